@@ -1,0 +1,33 @@
+#include "engine/render/Mesh.h"
+
+namespace pl {
+
+void Mesh::clear() {
+  positions.clear();
+  normals.clear();
+  colors.clear();
+  uvs.clear();
+  indices.clear();
+  blendShapes.clear();
+  markChanged();
+}
+
+void Mesh::recalculateNormals() {
+  normals.assign(positions.size(), Vec3(0.0f));
+  for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+    const std::uint32_t a = indices[i], b = indices[i + 1], c = indices[i + 2];
+    if (a >= positions.size() || b >= positions.size() || c >= positions.size()) continue;
+    // The cross product's length is twice the triangle's area, so larger faces weigh more.
+    const Vec3 n = glm::cross(positions[b] - positions[a], positions[c] - positions[a]);
+    normals[a] += n;
+    normals[b] += n;
+    normals[c] += n;
+  }
+  for (Vec3& n : normals) {
+    const float len = glm::length(n);
+    n = len > 0.0f ? n / len : Vec3(0.0f, 1.0f, 0.0f);
+  }
+  markChanged();
+}
+
+}  // namespace pl

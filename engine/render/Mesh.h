@@ -1,0 +1,43 @@
+#pragma once
+// A render mesh as CPU arrays. Building one needs no GL context: meshers, tools and tests fill it
+// headless, and the renderer uploads it lazily when a camera first draws it after a change.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/core/Math.h"
+
+namespace pl {
+
+class Mesh {
+ public:
+  // A deformation target: per-vertex offsets blended in by a weight from 0 to 100.
+  struct BlendShape {
+    std::string name;
+    std::vector<Vec3> deltaPositions;
+    std::vector<Vec3> deltaNormals;  // empty when the target leaves normals alone
+  };
+
+  std::vector<Vec3> positions;
+  std::vector<Vec3> normals;
+  std::vector<Color32> colors;
+  std::vector<Vec2> uvs;
+  std::vector<std::uint32_t> indices;  // triangles, three per face
+  std::vector<BlendShape> blendShapes;
+
+  void clear();
+  // Area-weighted vertex normals from the triangles (shared vertices get smooth normals).
+  void recalculateNormals();
+  std::size_t vertexCount() const { return positions.size(); }
+  std::size_t triangleCount() const { return indices.size() / 3; }
+
+  // Bumped by every change made through markChanged(); the renderer re-uploads when it differs.
+  std::uint64_t version() const { return version_; }
+  void markChanged() { ++version_; }
+
+ private:
+  std::uint64_t version_ = 1;
+};
+
+}  // namespace pl
