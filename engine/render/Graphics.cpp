@@ -258,6 +258,8 @@ bool Graphics::saveScreenshot(const std::string& path, std::string* error) {
   return writePng(path, img, error);
 }
 
+void Graphics::finish() { gl::finish(); }
+
 std::uint64_t Graphics::meshUploads() { return st().uploads; }
 
 }  // namespace pl

@@ -74,6 +74,9 @@ class Graphics {
   static bool readScreen(Image& out, std::string* error);
   static bool saveScreenshot(const std::string& path, std::string* error);
 
+  // Blocks until the GPU is done (frame timing).
+  static void finish();
+
   // Meshes uploaded since start (tests and benchmarks check that steady frames upload nothing).
   static std::uint64_t meshUploads();
 };

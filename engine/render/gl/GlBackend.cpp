@@ -102,6 +102,10 @@ std::string shaderPrelude() {
   return "#version 330 core\n";
 }
 
+void finish() {
+  if (live()) glFinish();
+}
+
 std::string takeError() {
   if (!live()) return "";
   std::string first;

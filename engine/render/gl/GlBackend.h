@@ -29,6 +29,9 @@ std::string rendererName();
 // "#version ..." and precision lines for the current profile; shader files start after it.
 std::string shaderPrelude();
 
+// Waits until the GPU has finished every command sent (benchmarks time whole frames with it).
+void finish();
+
 // Drops every GL error raised since the last call; returns the first one's name, or "" when none.
 std::string takeError();
 
