@@ -44,3 +44,20 @@ void GlowPass::render(Texture& src, RenderTexture* dst) {
 }
 
 }  // namespace pl
+
+namespace pl {
+
+void GlowEffect::describe(Describe<GlowEffect>& d) {
+  d.field("innerGlowIntensity", &GlowEffect::innerGlowIntensity);
+  d.field("threshold", &GlowEffect::threshold);
+  d.field("blurIterations", &GlowEffect::blurIterations);
+}
+
+void GlowEffect::onRenderImage(RenderTexture& source, RenderTexture& destination) {
+  pass_.innerGlowIntensity = innerGlowIntensity;
+  pass_.threshold = threshold;
+  pass_.blurIterations = blurIterations;
+  pass_.render(source, &destination);
+}
+
+}  // namespace pl

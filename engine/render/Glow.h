@@ -25,3 +25,24 @@ class GlowPass {
 };
 
 }  // namespace pl
+
+#include "engine/core/Component.h"
+#include "engine/render/Camera.h"
+
+namespace pl {
+
+// The glow image effect on a camera: its inner glow intensity scales the bloom (0: none).
+class GlowEffect : public Component, public ImageEffect {
+  PL_COMPONENT(GlowEffect)
+ public:
+  static void describe(Describe<GlowEffect>& d);
+  float innerGlowIntensity = 1.0f;
+  float threshold = 0.5f;
+  int blurIterations = 2;
+  void onRenderImage(RenderTexture& source, RenderTexture& destination) override;
+
+ private:
+  GlowPass pass_;
+};
+
+}  // namespace pl

@@ -200,7 +200,7 @@ void Graphics::drawMesh(const Mesh& mesh, Material& material, const Mat4& model)
   gl::drawTriangles(gpu.va, gpu.indexCount);
 }
 
-void Graphics::blit(Texture& src, RenderTexture* dst, Material* material) {
+void Graphics::blit(Texture& src, RenderTexture* dst, Material* material, const FloatRect* dstRect) {
   State& s = st();
   if (!gl::available()) return;
   if (!s.blitQuad) {
@@ -220,6 +220,7 @@ void Graphics::blit(Texture& src, RenderTexture* dst, Material* material) {
   material->setMainTexture(std::shared_ptr<Texture>(&src, [](Texture*) {}));
   const Mat4 view = s.view, proj = s.projection;
   setRenderTarget(dst);
+  if (dstRect) setViewport(*dstRect);
   setCameraMatrices(Mat4(1.0f), Mat4(1.0f));
   const RenderState keep = material->renderState;
   material->renderState.depthTest = false;

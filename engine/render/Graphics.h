@@ -67,8 +67,8 @@ class Graphics {
   // Uploads the mesh if its version changed since the last upload, then draws it.
   static void drawMesh(const Mesh& mesh, Material& material, const Mat4& model);
   // Copies src into dst (nullptr: the screen) through material (nullptr: a plain copy), whose
-  // "_MainTex" is set to src. The draw covers all of dst.
-  static void blit(Texture& src, RenderTexture* dst, Material* material = nullptr);
+  // "_MainTex" is set to src. The draw covers all of dst, or only dstRect (pixels) when given.
+  static void blit(Texture& src, RenderTexture* dst, Material* material = nullptr, const FloatRect* dstRect = nullptr);
 
   // The screen's pixels. False, with a reason, when there is no GL.
   static bool readScreen(Image& out, std::string* error);

@@ -16,6 +16,11 @@ namespace pl {
 class Material {
  public:
   explicit Material(std::shared_ptr<Shader> shader);
+  // As a scene-data asset: a JSON file {"shader": NAME, "renderQueue": N, "properties": {...}}
+  // where a property is a number, an array of 2 to 4 numbers (vector or colour), or
+  // {"texture": PATH, "tiling": [x, y], "offset": [x, y]}. Throws DataError naming file and line.
+  static constexpr const char* kAssetType = "material";
+  static std::shared_ptr<Material> loadAsset(const std::string& path);
   Material(const Material&) = default;
   Material& operator=(const Material&) = default;
 

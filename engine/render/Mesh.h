@@ -39,6 +39,10 @@ class Mesh {
   std::vector<std::uint32_t> indices;  // triangles, three per face
   std::vector<BlendShape> blendShapes;
 
+  // As a scene-data asset: a JSON file (see MeshAsset.cpp for its keys). Throws DataError.
+  static constexpr const char* kAssetType = "mesh";
+  static std::shared_ptr<Mesh> loadAsset(const std::string& path);
+
   void clear();
   // Area-weighted vertex normals from the triangles (shared vertices get smooth normals).
   void recalculateNormals();

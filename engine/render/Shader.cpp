@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/DataError.h"
+
 namespace pl {
 namespace {
 
@@ -117,8 +119,19 @@ std::shared_ptr<Shader> Shader::fromSource(const std::string& name, const std::s
 }
 
 std::shared_ptr<Shader> Shader::find(const std::string& name, std::string* error) {
+  return loadFiles(shaderDir() + "/" + name, error);
+}
+
+std::shared_ptr<Shader> Shader::loadAsset(const std::string& basePath) {
+  std::string err;
+  auto s = loadFiles(basePath, &err);
+  if (!s) throw DataError(err);
+  return s;
+}
+
+std::shared_ptr<Shader> Shader::loadFiles(const std::string& key, std::string* error) {
   auto& c = cache();
-  const std::string key = shaderDir() + "/" + name;
+  const std::string name = key.substr(key.find_last_of('/') + 1);
   if (auto it = c.find(key); it != c.end())
     if (auto s = it->second.lock()) return s;
   std::string vs, fs;

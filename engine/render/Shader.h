@@ -34,6 +34,10 @@ class Shader {
   static std::shared_ptr<Shader> find(const std::string& name, std::string* error = nullptr);
   static std::shared_ptr<Shader> fromSource(const std::string& name, const std::string& vertexSource,
                                             const std::string& fragmentSource, std::string* error = nullptr);
+  // As a scene-data asset: a path without extension ("shaders/Warp" for Warp.vert and Warp.frag).
+  static constexpr const char* kAssetType = "shader";
+  static std::shared_ptr<Shader> loadAsset(const std::string& basePath);
+  static std::shared_ptr<Shader> loadFiles(const std::string& basePath, std::string* error);
   static void setDirectory(const std::string& dir);
   static const std::string& directory();
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/DataError.h"
+
 #include "engine/render/Graphics.h"
 #include "engine/render/Image.h"
 #include "engine/render/gl/GlBackend.h"
@@ -110,6 +112,13 @@ std::shared_ptr<Texture2D> Texture2D::loadPng(const std::string& path, std::stri
   auto tex = std::make_shared<Texture2D>(img.width, img.height);
   tex->pixels_ = std::move(img.pixels);
   return tex;
+}
+
+std::shared_ptr<Texture2D> Texture2D::loadAsset(const std::string& path) {
+  std::string err;
+  auto t = loadPng(path, &err);
+  if (!t) throw DataError(err);
+  return t;
 }
 
 std::shared_ptr<Texture2D> whiteTexture() {
