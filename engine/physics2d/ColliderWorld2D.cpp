@@ -8,22 +8,20 @@ namespace pl {
 namespace {
 
 // Slab test of the cast's segment against a collider's bounds, widened by the cast tolerance so
-// that a ray grazing the bounds still reaches the exact test.
-bool reachesBounds(const CastRay2D& ray, const Vec2& lo, const Vec2& hi, float tol) {
+// that a ray grazing the bounds still reaches the exact test. `inv` is 1 / direction per axis.
+bool reachesBounds(const CastRay2D& ray, const Vec2& inv, const Vec2& lo, const Vec2& hi, float tol) {
   float t0 = 0.0f;
   float t1 = ray.maxDistance + tol;
   for (int axis = 0; axis < 2; ++axis) {
     const float o = ray.origin[axis];
-    const float d = ray.direction[axis];
     const float a = lo[axis] - tol;
     const float b = hi[axis] + tol;
-    if (d == 0.0f) {
+    if (ray.direction[axis] == 0.0f) {
       if (o < a || o > b) return false;
       continue;
     }
-    const float inv = 1.0f / d;
-    float ta = (a - o) * inv;
-    float tb = (b - o) * inv;
+    float ta = (a - o) * inv[axis];
+    float tb = (b - o) * inv[axis];
     if (ta > tb) std::swap(ta, tb);
     t0 = std::max(t0, ta);
     t1 = std::min(t1, tb);
@@ -149,16 +147,16 @@ template <class Visit>
 void ColliderWorld2D::castEach(const CastRay2D& ray, const CastFilter2D& filter, bool useBounds,
                                Visit&& visit) const {
   const float scale = std::max({1.0f, std::fabs(ray.origin.x), std::fabs(ray.origin.y)});
+  const Vec2 inv(ray.direction.x != 0.0f ? 1.0f / ray.direction.x : 0.0f,
+                 ray.direction.y != 0.0f ? 1.0f / ray.direction.y : 0.0f);
   for (std::uint32_t i = 0; i < slots_.size(); ++i) {
     const Slot& s = slots_[i];
     if (!s.used || !s.desc.enabled) continue;
     if (s.desc.isTrigger ? !filter.hitTriggers : !filter.hitSolids) continue;
     if (s.desc.layer >= 32 || !(filter.layerMask & (1u << s.desc.layer))) continue;
     if (useBounds) {
-      const Vec2 lo = s.world.boundsMin();
-      const Vec2 hi = s.world.boundsMax();
-      const float extent = std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(hi.x), std::fabs(hi.y)});
-      if (!reachesBounds(ray, lo, hi, kCastRelativeTolerance * std::max(scale, extent))) continue;
+      const float tol = kCastRelativeTolerance * std::max(scale, s.world.extent());
+      if (!reachesBounds(ray, inv, s.world.boundsMin(), s.world.boundsMax(), tol)) continue;
     }
     ShapeHit2D h;
     if (!s.world.cast(ray, h)) continue;

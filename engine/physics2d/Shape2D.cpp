@@ -255,8 +255,9 @@ bool WorldShape2D::castEdges(const CastRay2D& ray, bool filled, ShapeHit2D& hit)
     }
     if (onEdge) continue;  // the answer is distance 0; only a better normal can still come
 
-    if (filled && (e.a.y > o.y) != (e.b.y > o.y) &&
-        o.x < e.a.x + (o.y - e.a.y) * (e.b.x - e.a.x) / (e.b.y - e.a.y)) {
+    // Crossing of the horizontal ray to +x: o lies left of the edge taken upwards, which is
+    // the sign of `side` (no division, and the same number the on-edge test used).
+    if (filled && (e.a.y > o.y) != (e.b.y > o.y) && (side < 0.0f) == (e.b.y > e.a.y)) {
       inside = !inside;
     }
 

@@ -106,6 +106,8 @@ class WorldShape2D {
   ShapeKind kind() const { return kind_; }
   Vec2 boundsMin() const { return min_; }
   Vec2 boundsMax() const { return max_; }
+  // Largest absolute coordinate of the bounds: the scale of this shape's cast tolerance.
+  float extent() const { return extent_; }
   const std::vector<Edge>& edges() const { return edges_; }
   Vec2 center() const { return center_; }
   float radius() const { return radius_; }
