@@ -9,7 +9,9 @@
 #include <new>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/physics2d/ColliderWorld2D.h"
+#include "engine/physics2d/Physics2D.h"
 
 namespace {
 std::atomic<long> gAllocations{0};
@@ -171,6 +173,50 @@ void BM_PlayerFrame(benchmark::State& state) {
       static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_PlayerFrame);
+
+// The same frame through the scene query: colliders as components under a level root, so each
+// cast also brings every collider's world transform and fields up to date.
+void BM_PlayerFrameInScene(benchmark::State& state) {
+  pl::Engine engine;
+  pl::Scene& scene = engine.scene();
+  pl::Object* level = scene.createObject("Level");
+  auto wall = [&](float radius) {
+    pl::Object* o = scene.createObject("Wall", level);
+    auto* edge = o->addComponent<pl::EdgeCollider2D>();
+    const auto pts = ring(150, radius);
+    edge->points.assign(pts.begin(), pts.end());
+    edge->closed = true;
+  };
+  wall(12.0f);
+  wall(6.0f);
+  for (int k = 0; k < 8; ++k) {
+    const float a = 2.0f * kPi * static_cast<float>(k) / 8.0f;
+    pl::Object* o = scene.createObject("Checkpoint", level);
+    o->setPosition(pl::Vec3(std::cos(a) * 9.0f, std::sin(a) * 9.0f, 0.0f));
+    o->setRotation(pl::eulerDegrees(pl::Vec3(0.0f, 0.0f, glm::degrees(a))));
+    auto* box = o->addComponent<pl::BoxCollider2D>();
+    box->size = Vec2(7.0f, 0.2f);
+    box->isTrigger = true;
+  }
+  pl::Physics2D::rayCast(scene, Vec2(0.0f), Vec2(1.0f, 0.0f));  // first sync builds the shapes
+  std::size_t i = 0;
+  const long before = gAllocations.load();
+  for (auto _ : state) {
+    const float a = 0.01f * static_cast<float>(i++ % 628);
+    const Vec2 p = Vec2(std::cos(a), std::sin(a)) * 9.0f;
+    const Vec2 facing(-std::sin(a), std::cos(a));
+    const Vec2 left(-facing.y, facing.x);
+    const Vec2 prev = p - facing * 0.2f;
+    benchmark::DoNotOptimize(pl::Physics2D::rayCast(scene, p, facing));
+    benchmark::DoNotOptimize(pl::Physics2D::rayCast(scene, p - facing * 0.3f + left * 0.3f, facing));
+    benchmark::DoNotOptimize(pl::Physics2D::rayCast(scene, p - facing * 0.3f - left * 0.3f, facing));
+    benchmark::DoNotOptimize(pl::Physics2D::lineCast(scene, prev, p - facing * 0.3f + left * 0.3f));
+    benchmark::DoNotOptimize(pl::Physics2D::lineCast(scene, prev, p - facing * 0.3f - left * 0.3f));
+  }
+  state.counters["allocs/frame"] = benchmark::Counter(
+      static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_PlayerFrameInScene);
 
 // Moving a collider rebuilds its world edges in place.
 void BM_MoveChain(benchmark::State& state) {
