@@ -21,10 +21,11 @@ struct SceneColliders {
 };
 
 // Keyed by scene: the core knows nothing of physics, and a scene only ever reaches here
-// through its registered colliders, which leave before their scene goes away.
+// through its registered colliders, which leave before their scene goes away. Never freed, so
+// that colliders of an engine that outlives static destruction can still leave it.
 std::unordered_map<const Scene*, std::unique_ptr<SceneColliders>>& worlds() {
-  static std::unordered_map<const Scene*, std::unique_ptr<SceneColliders>> map;
-  return map;
+  static auto* map = new std::unordered_map<const Scene*, std::unique_ptr<SceneColliders>>();
+  return *map;
 }
 
 SceneColliders* find(const Scene& scene) {
