@@ -9,6 +9,7 @@
 
 #include "engine/core/DataError.h"
 #include "engine/core/Engine.h"
+#include "engine/core/StateDump.h"
 #include "engine/physics2d/Physics2D.h"
 
 namespace pl {
@@ -199,6 +200,16 @@ TEST_F(Physics2DSceneData, CollidersLoadFromSceneData) {
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->collider->object().name(), "Ball");
   EXPECT_NEAR(hit->distance, 2.0f, 1e-5f);
+
+  // The dump shows every field as scene data spells it.
+  const auto pillar = dumpObject(*engine.scene().find("Pillar"))["components"][0]["fields"];
+  EXPECT_EQ(pillar["points"].dump(), "[[-1.0,-1.0],[1.0,-1.0],[1.0,1.0],[-1.0,1.0]]");
+  EXPECT_EQ(pillar["holes"].size(), 1u);
+  EXPECT_EQ(pillar["offset"].dump(), "[-3.0,0.0]");
+  const auto checkpoint = dumpObject(*engine.scene().find("Checkpoint"))["components"][0]["fields"];
+  EXPECT_EQ(checkpoint["layer"], 3);
+  EXPECT_EQ(checkpoint["isTrigger"], true);
+  EXPECT_EQ(checkpoint["size"].dump(), "[10.0,0.5]");
 }
 
 TEST_F(Physics2DSceneData, BadFieldsNameFileLineAndField) {
