@@ -35,16 +35,18 @@ float tieTolerance(const CastRay2D& ray) {
          std::max({1.0f, std::fabs(ray.origin.x), std::fabs(ray.origin.y)});
 }
 
+bool finite(const Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
 std::optional<CastRay2D> makeRay(const Vec2& origin, const Vec2& direction) {
   const float len = glm::length(direction);
-  if (!(len > 0.0f) || !std::isfinite(len)) return std::nullopt;
+  if (!(len > 0.0f) || !std::isfinite(len) || !finite(origin)) return std::nullopt;
   return CastRay2D{origin, direction / len, std::numeric_limits<float>::infinity()};
 }
 
 std::optional<CastRay2D> makeLine(const Vec2& from, const Vec2& to) {
   const Vec2 d = to - from;
   const float len = glm::length(d);
-  if (!(len > 0.0f) || !std::isfinite(len)) return std::nullopt;
+  if (!(len > 0.0f) || !std::isfinite(len) || !finite(from)) return std::nullopt;
   return CastRay2D{from, d / len, len};
 }
 

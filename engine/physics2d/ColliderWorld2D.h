@@ -80,7 +80,7 @@ class ColliderWorld2D {
   const WorldShape2D* worldShape(ColliderId id) const;
 
   // Ray from origin along direction (any length but zero), unlimited in length. Nothing for a
-  // zero direction.
+  // zero direction or a coordinate that is not a finite number.
   std::optional<CastHit2D> rayCast(const Vec2& origin, const Vec2& direction,
                                    const CastFilter2D& filter = {}) const;
   // Segment from `from` to `to`, both ends included; the distance is measured from `from`.

@@ -193,9 +193,14 @@ void WorldShape2D::rebuild(const Shape2D& shape, const Affine2& transform) {
   }
   extent_ = std::max(std::max(std::fabs(min_.x), std::fabs(min_.y)),
                      std::max(std::fabs(max_.x), std::fabs(max_.y)));
+  // A shape placed by a non-finite transform (or holding such points) cannot be hit: every
+  // comparison with it would be false and let NaN distances through.
+  usable_ = std::isfinite(extent_) && std::isfinite(radius_);
+  if (!usable_) edges_.clear();
 }
 
 bool WorldShape2D::cast(const CastRay2D& ray, ShapeHit2D& hit) const {
+  if (!usable_) return false;
   switch (kind_) {
     case ShapeKind::Circle:
       return castCircle(ray, hit);

@@ -91,6 +91,7 @@ class WorldShape2D {
   };
 
   // Places `shape` by `transform`. Reuses its arrays, so moving a collider does not allocate.
+  // A non-finite transform or point leaves a shape that nothing hits.
   void rebuild(const Shape2D& shape, const Affine2& transform);
 
   // Casts against this shape; false when the ray misses it. The normal of a hit
@@ -123,6 +124,7 @@ class WorldShape2D {
   float radius_ = 0.0f;
   Vec2 min_{0.0f}, max_{0.0f};
   float extent_ = 0.0f;  // largest absolute coordinate, the scale of the tolerance
+  bool usable_ = true;
 };
 
 }  // namespace pl

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 
 #include "engine/physics2d/ColliderWorld2D.h"
 
@@ -107,6 +108,9 @@ TEST_F(Corridor, LineCastsStopAtTheirEnd) {
 TEST_F(Corridor, DegenerateCastsHitNothing) {
   EXPECT_FALSE(world.rayCast({0, 0}, {0, 0}));
   EXPECT_FALSE(world.lineCast({2.5f, 0}, {2.5f, 0}));  // even inside a collider
+  EXPECT_FALSE(world.rayCast({NAN, 0}, {1, 0}));
+  EXPECT_FALSE(world.rayCast({0, 0}, {INFINITY, 0}));
+  EXPECT_FALSE(world.lineCast({0, 0}, {NAN, 0}));
 }
 
 TEST_F(Corridor, MovedDisabledAndRemovedColliders) {

@@ -235,6 +235,20 @@ TEST(Shape2DProblem, NamesWhatIsWrong) {
   EXPECT_NE(Shape2D::polygon({{0, 0}, {NAN, 0}, {0, 1}}).problem(), "");
 }
 
+TEST(Shape2DRebuild, NonFinitePlacementIsNeverHit) {
+  WorldShape2D w;
+  const CastRay2D ray{{-5, 0}, {1, 0}, kInf};
+  ShapeHit2D hit;
+  for (const Shape2D& s : {square(), segment(), unitCircleAt5(), Shape2D::box({1, 1})}) {
+    w.rebuild(s, Affine2::trs({NAN, 0}, 0));
+    EXPECT_FALSE(w.cast(ray, hit));
+    w.rebuild(s, Affine2::trs({0, 0}, 0, {INFINITY, 1}));
+    EXPECT_FALSE(w.cast(ray, hit));
+    w.rebuild(s, Affine2::trs({-1, 0}, 0));  // usable again once placed properly
+    EXPECT_TRUE(w.cast(ray, hit));
+  }
+}
+
 TEST(Shape2DRebuild, RepeatedPointsAddNoEdge) {
   WorldShape2D w;
   w.rebuild(Shape2D::polygon({{0, 0}, {2, 0}, {2, 0}, {2, 2}, {0, 2}}), {});
