@@ -1,7 +1,7 @@
 #pragma once
 // 2D collider shapes and the exact cast of one ray or segment against one shape.
 //
-// A Shape2D is the local description (what scene data sets); a WorldShape2D is that shape placed
+// A Shape2D is the shape in its own frame (what scene data sets); a WorldShape2D is that shape placed
 // by an affine transform, with its edges, outward normals and bounds precomputed so that a cast
 // allocates nothing and touches each edge once.
 //
