@@ -1,9 +1,9 @@
 #pragma once
 // 2D collider shapes and the exact cast of one ray or segment against one shape.
 //
-// A Shape2D is the shape in its own frame (what scene data sets); a WorldShape2D is that shape placed
-// by an affine transform, with its edges, outward normals and bounds precomputed so that a cast
-// allocates nothing and touches each edge once.
+// A Shape2D is the shape in its own frame (what scene data sets); a WorldShape2D is that shape
+// placed by an affine transform, with its edges, outward normals and bounds precomputed so that
+// a cast allocates nothing and touches each edge once.
 //
 // What counts as a hit: a shape is a closed point set (a polygon or box with its inside and
 // boundary, a circle as a disk, an edge chain as its segments only). A cast hits at the smallest
@@ -12,7 +12,7 @@
 //  - a ray through a vertex shared by two edges hits once, at the vertex;
 //  - a ray starting on an edge, or inside a polygon, box or circle, hits at distance 0.
 // Points within a small tolerance of an edge count as on it (float inputs such as a point lerped
-// along an edge are rarely exactly on it), see castTolerance().
+// along an edge are rarely exactly on it); see kCastRelativeTolerance.
 #include <cstdint>
 #include <string>
 #include <vector>
