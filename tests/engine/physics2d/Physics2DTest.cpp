@@ -228,7 +228,9 @@ TEST_F(Physics2DSceneData, BadFieldsNameFileLineAndField) {
   };
   for (const Bad& b : cases) {
     SCOPED_TRACE(b.component);
-    const std::string file = write("Bad.json", std::string("{ \"objects\": [\n  { \"name\": \"Thing\", \"components\": [\n    ") +
+    // The component sits on line 3, where the error must point.
+    const std::string file = write("Bad.json", std::string("{ \"objects\": [\n") +
+                                                   "  { \"name\": \"Thing\", \"components\": [\n    " +
                                                    b.component + " ] } ] }");
     try {
       engine.loadSceneNow(file);
