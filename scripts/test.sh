@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors, runs every test through
 # CTest, runs them again under AddressSanitizer + UndefinedBehaviorSanitizer, and checks that the
-# library sources compile with the web toolchain.
+# library sources compile with the web toolchain, and fuzzes every reader of outside input for a
+# while (FUZZ_SECONDS each, default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -10,3 +11,4 @@ bash scripts/build.sh asan
 ctest --preset asan
 bash scripts/build.sh ci
 ctest --preset ci
+bash scripts/fuzz.sh
