@@ -1,0 +1,9 @@
+// The kaleidoscopes' triangles: positions in the 2D frame, texture coordinates on the source.
+uniform mat4 pl_MatrixMVP;
+in vec3 aPosition;
+in vec2 aTexCoord;
+out vec2 vUv;
+void main() {
+  vUv = aTexCoord;
+  gl_Position = pl_MatrixMVP * vec4(aPosition, 1.0);
+}
