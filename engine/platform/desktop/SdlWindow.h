@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/PlatformEvents.h"
 
 namespace pl {
+
+class Input;
+struct AppServices;
 
 struct WindowConfig {
   std::string title = "Polyloop";
@@ -24,8 +26,9 @@ class SdlWindow {
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
-  // Appends this frame's events; a resize also updates the renderer's screen size.
-  void pollEvents(std::vector<PlatformEvent>& out);
+  // Queues this frame's keyboard, mouse and touch events into input; a resize updates the
+  // renderer's and app's screen size; closing the window sets app.quitRequested.
+  void pollEvents(Input& input, AppServices& app);
   void present();
   void setFullScreen(bool on);
   bool fullScreen() const { return fullScreen_; }
