@@ -9,6 +9,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/Immediate.h"
 #include "engine/render/Material.h"
+#include "engine/render/gl/GlBackend.h"
 
 namespace pl {
 namespace {
@@ -221,6 +222,93 @@ TEST_F(Golden, GlowImageEffect) {
   glow.innerGlowIntensity = 0;  // no glow: a plain copy
   glow.render(*src, nullptr);
   EXPECT_EQ(screen().at(28, 44), (Color32{13, 13, 26, 255}));
+}
+
+}  // namespace
+}  // namespace pl
+
+// The same path a scene takes: components on the host, one engine frame. A world camera renders
+// shapes of layer 0 into a render texture; a screen camera (depth 1) sees only layer 5, where a
+// plane shows that texture, and glows. A green shape on layer 3 is seen by neither camera.
+#include "engine/core/Engine.h"
+#include "engine/render/Renderers.h"
+#include "engine/render/RenderSystem.h"
+
+namespace pl {
+namespace {
+
+class GoldenScene : public test::GlFixture {
+  int width() const override { return 96; }
+  int height() const override { return 64; }
+};
+
+ShapeRenderer* shape(Engine& e, const char* name, Vec3 at, int layer, ShapeKind kind, Color c) {
+  Object* o = e.scene().createObject(name);
+  o->setLocalPosition(at);
+  auto* s = o->addComponent<ShapeRenderer>();
+  s->shape = kind;
+  s->layer = layer;
+  s->color = c;
+  return s;
+}
+
+TEST_F(GoldenScene, TwoCamerasRenderTextureAndGlow) {
+  registerRenderComponents();
+  Engine engine{EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt}};
+  installRenderer(engine);
+  auto view = std::make_shared<RenderTexture>(64, 64, false);
+
+  Object* worldCam = engine.scene().createObject("World Camera");
+  worldCam->setLocalPosition({0, 0, -10});
+  auto* wc = worldCam->addComponent<Camera>();
+  wc->orthographicSize = 2;
+  wc->backgroundColor = Color{0.05f, 0.05f, 0.2f, 1};
+  wc->cullingMask = 1 << 0;
+  wc->setTargetTexture(view);
+
+  shape(engine, "Sun", {-0.8f, 0.8f, 0}, 0, ShapeKind::Disc, Color{1, 0.9f, 0.4f, 1})->radius = 0.5f;
+  auto* wall = shape(engine, "Wall", {0, 0, 0}, 0, ShapeKind::Polyline, Color{1, 1, 1, 1});
+  wall->points = {{-1.5f, -1.5f}, {1.5f, -1.5f}, {1.5f, 1.5f}, {-1.5f, 1.5f}};
+  wall->width = 0.15f;
+  auto* tri = shape(engine, "Marker", {0.6f, -0.5f, 0}, 0, ShapeKind::Polygon, Color{0.9f, 0.1f, 0.1f, 1});
+  tri->points = {{-0.5f, -0.4f}, {0.5f, -0.4f}, {0, 0.5f}};
+  tri->object().setLocalRotation(eulerDegrees({0, 0, -20}));
+  auto* hidden = shape(engine, "Hidden", {0, 0, 0}, 3, ShapeKind::RoundedRect, Color{0, 1, 0, 1});
+  hidden->size = {3, 3};
+
+  Object* screenCam = engine.scene().createObject("Screen Camera");
+  screenCam->setLocalPosition({0, 0, -10});
+  auto* sc = screenCam->addComponent<Camera>();
+  sc->depth = 1;
+  sc->orthographicSize = 0.5f;
+  sc->cullingMask = 1 << 5;
+  sc->backgroundColor = Color{0, 0, 0, 1};
+  screenCam->addComponent<GlowEffect>()->innerGlowIntensity = 1.2f;
+
+  auto planeMesh = std::make_shared<Mesh>();
+  planeMesh->positions = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+  planeMesh->uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  planeMesh->indices = {0, 1, 2, 0, 2, 3};
+  Object* plane = engine.scene().createObject("Screen Plane");
+  plane->addComponent<MeshFilter>()->setMesh(planeMesh);
+  auto* pr = plane->addComponent<MeshRenderer>();
+  pr->layer = 5;
+  auto planeMat = std::make_shared<Material>(Shader::find("Unlit"));
+  planeMat->setMainTexture(view);
+  pr->setSharedMaterial(planeMat);
+
+  engine.step(1.0f / 60.0f);
+  const Image img = screen();
+  for (const Color32& p : img.pixels) ASSERT_FALSE(p.g > 200 && p.r < 60) << "the layer 3 shape was drawn";
+  EXPECT_TRUE(matchesGolden("scene_two_cameras", img));
+
+  // Steady frames: nothing new on the GPU, nothing re-uploaded.
+  const auto created = gl::objectCounts().created;
+  const auto uploads = Graphics::meshUploads();
+  engine.step(1.0f / 60.0f);
+  engine.step(1.0f / 60.0f);
+  EXPECT_EQ(gl::objectCounts().created, created);
+  EXPECT_EQ(Graphics::meshUploads(), uploads);
 }
 
 }  // namespace
