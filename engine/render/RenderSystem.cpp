@@ -12,6 +12,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/ParticleBurst.h"
 #include "engine/render/Renderers.h"
+#include "engine/render/TextRenderer.h"
 
 namespace pl {
 namespace {
@@ -42,6 +43,7 @@ void registerRenderComponents() {
   r.add<ShapeRenderer>();
   r.add<SkinnedMeshRenderer>();
   r.add<SpriteRenderer>();
+  r.add<TextRenderer>();
 }
 
 void installRenderer(Engine& engine) {

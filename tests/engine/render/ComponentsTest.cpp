@@ -8,6 +8,7 @@
 #include "engine/render/ParticleBurst.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderers.h"
+#include "engine/render/TextRenderer.h"
 
 namespace pl {
 namespace {
@@ -200,6 +201,19 @@ TEST_F(Components, ParticleBurstFadesAndDestroysItsObject) {
   EXPECT_EQ(items[0].mesh->triangleCount(), 7u * 12u);
   for (int i = 0; i < 6 && ref; ++i) engine.step(0.02f);
   EXPECT_FALSE(ref) << "gone at the end of the frame its last particle faded";
+}
+
+TEST_F(Components, TextLabelRebuildsOnlyWhenItChanges) {
+  auto* t = engine.scene().createObject("Score")->addComponent<TextRenderer>();
+  t->text = "10";
+  const auto v = t->mesh().version();
+  EXPECT_EQ(t->mesh().triangleCount(), 4u);
+  EXPECT_EQ(t->mesh().version(), v);
+  t->text = "100";
+  EXPECT_EQ(t->mesh().triangleCount(), 6u);
+  t->color = Color{1, 0, 0, 1};
+  EXPECT_GT(t->mesh().version(), v + 1);
+  EXPECT_EQ(t->mesh().colors.front(), (Color32{255, 0, 0, 255}));
 }
 
 }  // namespace

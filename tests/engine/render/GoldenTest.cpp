@@ -233,6 +233,7 @@ TEST_F(Golden, GlowImageEffect) {
 #include "engine/core/Engine.h"
 #include "engine/render/Renderers.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/TextRenderer.h"
 
 namespace pl {
 namespace {
@@ -273,6 +274,11 @@ TEST_F(GoldenScene, TwoCamerasRenderTextureAndGlow) {
   auto* tri = shape(engine, "Marker", {0.6f, -0.5f, 0}, 0, ShapeKind::Polygon, Color{0.9f, 0.1f, 0.1f, 1});
   tri->points = {{-0.5f, -0.4f}, {0.5f, -0.4f}, {0, 0.5f}};
   tri->object().setLocalRotation(eulerDegrees({0, 0, -20}));
+  Object* label = engine.scene().createObject("Score");
+  label->setLocalPosition({0, -1.05f, 0});
+  auto* text = label->addComponent<TextRenderer>();
+  text->text = "42";
+  text->fontSize = 0.6f;
   auto* hidden = shape(engine, "Hidden", {0, 0, 0}, 3, ShapeKind::RoundedRect, Color{0, 1, 0, 1});
   hidden->size = {3, 3};
 
