@@ -90,8 +90,9 @@ void renderFrame(Engine& engine) {
     if (c->enabled()) f.cameras.push_back(c);
   std::stable_sort(f.cameras.begin(), f.cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
 
+  // The screen starts each frame black, so parts no camera covers never show an older frame.
   Graphics::setRenderTarget(nullptr);
-  if (f.cameras.empty()) Graphics::clear(true, true, Color{0, 0, 0, 1});
+  Graphics::clear(true, true, Color{0, 0, 0, 1});
   for (Camera* c : f.cameras) c->render(f.items);
 
   Graphics::setRenderTarget(nullptr);
