@@ -57,9 +57,11 @@ InputScript InputScript::parse(const std::string& text, const std::string& name)
       if (e.contains("x") && e.contains("y")) ev.position = Vec2(e["x"].get<float>(), e["y"].get<float>());
     };
     auto allowOnly = [&](std::initializer_list<const char*> keys) {
-      for (const auto& [key, value] : e.items())
-        if (std::find_if(keys.begin(), keys.end(), [&](const char* k) { return key == k; }) == keys.end())
+      for (auto it = e.begin(); it != e.end(); ++it) {
+        const std::string key = it.key();
+        if (std::find_if(keys.begin(), keys.end(), [&key](const char* k) { return key == k; }) == keys.end())
           throw fail(at + "/" + jsonPointerToken(key), "unknown field '" + key + "'");
+      }
     };
 
     if (e.contains("key")) {

@@ -81,8 +81,12 @@ RoutineState* RoutineScheduler::start(Component* owner, Routine routine) {
   h.promise().state = state.get();
   RoutineState* raw = state.get();
   states_.push_back(std::move(state));
+  ++resumingDepth_;  // keep the state alive until the answer is read
   resume(*raw);
-  return raw->finished || raw->cancelled ? nullptr : raw;
+  RoutineState* result = raw->finished || raw->cancelled ? nullptr : raw;
+  --resumingDepth_;
+  if (resumingDepth_ == 0) sweep();
+  return result;
 }
 
 void RoutineScheduler::resume(RoutineState& s) {
@@ -107,7 +111,6 @@ void RoutineScheduler::resume(RoutineState& s) {
       }
     }
   }
-  if (resumingDepth_ == 0) sweep();
 }
 
 void RoutineScheduler::stop(RoutineState* state) {

@@ -276,7 +276,6 @@ class FileLoader final : public LoadContext {
         std::string known;
         for (const FieldInfo& k : type.fields)
           if (!k.internal) known += (known.empty() ? "" : ", ") + k.name;
-        field_.clear();
         fail("unknown field \"" + key + "\" of " + type.name + (known.empty() ? " (it has no fields)" : " (its fields: " + known + ")"));
       }
       if (f->internal) fail("internal state of " + type.name + ", not scene data");

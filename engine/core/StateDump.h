@@ -9,7 +9,7 @@ namespace pl {
 class Engine;
 class Object;
 
-nlohmann::json dumpState(const Engine& engine);
-nlohmann::json dumpObject(const Object& object);
+nlohmann::ordered_json dumpState(const Engine& engine);
+nlohmann::ordered_json dumpObject(const Object& object);
 
 }  // namespace pl
