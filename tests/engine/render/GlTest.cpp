@@ -98,7 +98,7 @@ TEST_P(StockShaders, BuildOnThisContext) {
 }
 INSTANTIATE_TEST_SUITE_P(Gl, StockShaders,
                          ::testing::Values("Unlit", "Transparent", "VertexLit", "Blit", "GlowBright", "GlowBlur",
-                                           "GlowCombine"));
+                                           "GlowCombine", "Warp", "Kaleidoscope"));
 
 TEST(GlContext, ObjectsSurviveALostContextByBeingRemade) {
   Texture2D tex(2, 2, Color32{10, 20, 30, 255});

@@ -175,6 +175,39 @@ TEST_F(Golden, ImmediateTriangles) {
   EXPECT_TRUE(matchesGolden("immediate_triangles", img));
 }
 
+// The warp shader at its calm values shows the view image unchanged; full inversion with a
+// black-to-blue, white-to-yellow mapping shows it inverted and recoloured.
+TEST_F(Golden, WarpShaderCalmAndInverted) {
+  auto view = std::make_shared<RenderTexture>(64, 64, false);
+  Graphics::setRenderTarget(view.get());
+  Graphics::clear(true, false, Color{0.2f, 0.6f, 1.0f, 1});
+  Graphics::setViewport(FloatRect{0, 0, 32, 64});
+  Graphics::clear(true, false, Color{1, 1, 1, 1});
+  Graphics::setRenderTarget(nullptr);
+  auto warp = std::make_shared<Material>(Shader::find("Warp"));
+  warp->setMainTexture(view);
+  Mesh full = quad(1);
+  auto draw = [&] {
+    Graphics::clear(true, true, Color{0, 0, 0, 1});
+    useCamera(1);
+    Graphics::drawMesh(full, *warp, Mat4(1.0f));
+    return screen();
+  };
+  Image calm = draw();
+  EXPECT_EQ(calm.at(10, 10), (Color32{255, 255, 255, 255}));
+  EXPECT_EQ(calm.at(50, 10), (Color32{51, 153, 255, 255}));
+  warp->setFloat("_InversionAmount", 1);
+  warp->setColor("_BlackColor", Color{0, 0, 1, 1});
+  warp->setColor("_WhiteColor", Color{1, 1, 0, 1});
+  const Image inverted = draw();
+  EXPECT_EQ(inverted.at(10, 10), (Color32{0, 0, 255, 255})) << "white inverts to black, mapped to blue";
+  EXPECT_NEAR(inverted.at(50, 10).r, 204, 1);  // 1 - 0.2 = 0.8 of the way from blue to yellow
+  warp->setFloat("_NoiseAmount", 1.5f);
+  warp->setFloat("_NoiseScale", 8);
+  warp->setFloat("_PsychedelicAmount", 0.3f);
+  EXPECT_TRUE(matchesGolden("warp_effects", draw()));
+}
+
 // Text from the DejaVu Sans atlas, centred, in two colours and sizes.
 class GoldenText : public Golden {
   int width() const override { return 128; }
