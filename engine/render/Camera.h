@@ -88,6 +88,8 @@ class Camera : public Component {
   // Kept between frames (only resized), so effects cost no new GPU objects per frame.
   std::shared_ptr<RenderTexture> image_, ping_, pong_;
   std::vector<const DrawItem*> sorted_;
+  std::vector<ImageEffect*> effects_;
+  std::vector<PostRenderHook*> hooks_;
 };
 
 }  // namespace pl
