@@ -23,7 +23,8 @@ namespace pl {
 class Material;
 class Mesh;
 
-// An image effect: fills destination from source (both camera-sized render textures).
+// An image effect: fills destination from source (both camera-sized render textures, owned by the
+// camera and kept between frames; material.setMainTexture(source) may hold on to them).
 class ImageEffect {
  public:
   virtual ~ImageEffect() = default;
