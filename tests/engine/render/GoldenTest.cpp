@@ -286,6 +286,59 @@ ShapeRenderer* shape(Engine& e, const char* name, Vec3 at, int layer, ShapeKind 
   return s;
 }
 
+// A perspective camera looking down at two lit, vertex-coloured cubes (normals recomputed from the
+// triangles, faces kept apart so edges stay sharp), as the terrain is drawn: depth, perspective and
+// the directional light together.
+TEST_F(GoldenScene, PerspectiveLitCubes) {
+  registerRenderComponents();
+  Engine engine{EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt}};
+  installRenderer(engine);
+  auto cube = std::make_shared<Mesh>();
+  const Vec3 corners[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+  // Each face wound so (b - a) x (c - a) points out of the cube.
+  const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {3, 7, 6, 2}, {0, 4, 7, 3}, {1, 2, 6, 5}};
+  for (const auto& f : faces) {
+    const auto base = static_cast<std::uint32_t>(cube->positions.size());
+    for (int k : f) {
+      cube->positions.push_back(corners[k] - Vec3(0.5f));
+      cube->colors.push_back(Color32{90, 200, 110, 255});
+    }
+    cube->indices.insert(cube->indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
+  cube->recalculateNormals();
+  ASSERT_EQ(cube->normals[0], Vec3(0, 0, -1));
+  auto lit = std::make_shared<Material>(Shader::find("VertexLit"));
+  for (Vec3 at : {Vec3(-0.8f, 0, 0.5f), Vec3(0.9f, 0, -0.3f)}) {
+    Object* o = engine.scene().createObject("Chunk");
+    o->setLocalPosition(at);
+    o->setLocalRotation(eulerDegrees({0, 30, 0}));
+    o->addComponent<MeshFilter>()->setMesh(cube);
+    o->addComponent<MeshRenderer>()->setSharedMaterial(lit);
+  }
+  Object* cam = engine.scene().createObject("Camera");
+  cam->setLocalPosition({0, 3, -4});
+  cam->setLocalRotation(eulerDegrees({35, 0, 0}));
+  auto* c = cam->addComponent<Camera>();
+  c->orthographic = false;
+  c->fieldOfView = 50;
+  c->backgroundColor = Color{0.5f, 0.7f, 0.9f, 1};
+  Object* sun = engine.scene().createObject("Sun");
+  sun->setLocalRotation(eulerDegrees({50, -30, 0}));
+  sun->addComponent<Light>();
+  engine.step(1.0f / 60.0f);
+  const Image img = screen();
+  // The tops face the light more than the fronts: the cube pixels span clearly different greens.
+  int darkest = 255, brightest = 0;
+  for (const Color32& p : img.pixels)
+    if (p.g > p.r + 40 && p.g > p.b + 40) {
+      darkest = std::min<int>(darkest, p.g);
+      brightest = std::max<int>(brightest, p.g);
+    }
+  EXPECT_GT(brightest - darkest, 40);
+  EXPECT_GT(darkest, 40) << "ambient light keeps faces turned away from the sun visible";
+  EXPECT_TRUE(matchesGolden("perspective_lit_cubes", img));
+}
+
 TEST_F(GoldenScene, TwoCamerasRenderTextureAndGlow) {
   registerRenderComponents();
   Engine engine{EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt}};
