@@ -47,6 +47,8 @@ class FileLoader final : public LoadContext {
       const std::size_t cut = what.find("error: ");
       throw DataError(name_ + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) +
                       ": invalid JSON: " + (cut != std::string::npos ? what.substr(cut + 7) : what));
+    } catch (const Json::exception& e) {  // e.g. a number too large for any type
+      throw DataError(name_ + ": invalid JSON: " + e.what());
     }
   }
 
@@ -399,7 +401,10 @@ class FileLoader final : public LoadContext {
 }  // namespace
 
 void loadSceneFile(Engine& engine, Scene& scene, const std::string& file, const std::string& displayName) {
-  const std::string text = readWholeFile(file, displayName);
+  loadSceneText(engine, scene, readWholeFile(file, displayName), displayName);
+}
+
+void loadSceneText(Engine& engine, Scene& scene, const std::string& text, const std::string& displayName) {
   FileLoader loader(engine, scene, displayName, text);
   loader.loadScene(loader.parse());
 }
