@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/platform/PlatformInput.h"
 #include "engine/render/RenderSystem.h"
 
 namespace pl {
@@ -15,9 +16,11 @@ bool runDesktop(Engine& engine, const WindowConfig& config, std::string* error) 
   installRenderer(engine);
   Uint64 last = SDL_GetPerformanceCounter();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  std::vector<PlatformEvent> events;
   while (!engine.app().quitRequested) {
-    window->pollEvents(engine.input(), engine.app());
-    if (engine.app().quitRequested) break;
+    events.clear();
+    window->pollEvents(events);
+    if (!applyPlatformEvents(events, engine)) break;
     const Uint64 now = SDL_GetPerformanceCounter();
     const float dt = std::min(static_cast<float>(static_cast<double>(now - last) / freq), 0.1f);
     last = now;

@@ -3,35 +3,41 @@
 // Required for: the window, its GL context and the event queue.
 #include <SDL.h>
 
-#include "engine/core/AppServices.h"
-#include "engine/core/Input.h"
+#include <cstdio>
+
 #include "engine/render/Graphics.h"
 
 namespace pl {
 namespace {
 
-Key keyOf(SDL_Keycode k) {
-  if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
-  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Digit0) + (k - SDLK_0));
-  if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (k - SDLK_F1));
+std::string keyName(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return std::string(1, static_cast<char>('a' + (k - SDLK_a)));
+  if (k >= SDLK_0 && k <= SDLK_9) return std::string(1, static_cast<char>('0' + (k - SDLK_0)));
+  if (k >= SDLK_F1 && k <= SDLK_F12) {
+    char name[4];
+    std::snprintf(name, sizeof name, "f%d", static_cast<int>(k - SDLK_F1 + 1));
+    return name;
+  }
   switch (k) {
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_ESCAPE: return Key::Escape;
-    case SDLK_AC_BACK: return Key::Escape;  // the phone Back button arrives as Escape
-    case SDLK_RETURN: return Key::Return;
-    case SDLK_TAB: return Key::Tab;
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    case SDLK_LSHIFT: return Key::LeftShift;
-    case SDLK_RSHIFT: return Key::RightShift;
-    case SDLK_LCTRL: return Key::LeftControl;
-    case SDLK_RCTRL: return Key::RightControl;
-    default: return Key::None;
+    case SDLK_SPACE: return "space";
+    case SDLK_ESCAPE: return "escape";
+    case SDLK_AC_BACK: return "escape";  // the phone Back button arrives as Escape
+    case SDLK_RETURN: return "return";
+    case SDLK_LEFT: return "left";
+    case SDLK_RIGHT: return "right";
+    case SDLK_UP: return "up";
+    case SDLK_DOWN: return "down";
+    case SDLK_BACKSPACE: return "backspace";
+    case SDLK_TAB: return "tab";
+    case SDLK_LSHIFT: return "leftshift";
+    case SDLK_RSHIFT: return "rightshift";
+    case SDLK_LCTRL: return "leftcontrol";
+    case SDLK_RCTRL: return "rightcontrol";
+    default: return "";
   }
 }
+
+int buttonIndex(Uint8 b) { return b == SDL_BUTTON_LEFT ? 0 : (b == SDL_BUTTON_RIGHT ? 1 : 2); }
 
 }  // namespace
 
@@ -92,7 +98,7 @@ void SdlWindow::refreshSize() {
   Graphics::setScreenSize(width_, height_);
 }
 
-void SdlWindow::pollEvents(Input& input, AppServices& app) {
+void SdlWindow::pollEvents(std::vector<PlatformEvent>& out) {
   SDL_Event e;
   // SDL measures from the top-left in window points; the host wants drawable pixels from the bottom-left.
   int winW = 1, winH = 1;
@@ -101,49 +107,49 @@ void SdlWindow::pollEvents(Input& input, AppServices& app) {
   const float sy = static_cast<float>(height_) / static_cast<float>(winH > 0 ? winH : 1);
   auto toPixels = [&](float x, float y) { return Vec2(x * sx, static_cast<float>(height_) - y * sy); };
   while (SDL_PollEvent(&e)) {
-    InputEvent ev;
+    PlatformEvent ev;
     switch (e.type) {
-      case SDL_QUIT: app.quit(); continue;
+      case SDL_QUIT: ev.kind = PlatformEvent::Kind::Quit; break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
         if (e.key.repeat) continue;
-        ev.type = e.type == SDL_KEYDOWN ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp;
-        ev.key = keyOf(e.key.keysym.sym);
-        if (ev.key == Key::None) continue;
+        ev.kind = e.type == SDL_KEYDOWN ? PlatformEvent::Kind::KeyDown : PlatformEvent::Kind::KeyUp;
+        ev.key = keyName(e.key.keysym.sym);
+        if (ev.key.empty()) continue;
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
-        // Touches arrive as touches; only the primary button is a host input.
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) continue;
-        ev.type = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Type::MouseDown : InputEvent::Type::MouseUp;
+        if (e.button.which == SDL_TOUCH_MOUSEID) continue;  // touches arrive as touches
+        ev.kind = e.type == SDL_MOUSEBUTTONDOWN ? PlatformEvent::Kind::MouseDown : PlatformEvent::Kind::MouseUp;
+        ev.button = buttonIndex(e.button.button);
         ev.position = toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) continue;
-        ev.type = InputEvent::Type::MouseMove;
+        ev.kind = PlatformEvent::Kind::MouseMove;
         ev.position = toPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
         break;
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP:
-        ev.type = e.type == SDL_FINGERDOWN ? InputEvent::Type::TouchBegan
-                  : e.type == SDL_FINGERUP ? InputEvent::Type::TouchEnded
-                                           : InputEvent::Type::TouchMoved;
-        ev.touchId = static_cast<int>(e.tfinger.fingerId);
+        ev.kind = e.type == SDL_FINGERDOWN ? PlatformEvent::Kind::TouchDown
+                  : e.type == SDL_FINGERUP ? PlatformEvent::Kind::TouchUp
+                                           : PlatformEvent::Kind::TouchMove;
+        ev.touchId = static_cast<long long>(e.tfinger.fingerId);
         // Finger positions are normalised to the window.
         ev.position = Vec2(e.tfinger.x * static_cast<float>(width_), (1.0f - e.tfinger.y) * static_cast<float>(height_));
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) refreshSize();
-        continue;
+        if (e.window.event != SDL_WINDOWEVENT_SIZE_CHANGED) continue;
+        refreshSize();
+        ev.kind = PlatformEvent::Kind::Resized;
+        ev.width = width_;
+        ev.height = height_;
+        break;
       default: continue;
     }
-    input.queue(ev);
+    out.push_back(std::move(ev));
   }
-  app.screenWidth = width_;
-  app.screenHeight = height_;
-  app.fullScreen = fullScreen_;
-  app.isMobile = false;
 }
 
 void SdlWindow::present() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }

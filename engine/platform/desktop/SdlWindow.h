@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/PlatformEvents.h"
+
 
 namespace pl {
-
-class Input;
-struct AppServices;
 
 struct WindowConfig {
   std::string title = "Polyloop";
@@ -26,9 +25,9 @@ class SdlWindow {
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
-  // Queues this frame's keyboard, mouse and touch events into input; a resize updates the
-  // renderer's and app's screen size; closing the window sets app.quitRequested.
-  void pollEvents(Input& input, AppServices& app);
+  // Appends this frame's events (applyPlatformEvents turns them into host input); a resize also
+  // updates the renderer's screen size.
+  void pollEvents(std::vector<PlatformEvent>& out);
   void present();
   void setFullScreen(bool on);
   bool fullScreen() const { return fullScreen_; }

@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
+#include "engine/platform/PlatformInput.h"
 #include "engine/platform/desktop/DesktopRun.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
@@ -52,21 +53,21 @@ TEST_F(SdlWindowTest, EventsBecomeInputWithTheOriginAtTheBottomLeft) {
   click.button.x = 10;
   click.button.y = 5;
   SDL_PushEvent(&click);
-  Input input;
-  AppServices app;
-  w->pollEvents(input, app);
+  Engine engine{EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt}};
+  std::vector<PlatformEvent> events;
+  w->pollEvents(events);
+  EXPECT_TRUE(applyPlatformEvents(events, engine));
+  Input& input = engine.input();
   input.beginFrame();
   EXPECT_TRUE(input.keyDown(Key::Space));
   EXPECT_TRUE(input.mouseButtonDown());
   EXPECT_EQ(input.mousePosition(), Vec2(10, 45));
-  EXPECT_EQ(app.screenWidth, 100);
-  EXPECT_FALSE(app.isMobile);
-  EXPECT_FALSE(app.quitRequested);
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
-  w->pollEvents(input, app);
-  EXPECT_TRUE(app.quitRequested);
+  events.clear();
+  w->pollEvents(events);
+  EXPECT_FALSE(applyPlatformEvents(events, engine)) << "closing the window ends the loop";
 }
 
 // Quits the game after a few frames.
