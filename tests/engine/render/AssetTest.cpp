@@ -8,7 +8,7 @@
 namespace pl {
 namespace {
 
-std::string data(const std::string& name) { return std::string(POLYLOOP_TEST_DATA_DIR) + "/render/" + name; }
+std::string data(const std::string& name) { return std::string(RENDER_TEST_DATA_DIR) + "/" + name; }
 
 std::string errorOf(const std::function<void()>& load) {
   try {
@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"absent.mesh.json", ": cannot open the file"}));
 
 TEST(MaterialAsset, PropertiesAndTexturesFromTheFile) {
-  setRenderAssetRoot(POLYLOOP_TEST_DATA_DIR);
+  setRenderAssetRoot(RENDER_TEST_DATA_DIR);
   Shader::setDirectory(std::string(POLYLOOP_ASSET_DIR) + "/shaders");
   auto m = Material::loadAsset(data("warp.material.json"));
   EXPECT_EQ(m->renderQueue, 2500);

@@ -23,13 +23,13 @@ class RenderSceneData : public ::testing::Test {
   }
   std::string load(const std::string& file) {
     try {
-      engine.loadSceneNow(std::string(POLYLOOP_TEST_DATA_DIR) + "/render/" + file);
+      engine.loadSceneNow(std::string(RENDER_TEST_DATA_DIR) + "/" + file);
     } catch (const DataError& e) {
       return e.what();
     }
     return "";
   }
-  Engine engine{EngineConfig{POLYLOOP_TEST_DATA_DIR, std::nullopt}};
+  Engine engine{EngineConfig{RENDER_TEST_DATA_DIR, std::nullopt}};
 };
 
 TEST_F(RenderSceneData, LoadsEveryFieldAndAsset) {
@@ -62,7 +62,7 @@ TEST_F(RenderSceneData, LoadsEveryFieldAndAsset) {
 
   engine.step(0.02f);  // renders on the null device without complaint
   const auto dump = dumpState(engine).dump();
-  EXPECT_NE(dump.find("render/warp.material.json"), std::string::npos);
+  EXPECT_NE(dump.find("warp.material.json"), std::string::npos);
   EXPECT_NE(dump.find("\"Polyline\""), std::string::npos);
 }
 
