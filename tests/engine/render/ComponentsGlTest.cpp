@@ -106,5 +106,30 @@ TEST_F(SceneGl, PostRenderHooksDrawInsideTheCamerasRectangle) {
   EXPECT_EQ(hook->copy.getPixel(16, 16), (Color32{0, 0, 255, 255})) << "the copy holds the camera's pixels";
 }
 
+// A 2x1-pixel sprite (left texel red, right texel white) at 1 pixel per unit is 2 x 1 world units;
+// the camera shows 2 x 2 units in 64 x 64 pixels, so the sprite spans the full width and the middle
+// half of the height, tinted, and flips on request.
+TEST_F(SceneGl, SpritesAreSizedByPixelsPerUnitTintedAndFlipped) {
+  camera(0);
+  auto tex = std::make_shared<Texture2D>(2, 1);
+  tex->setPixel(0, 0, Color32{255, 0, 0, 255});
+  tex->setPixel(1, 0, Color32{255, 255, 255, 255});
+  tex->setFilterMode(FilterMode::Point);
+  auto* sprite = engine.scene().createObject("Sprite")->addComponent<SpriteRenderer>();
+  sprite->setSprite(tex);
+  sprite->pixelsPerUnit = 1;  // 2 x 1 world units
+  sprite->color = Color{1, 1, 0, 1};
+  engine.step(0.02f);
+  Image img = screen();
+  EXPECT_EQ(img.at(20, 32), (Color32{255, 0, 0, 255})) << "left half: the red texel";
+  EXPECT_EQ(img.at(44, 32), (Color32{255, 255, 0, 255})) << "right half: white tinted yellow";
+  EXPECT_EQ(img.at(32, 10), (Color32{0, 0, 0, 255})) << "one unit tall: the bottom quarter is background";
+  sprite->flipX = true;
+  engine.step(0.02f);
+  img = screen();
+  EXPECT_EQ(img.at(20, 32), (Color32{255, 255, 0, 255}));
+  EXPECT_EQ(img.at(44, 32), (Color32{255, 0, 0, 255}));
+}
+
 }  // namespace
 }  // namespace pl
