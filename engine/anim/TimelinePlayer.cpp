@@ -6,7 +6,7 @@
 namespace pl {
 
 void TimelinePlayer::describe(Describe<TimelinePlayer>& d) {
-  d.field("timeline", &TimelinePlayer::timeline);
+  d.field("timeline", &TimelinePlayer::timeline).optional();  // may be set by code
   d.field("wrapMode", &TimelinePlayer::wrapMode);
   d.field("playOnAwake", &TimelinePlayer::playOnAwake);
   d.field("time", &TimelinePlayer::time).internal();
@@ -45,7 +45,7 @@ std::string TimelinePlayer::setTimeline(std::shared_ptr<const Timeline> t) {
   halt();
   TimelineBinding b;
   std::string problems = b.bind(std::move(t), object());
-  if (problems.empty()) timeline = std::move(b);
+  timeline = std::move(b);  // empty when it did not bind: never half a timeline
   return problems;
 }
 

@@ -31,7 +31,8 @@ class TimelinePlayer : public Component, public TimelineClock {
   void Pause();
   // Jumps to a time and applies the values there; no events fire.
   void setTime(float t);
-  // Replaces the timeline, bound from this object (see TimelineBinding::bind); "" on success.
+  // Replaces the timeline, bound from this object (see TimelineBinding::bind) and stopped; "" on
+  // success, else the problems, and the player is left without a timeline.
   std::string setTimeline(std::shared_ptr<const Timeline> t);
 
  protected:
