@@ -1,6 +1,7 @@
 #include "engine/audio/MusicPlayer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace pl {
 
@@ -47,7 +48,7 @@ void MusicPlayer::render(float* out, std::size_t frames, int sampleRate) {
     if (synth_) steps = static_cast<double>(synth_->position()) / synth_->framesPerStep();
     synth_ = std::make_unique<MusicSynth>(bpm, pattern, sampleRate);
     builtPattern_ = pattern;
-    synth_->seek(static_cast<std::uint64_t>(steps * synth_->framesPerStep()));
+    synth_->seek(static_cast<std::uint64_t>(std::llround(steps * synth_->framesPerStep())));
   }
   synth_->render(out, frames);
   musicTime += static_cast<float>(static_cast<double>(frames) / sampleRate);
