@@ -174,8 +174,11 @@ TimelineTrack readTrack(const Json& v, LoadContext& ctx) {
     const std::string list = animatable.empty() ? " (it has no animatable fields)" : " (animatable fields: " + joined(animatable) + ")";
     if (!t.field) ctx.fail("unknown field \"" + name + "\" of " + t.componentType + list);
     if (t.field->internal) ctx.fail("field \"" + name + "\" of " + t.componentType + " is internal state" + list);
-    if (t.field->channels == 0)
-      ctx.fail("field \"" + name + "\" of " + t.componentType + " is a " + fieldKindName(t.field->kind) + ", which has no numbers to animate" + list);
+    if (t.field->channels == 0) {
+      // Blend-shape weights are an array of numbers, animated one weight per track.
+      const std::string hint = name == "blendShapeWeights" ? "; animate one weight with \"blendShape\": INDEX" : list;
+      ctx.fail("field \"" + name + "\" of " + t.componentType + " (" + fieldKindName(t.field->kind) + ") has no numbers to animate" + hint);
+    }
     ctx.pop();
     names = channelNames(t.field->kind, t.field->channels);
   } else if (v.contains("transform")) {

@@ -193,6 +193,8 @@ TEST_F(AnimScene, BadTracksStopTheLoadWithFileLineAndField) {
       {R"({ "object": "Plane", "component": "Gauge", "field": "lvl", "curve": [[0, 1]] })",
        {"Test.json:4:", "field 'timeline'", "unknown field \"lvl\" of Gauge (animatable fields: level, tint, offset, count, lit)"}},
       {R"({ "object": "Plane", "component": "Gauge", "field": "label", "curve": [[0, 1]] })", {"Test.json:4:", "\"label\"", "no numbers to animate"}},
+      {R"({ "object": "Plane", "component": "SkinnedMeshRenderer", "field": "blendShapeWeights", "curve": [[0, 1]] })",
+       {"Test.json:4:", "(array) has no numbers to animate; animate one weight with \"blendShape\": INDEX"}},
       {R"({ "object": "Plane", "component": "Gauge", "field": "hidden", "curve": [[0, 1]] })", {"Test.json:4:", "internal state"}},
       {R"({ "object": "Plane", "component": "Gauge", "field": "tint", "curve": [[0, 1]] })", {"Test.json:4:", "channels r, g, b, a"}},
       {R"({ "object": "Plane", "component": "Gauge", "field": "offset", "curves": { "q": [[0, 1]] } })", {"Test.json:4:", "no channel \"q\" (channels: x, y, z)"}},
