@@ -10,6 +10,9 @@
 #include "engine/core/InputScript.h"
 #include "engine/core/StateDump.h"
 #include "engine/core/components/CoreComponents.h"
+#include "engine/anim/AnimComponents.h"
+#include "engine/audio/AudioComponents.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/physics2d/Collider2D.h"
 #include "engine/platform/desktop/DesktopRun.h"
 #include "engine/platform/headless/HeadlessRun.h"
@@ -36,6 +39,8 @@ void registerAll() {
   pl::registerCoreComponents();
   pl::registerRenderComponents();
   pl::registerPhysics2DComponents();
+  pl::registerAnimComponents();
+  pl::registerAudioComponents();
 }
 
 void loadFirstScene(pl::Engine& engine, const pl::RunnerOptions& options) {
@@ -60,6 +65,10 @@ int run(const pl::RunnerOptions& options) {
 
   pl::InputScript script;
   if (!options.inputFile.empty()) script = pl::InputScript::load(options.inputFile);
+
+  // Headless runs never open the sound device; the volume is still kept and dumped.
+  pl::AudioSystem audio(pl::AudioConfig{!options.headless});
+  engine.addFrameService([&audio](pl::Engine& e) { audio.update(e); });
 
   const auto load = [&engine, &options] { loadFirstScene(engine, options); };
   int status = 0;
