@@ -115,6 +115,9 @@ void Selectable::wake() {
   if (Graphic* g = targetGraphic.get()) g->tintedBy_ = this;
 }
 
+// Again at creation: code that builds an object may add the graphic after the selectable.
+void Selectable::create() { wake(); }
+
 void Selectable::onDisable() {
   pressed_ = false;
   hovered_ = false;
@@ -155,7 +158,10 @@ void Toggle::describe(Describe<Toggle>& d) {
   d.op("Invert", &Toggle::Invert);
 }
 
-void Toggle::create() { showGraphic(); }
+void Toggle::create() {
+  Selectable::create();
+  showGraphic();
+}
 
 void Toggle::setIsOn(bool on) {
   if (on == isOn) return;

@@ -105,6 +105,7 @@ class Selectable : public Component, public PointerDownHandler, public PointerUp
 
  protected:
   void wake() override;
+  void create() override;
   void onDisable() override;
   // A click on an interactable selectable.
   virtual void clicked() = 0;
@@ -144,6 +145,8 @@ class Toggle : public Selectable {
 
  protected:
   void create() override;
+  // isOn may also be set directly (scene code, timelines): the check mark follows once a frame.
+  void lateUpdate() override { showGraphic(); }
   void clicked() override { Invert(); }
 
  private:

@@ -190,6 +190,10 @@ TEST_F(Clicks, AToggleFlipsOnClickAndTellsItsListeners) {
   t->setIsOnWithoutNotify(false);
   EXPECT_EQ(rec->count(), 3);
   EXPECT_FALSE(check->getComponent<pl::UIImage>()->enabled());
+  t->isOn = true;  // set as a field: the check mark follows within the frame, no event
+  step();
+  EXPECT_TRUE(check->getComponent<pl::UIImage>()->enabled());
+  EXPECT_EQ(rec->count(), 3);
 }
 
 // Scene data binds a toggle's value-changed event to an operation of another component.
