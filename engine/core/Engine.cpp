@@ -67,6 +67,8 @@ void Engine::loadBuildList() {
   } catch (const Json::parse_error& e) {
     const TextPosition p = JsonLocator::positionOf(text, e.byte > 0 ? e.byte - 1 : 0);
     throw DataError(display + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": invalid JSON");
+  } catch (const Json::exception& e) {
+    throw DataError(display + ": invalid JSON: " + e.what());
   }
   const JsonLocator where(text);
   auto at = [&](const std::string& pointer) {
