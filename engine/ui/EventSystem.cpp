@@ -110,7 +110,11 @@ void collectUiElements(const Scene& scene, std::vector<UiElement>& out) {
   for (Canvas* c : scene.findAll<Canvas>())
     if (c->enabled() && c->isRoot()) roots.push_back(c);
   std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  for (Canvas* c : roots) walk(c->object(), *c, c->rect(), groupStateOf(c->object()), c->scale(), out);
+  for (Canvas* c : roots) {
+    // Groups above the canvas still apply; the canvas's own are applied by the walk.
+    const Object* above = c->object().parent();
+    walk(c->object(), *c, c->rect(), above ? groupStateOf(*above) : GroupState{}, c->scale(), out);
+  }
 }
 
 Object* uiObjectAt(const Scene& scene, Vec2 point) {

@@ -18,7 +18,6 @@
 
 namespace pl {
 
-class Canvas;
 class Engine;
 class Object;
 class Scene;

@@ -157,6 +157,12 @@ TEST_F(UiHost, AlphaMultipliesDownTheTreeAndCanvasesDrawBySortingOrder) {
 
   inner->getComponent<pl::CanvasGroup>()->setEnabled(false);  // a disabled group counts for nothing
   EXPECT_FLOAT_EQ(pl::groupStateOf(*leaf).alpha, 0.5f);
+
+  top->addComponent<pl::CanvasGroup>()->alpha = 0.5f;  // a group on the canvas itself counts once
+  pl::collectUiElements(engine.scene(), elements);
+  EXPECT_FLOAT_EQ(elements[1].groups.alpha, 0.5f);
+  EXPECT_FLOAT_EQ(elements[4].groups.alpha, 0.25f);
+  EXPECT_FLOAT_EQ(pl::groupStateOf(*leaf).alpha, 0.25f);
   (void)under;
 }
 
