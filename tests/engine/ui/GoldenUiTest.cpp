@@ -61,6 +61,12 @@ TEST_F(GoldenUi, CanvasWithImageLabelAndButton) {
   checker->apply();
   place(panel, "Sprite", {10, 50}, {32, 32})->addComponent<pl::UIImage>()->setSprite(checker);
 
+  // A 2:1 sprite kept at its aspect in a square: 24 x 12, centred, so (10, 6) of the box is empty.
+  auto wide = std::make_shared<pl::Texture2D>(2, 1, Color32{255, 128, 0, 255});
+  auto* keep = place(panel, "Wide", {104, 50}, {24, 24})->addComponent<pl::UIImage>();
+  keep->setSprite(wide);
+  keep->preserveAspect = true;
+
   pl::Object* faded = place(panel, "Faded", {10, 10}, {32, 32});
   faded->addComponent<pl::UIImage>()->color = Color{1, 0, 0, 1};
   faded->addComponent<pl::CanvasGroup>()->alpha = 0.5f;
@@ -96,6 +102,10 @@ TEST_F(GoldenUi, CanvasWithImageLabelAndButton) {
   EXPECT_EQ(img.at(24, 64), (Color32{0, 0, 0, 255}));
   EXPECT_EQ(img.at(32, 64), (Color32{255, 255, 255, 255}));
   EXPECT_EQ(img.at(5, 5), (Color32{0, 0, 0, 255})) << "outside the canvas's panel: the cleared screen";
+  // The wide sprite's box is (114, 60) to (138, 84) on screen; the sprite fills y 66..78.
+  EXPECT_EQ(img.at(126, 72), (Color32{255, 128, 0, 255}));
+  EXPECT_EQ(img.at(126, 63), (Color32{51, 102, 204, 255})) << "above and below the kept aspect: the panel";
+  EXPECT_EQ(img.at(126, 81), (Color32{51, 102, 204, 255}));
   EXPECT_TRUE(pl::test::matchesGolden("ui_canvas", img, 8, 0.01));
 }
 
