@@ -1,4 +1,4 @@
-// The kaleidoscopes' triangles: positions in the 2D frame, texture coordinates on the source.
+// The kaleidoscope effects' drawing shader: the main texture at the given coordinates, untinted.
 uniform mat4 pl_MatrixMVP;
 in vec3 aPosition;
 in vec2 aTexCoord;
