@@ -78,26 +78,46 @@ class WarpGolden : public EffectsGolden {
   pl::Material* material = nullptr;
 };
 
-// Calm: the screen is the middle of the view image, pixel for pixel (a 16:9 screen shows the image's
-// full width and the middle 9/16 of its height), neither stretched, turned, flipped nor recoloured.
+// The screen is the middle of the view image, pixel for pixel: neither stretched, turned, flipped nor
+// recoloured. Returns how many pixels differ noticeably.
+int pixelsOffTheViewCentre(const pl::Image& shown, const pl::Image& view, int* worst) {
+  const int cols = (view.width - shown.width) / 2, rows = (view.height - shown.height) / 2;
+  int differing = 0;
+  *worst = 0;
+  for (int y = 0; y < shown.height; ++y)
+    for (int x = 0; x < shown.width; ++x) {
+      const int d = channelDistance(shown.at(x, y), view.at(x + cols, y + rows));
+      *worst = std::max(*worst, d);
+      if (d > 8) ++differing;
+    }
+  return differing;
+}
+
+// Calm on a 16:9 screen: the full width of the view image and the middle 9/16 of its height.
 TEST_F(WarpGolden, CalmViewShowsTheWorldCentredAndUndistorted) {
   const pl::Image shown = frame();
   const pl::Image view = viewImage();
   ASSERT_EQ(view.width, 160);
-  const int rowOffset = (160 - 90) / 2;
-  int differing = 0, worst = 0;
-  for (int y = 0; y < 90; ++y)
-    for (int x = 0; x < 160; ++x) {
-      const int d = channelDistance(shown.at(x, y), view.at(x, y + rowOffset));
-      worst = std::max(worst, d);
-      if (d > 8) ++differing;
-    }
-  EXPECT_LT(differing, 160 * 90 / 100) << "worst channel difference " << worst;
+  int worst = 0;
+  EXPECT_LT(pixelsOffTheViewCentre(shown, view, &worst), 160 * 90 / 100) << "worst channel difference " << worst;
   // The world's landmarks are where the main camera put them: the red disc left of centre and up.
   const Color32 red = shown.at(80 - 40, 45 + 20);
   EXPECT_GT(red.r, 180);
   EXPECT_LT(red.g, 60);
   EXPECT_TRUE(matchesGolden("effects/calm_warp", shown));
+}
+
+// Calm on a 9:16 screen: the full height of the view image and the middle of its width.
+class WarpGoldenPortrait : public WarpGolden {
+  int width() const override { return 90; }
+  int height() const override { return 160; }
+};
+TEST_F(WarpGoldenPortrait, CalmViewShowsTheWorldCentredAndUndistorted) {
+  const pl::Image shown = frame();
+  const pl::Image view = viewImage();
+  ASSERT_EQ(view.width, 160);
+  int worst = 0;
+  EXPECT_LT(pixelsOffTheViewCentre(shown, view, &worst), 160 * 90 / 100) << "worst channel difference " << worst;
 }
 
 // The shader's properties do what their names say; the calm picture is the reference.
