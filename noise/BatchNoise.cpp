@@ -1,0 +1,53 @@
+#include "noise/BatchNoise.h"
+
+namespace pl::noise {
+
+BatchNoise::BatchNoise(const NoiseSettings& settings)
+    : settings_(settings), params_(detail::MakeParams(settings)) {}
+
+std::vector<float> BatchNoise::GetNoiseSet(std::int32_t startX, std::int32_t startY,
+                                           std::int32_t startZ, std::int32_t sizeX,
+                                           std::int32_t sizeY, std::int32_t sizeZ,
+                                           float scaleModifier) const {
+  std::vector<float> out;
+  if (sizeX <= 0 || sizeY <= 0 || sizeZ <= 0) return out;
+  const std::int32_t plane = sizeY * sizeZ;
+  // The kernel runs along the flattened (j, k) plane in whole vectors; the padding takes the
+  // lanes of the last vector, which later rows overwrite.
+  std::vector<float> planeY(static_cast<std::size_t>(plane + detail::LANE_PAD), 0.0f);
+  std::vector<float> planeZ(planeY.size(), 0.0f);
+  std::size_t p = 0;
+  for (std::int32_t j = 0; j < sizeY; ++j) {
+    const float y = static_cast<float>(startY + j) * scaleModifier;
+    for (std::int32_t k = 0; k < sizeZ; ++k, ++p) {
+      planeY[p] = y;
+      planeZ[p] = static_cast<float>(startZ + k) * scaleModifier;
+    }
+  }
+  const std::size_t total = static_cast<std::size_t>(sizeX) * static_cast<std::size_t>(plane);
+  out.resize(total + detail::LANE_PAD);
+  detail::FillLattice(params_, startX, scaleModifier, sizeX, planeY.data(),
+                      planeZ.data(), plane, out.data());
+  out.resize(total);
+  return out;
+}
+
+std::int32_t BatchNoise::SIMDLevel() { return detail::DispatchedSIMDLevel(); }
+
+const char* BatchNoise::SIMDLevelName(std::int32_t level) {
+  switch (level) {
+    case 0: return "none";
+    case 1: return "SSSE3";
+    case 2: return "SSE4.2";
+    case 3: return "AVX2";
+    case 4: return "AVX-512";
+    case 5: return "AVX-512 (Ice Lake)";
+    case 6: return "NEON";
+    case 7: return "SVE";
+    case 8: return "WebAssembly SIMD128";
+    case 9: return "RISC-V vectors";
+    default: return "other";
+  }
+}
+
+}  // namespace pl::noise

@@ -1,0 +1,221 @@
+// The batch noise kernels, compiled once per SIMD target, and Highway's dispatch between them.
+// This is the only file that knows about dispatch: the web build defines HWY_COMPILE_ONLY_STATIC
+// and gets one static target (WebAssembly SIMD128) with no run-time choice.
+//
+// Every operation mirrors detail::SingleNoise / detail::FractalNoise in the same order, without
+// fused multiply-add, so each lane equals the scalar value for its point.
+#include <cstddef>
+#include <cstdint>
+
+#include "noise/BatchNoise.h"
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "noise/BatchNoiseDispatch.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+#include "hwy/highway.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace pl::noise::detail {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+using DF = hn::ScalableTag<float>;
+using DI = hn::RebindToSigned<DF>;
+using DU = hn::RebindToUnsigned<DF>;
+using VF = hn::Vec<DF>;
+using VU = hn::Vec<DU>;
+
+HWY_INLINE VU HashV(VU seed, VU xp, VU yp, VU zp) {
+  const DU du;
+  VU h = hn::Xor(hn::Xor(seed, xp), hn::Xor(yp, zp));
+  h = hn::Mul(h, hn::Set(du, HASH_MUL));
+  return hn::Xor(h, hn::ShiftRight<15>(h));
+}
+
+HWY_INLINE VF GradCoordV(VU hash, VF x, VF y, VF z) {
+  const DF df;
+  const DI di;
+  const DU du;
+  const VU h = hn::And(hash, hn::Set(du, 15u));
+  const auto hi = hn::BitCast(di, h);
+  const auto lt8 = hn::RebindMask(df, hn::Lt(hi, hn::Set(di, 8)));
+  const auto lt4 = hn::RebindMask(df, hn::Lt(hi, hn::Set(di, 4)));
+  const auto h12or14 = hn::RebindMask(
+      df, hn::Or(hn::Eq(hi, hn::Set(di, 12)), hn::Eq(hi, hn::Set(di, 14))));
+  const VF u = hn::IfThenElse(lt8, x, y);
+  const VF v = hn::IfThenElse(lt4, y, hn::IfThenElse(h12or14, x, z));
+  // Negation is a flip of the sign bit, exactly as the scalar unary minus.
+  const VF signU = hn::BitCast(df, hn::ShiftLeft<31>(hn::And(h, hn::Set(du, 1u))));
+  const VF signV = hn::BitCast(df, hn::ShiftLeft<30>(hn::And(h, hn::Set(du, 2u))));
+  return hn::Add(hn::Xor(u, signU), hn::Xor(v, signV));
+}
+
+HWY_INLINE VF ValCoordV(VU hash) {
+  const DF df;
+  const DI di;
+  return hn::Mul(hn::ConvertTo(df, hn::BitCast(di, hash)), hn::Set(df, VALUE_SCALE));
+}
+
+HWY_INLINE VF QuinticV(VF t) {
+  const DF df;
+  const VF inner = hn::Add(hn::Mul(t, hn::Sub(hn::Mul(t, hn::Set(df, 6.0f)), hn::Set(df, 15.0f))),
+                           hn::Set(df, 10.0f));
+  return hn::Mul(hn::Mul(hn::Mul(t, t), t), inner);
+}
+
+HWY_INLINE VF LerpV(VF a, VF b, VF t) { return hn::Add(a, hn::Mul(t, hn::Sub(b, a))); }
+
+template <bool kValue>
+HWY_INLINE VF SingleNoiseV(VU seed, VF x, VF y, VF z) {
+  const DF df;
+  const DI di;
+  const DU du;
+  const VF fx = hn::Floor(x), fy = hn::Floor(y), fz = hn::Floor(z);
+  const VU px = hn::Set(du, PRIME_X), py = hn::Set(du, PRIME_Y), pz = hn::Set(du, PRIME_Z);
+  const VU xp0 = hn::Mul(hn::BitCast(du, hn::ConvertTo(di, fx)), px);
+  const VU yp0 = hn::Mul(hn::BitCast(du, hn::ConvertTo(di, fy)), py);
+  const VU zp0 = hn::Mul(hn::BitCast(du, hn::ConvertTo(di, fz)), pz);
+  const VU xp1 = hn::Add(xp0, px), yp1 = hn::Add(yp0, py), zp1 = hn::Add(zp0, pz);
+  const VF xd0 = hn::Sub(x, fx), yd0 = hn::Sub(y, fy), zd0 = hn::Sub(z, fz);
+  const VF xs = QuinticV(xd0), ys = QuinticV(yd0), zs = QuinticV(zd0);
+  VF c000, c100, c010, c110, c001, c101, c011, c111;
+  if constexpr (kValue) {
+    c000 = ValCoordV(HashV(seed, xp0, yp0, zp0));
+    c100 = ValCoordV(HashV(seed, xp1, yp0, zp0));
+    c010 = ValCoordV(HashV(seed, xp0, yp1, zp0));
+    c110 = ValCoordV(HashV(seed, xp1, yp1, zp0));
+    c001 = ValCoordV(HashV(seed, xp0, yp0, zp1));
+    c101 = ValCoordV(HashV(seed, xp1, yp0, zp1));
+    c011 = ValCoordV(HashV(seed, xp0, yp1, zp1));
+    c111 = ValCoordV(HashV(seed, xp1, yp1, zp1));
+  } else {
+    const VF one = hn::Set(df, 1.0f);
+    const VF xd1 = hn::Sub(xd0, one), yd1 = hn::Sub(yd0, one), zd1 = hn::Sub(zd0, one);
+    c000 = GradCoordV(HashV(seed, xp0, yp0, zp0), xd0, yd0, zd0);
+    c100 = GradCoordV(HashV(seed, xp1, yp0, zp0), xd1, yd0, zd0);
+    c010 = GradCoordV(HashV(seed, xp0, yp1, zp0), xd0, yd1, zd0);
+    c110 = GradCoordV(HashV(seed, xp1, yp1, zp0), xd1, yd1, zd0);
+    c001 = GradCoordV(HashV(seed, xp0, yp0, zp1), xd0, yd0, zd1);
+    c101 = GradCoordV(HashV(seed, xp1, yp0, zp1), xd1, yd0, zd1);
+    c011 = GradCoordV(HashV(seed, xp0, yp1, zp1), xd0, yd1, zd1);
+    c111 = GradCoordV(HashV(seed, xp1, yp1, zp1), xd1, yd1, zd1);
+  }
+  const VF l00 = LerpV(c000, c100, xs), l10 = LerpV(c010, c110, xs);
+  const VF l01 = LerpV(c001, c101, xs), l11 = LerpV(c011, c111, xs);
+  const VF l0 = LerpV(l00, l10, ys), l1 = LerpV(l01, l11, ys);
+  const VF n = LerpV(l0, l1, zs);
+  if constexpr (kValue) {
+    return n;
+  } else {
+    return hn::Mul(n, hn::Set(df, GRADIENT_SCALE));
+  }
+}
+
+template <bool kValue, FractalType kFractal>
+HWY_INLINE VF FractalNoiseV(const NoiseParams& p, VF x, VF y, VF z) {
+  const DF df;
+  const DU du;
+  const VF freq = hn::Set(df, p.frequency), lac = hn::Set(df, p.lacunarity);
+  const VF two = hn::Set(df, 2.0f), one = hn::Set(df, 1.0f);
+  x = hn::Mul(x, freq);
+  y = hn::Mul(y, freq);
+  z = hn::Mul(z, freq);
+  VF sum = hn::Zero(df);
+  float amp = 1.0f;
+  for (std::int32_t o = 0; o < p.octaves; ++o) {
+    const VU seed = hn::Set(du, p.seed + static_cast<std::uint32_t>(o));
+    VF n = SingleNoiseV<kValue>(seed, x, y, z);
+    if constexpr (kFractal == FractalType::Billow) {
+      n = hn::Sub(hn::Mul(hn::Abs(n), two), one);
+    } else if constexpr (kFractal == FractalType::Ridged) {
+      n = hn::Sub(one, hn::Mul(hn::Abs(n), two));
+    }
+    sum = hn::Add(sum, hn::Mul(n, hn::Set(df, amp)));
+    x = hn::Mul(x, lac);
+    y = hn::Mul(y, lac);
+    z = hn::Mul(z, lac);
+    amp = amp * p.gain;
+  }
+  const VF r = hn::Mul(sum, hn::Set(df, p.bounding));
+  return hn::Min(hn::Max(r, hn::Set(df, -1.0f)), one);
+}
+
+template <bool kValue, FractalType kFractal>
+void FillLatticeT(const NoiseParams& p, std::int32_t startX, float scale, std::int32_t sizeX,
+                  const float* HWY_RESTRICT planeY, const float* HWY_RESTRICT planeZ,
+                  std::int32_t planeSize, float* HWY_RESTRICT out) {
+  const DF df;
+  const std::size_t lanes = hn::Lanes(df);
+  const std::size_t plane = static_cast<std::size_t>(planeSize);
+  for (std::int32_t i = 0; i < sizeX; ++i) {
+    const VF x = hn::Set(df, static_cast<float>(startX + i) * scale);
+    float* row = out + static_cast<std::size_t>(i) * plane;
+    for (std::size_t q = 0; q < plane; q += lanes) {
+      const VF y = hn::LoadU(df, planeY + q);
+      const VF z = hn::LoadU(df, planeZ + q);
+      hn::StoreU(FractalNoiseV<kValue, kFractal>(p, x, y, z), df, row + q);
+    }
+  }
+}
+
+void FillLatticeImpl(const NoiseParams& p, std::int32_t startX, float scale, std::int32_t sizeX,
+                     const float* planeY, const float* planeZ, std::int32_t planeSize,
+                     float* out) {
+  const bool value = p.noiseType == NoiseType::Value;
+  switch (p.fractalType) {
+    case FractalType::Billow:
+      return value ? FillLatticeT<true, FractalType::Billow>(p, startX, scale, sizeX, planeY,
+                                                             planeZ, planeSize, out)
+                   : FillLatticeT<false, FractalType::Billow>(p, startX, scale, sizeX, planeY,
+                                                              planeZ, planeSize, out);
+    case FractalType::Ridged:
+      return value ? FillLatticeT<true, FractalType::Ridged>(p, startX, scale, sizeX, planeY,
+                                                             planeZ, planeSize, out)
+                   : FillLatticeT<false, FractalType::Ridged>(p, startX, scale, sizeX, planeY,
+                                                              planeZ, planeSize, out);
+    case FractalType::FBm:
+      break;
+  }
+  return value ? FillLatticeT<true, FractalType::FBm>(p, startX, scale, sizeX, planeY, planeZ,
+                                                      planeSize, out)
+               : FillLatticeT<false, FractalType::FBm>(p, startX, scale, sizeX, planeY, planeZ,
+                                                       planeSize, out);
+}
+
+std::int32_t SIMDLevelImpl() {
+  constexpr std::int64_t t = HWY_TARGET;
+  if (t == HWY_SCALAR || t == HWY_EMU128) return 0;
+  if (t == HWY_SSSE3) return 1;
+  if (t == HWY_SSE4) return 2;
+  if (t == HWY_AVX2) return 3;
+  if (t == HWY_AVX3) return 4;
+  if (t == HWY_AVX3_DL) return 5;
+#ifdef HWY_AVX3_ZEN4
+  if (t == HWY_AVX3_ZEN4) return 5;
+#endif
+  if (t == HWY_NEON) return 6;
+  if (t == HWY_SVE) return 7;
+  if (t == HWY_WASM || t == HWY_WASM_EMU256) return 8;
+  if (t == HWY_RVV) return 9;
+  return -1;
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace pl::noise::detail
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace pl::noise::detail {
+
+HWY_EXPORT(FillLatticeImpl);
+HWY_EXPORT(SIMDLevelImpl);
+
+void FillLattice(const NoiseParams& p, std::int32_t startX, float scale, std::int32_t sizeX,
+                 const float* planeY, const float* planeZ, std::int32_t planeSize, float* out) {
+  HWY_DYNAMIC_DISPATCH(FillLatticeImpl)(p, startX, scale, sizeX, planeY, planeZ, planeSize, out);
+}
+
+std::int32_t DispatchedSIMDLevel() { return HWY_DYNAMIC_DISPATCH(SIMDLevelImpl)(); }
+
+}  // namespace pl::noise::detail
+#endif

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "noise/BatchNoise.h"
+#include "noise/ScalarNoise.h"
+
+namespace pl::noise {
+namespace {
+
+struct SettingsCase {
+  const char* name;
+  NoiseSettings settings;
+};
+
+NoiseSettings Make(NoiseType t, FractalType f, int octaves, float freq, int seed) {
+  NoiseSettings s;
+  s.noiseType = t;
+  s.fractalType = f;
+  s.octaves = octaves;
+  s.frequency = freq;
+  s.seed = seed;
+  return s;
+}
+
+class BatchMatchesScalar : public ::testing::TestWithParam<SettingsCase> {};
+
+// The batch lattice must sample exactly the scalar positions (start + i) * scale and agree with
+// the scalar value there; lattices of 9 and 17 per axis, and one not a multiple of any lane
+// count, over negative and positive starts.
+TEST_P(BatchMatchesScalar, SameValuesAtSamePositions) {
+  const NoiseSettings& s = GetParam().settings;
+  const ScalarNoise scalar(s);
+  const BatchNoise batch(s);
+  struct Lattice { int sx, sy, sz, nx, ny, nz; float scale; };
+  const Lattice lattices[] = {{-16, 8, 24, 9, 9, 9, 4.0f},
+                              {32, -48, 0, 17, 17, 17, 2.0f},
+                              {5, 7, -3, 3, 5, 7, 1.0f}};
+  for (const Lattice& l : lattices) {
+    const std::vector<float> set = batch.GetNoiseSet(l.sx, l.sy, l.sz, l.nx, l.ny, l.nz, l.scale);
+    ASSERT_EQ(set.size(), static_cast<std::size_t>(l.nx * l.ny * l.nz));
+    float maxDiff = 0.0f;
+    for (int i = 0; i < l.nx; ++i)
+      for (int j = 0; j < l.ny; ++j)
+        for (int k = 0; k < l.nz; ++k) {
+          const float x = static_cast<float>(l.sx + i) * l.scale;
+          const float y = static_cast<float>(l.sy + j) * l.scale;
+          const float z = static_cast<float>(l.sz + k) * l.scale;
+          const float expected = scalar.GetNoise(x, y, z);
+          const float got = set[static_cast<std::size_t>((i * l.ny + j) * l.nz + k)];
+          maxDiff = std::max(maxDiff, std::fabs(expected - got));
+        }
+    // Both sides run the same single-precision operations in the same order.
+    EXPECT_EQ(maxDiff, 0.0f) << GetParam().name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, BatchMatchesScalar,
+    ::testing::Values(
+        SettingsCase{"GradientFBm1", Make(NoiseType::Gradient, FractalType::FBm, 1, 0.02f, 1)},
+        SettingsCase{"GradientFBm4", Make(NoiseType::Gradient, FractalType::FBm, 4, 0.013f, 7)},
+        SettingsCase{"GradientRidged3",
+                     Make(NoiseType::Gradient, FractalType::Ridged, 3, 0.01f, -5)},
+        SettingsCase{"GradientBillow2",
+                     Make(NoiseType::Gradient, FractalType::Billow, 2, 0.03f, 99)},
+        SettingsCase{"ValueFBm3", Make(NoiseType::Value, FractalType::FBm, 3, 0.05f, 3)},
+        SettingsCase{"ValueRidged2", Make(NoiseType::Value, FractalType::Ridged, 2, 0.02f, 11)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScalarNoise, StaysWithinUnitRangeAndVaries) {
+  for (NoiseType t : {NoiseType::Gradient, NoiseType::Value}) {
+    const ScalarNoise n(Make(t, FractalType::FBm, 1, 0.1f, 42));
+    float lo = 1.0f, hi = -1.0f;
+    for (int i = 0; i < 20000; ++i) {
+      const float v = n.GetNoise(static_cast<float>(i % 97) * 0.731f,
+                                 static_cast<float>(i / 97) * 0.377f, static_cast<float>(i) * 0.05f);
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+    EXPECT_GE(lo, -1.0f);
+    EXPECT_LE(hi, 1.0f);
+    // Coherent noise of one octave spreads well beyond a narrow band.
+    EXPECT_LT(lo, -0.3f);
+    EXPECT_GT(hi, 0.3f);
+  }
+}
+
+TEST(ScalarNoise, GradientNoiseIsZeroAtLatticePoints) {
+  // Every gradient is dotted with a zero offset at an integer point.
+  const ScalarNoise n(Make(NoiseType::Gradient, FractalType::FBm, 1, 1.0f, 5));
+  EXPECT_EQ(n.GetNoise(3.0f, -7.0f, 12.0f), 0.0f);
+  EXPECT_NE(n.GetNoise(3.5f, -7.25f, 12.5f), 0.0f);
+}
+
+TEST(ScalarNoise, SeedChangesTheField) {
+  const ScalarNoise a(Make(NoiseType::Gradient, FractalType::FBm, 2, 0.05f, 1));
+  const ScalarNoise b(Make(NoiseType::Gradient, FractalType::FBm, 2, 0.05f, 2));
+  int differ = 0;
+  for (int i = 0; i < 100; ++i) {
+    const float x = static_cast<float>(i) * 1.37f;
+    if (a.GetNoise(x, 0.5f, -x) != b.GetNoise(x, 0.5f, -x)) ++differ;
+  }
+  EXPECT_GT(differ, 90);
+}
+
+TEST(ScalarNoise, PerturbationIsBoundedBySmoothAmplitude) {
+  NoiseSettings s = Make(NoiseType::Gradient, FractalType::FBm, 1, 0.02f, 9);
+  s.perturbAmp = 10.0f;
+  s.perturbFrequency = 0.05f;
+  const ScalarNoise n(s);
+  float largest = 0.0f;
+  for (int i = 0; i < 5000; ++i) {
+    const float x0 = static_cast<float>(i % 71) * 1.3f, y0 = static_cast<float>(i / 71) * 0.9f,
+                z0 = static_cast<float>(i) * 0.11f;
+    float x = x0, y = y0, z = z0;
+    n.GradientPerturb(x, y, z);
+    EXPECT_LE(std::fabs(x - x0), 10.0f + 1e-4f);
+    EXPECT_LE(std::fabs(y - y0), 10.0f + 1e-4f);
+    EXPECT_LE(std::fabs(z - z0), 10.0f + 1e-4f);
+    largest = std::max(largest, std::fabs(y - y0));
+    // Smooth: a tiny step of the input moves the output only a little.
+    float x2 = x0 + 0.01f, y2 = y0, z2 = z0;
+    n.GradientPerturb(x2, y2, z2);
+    EXPECT_LT(std::fabs(y2 - y), 0.1f);
+  }
+  EXPECT_GT(largest, 3.0f);
+
+  s.perturbAmp = 0.0f;
+  const ScalarNoise still(s);
+  float x = 1.5f, y = 2.5f, z = 3.5f;
+  still.GradientPerturb(x, y, z);
+  EXPECT_EQ(x, 1.5f);
+  EXPECT_EQ(y, 2.5f);
+  EXPECT_EQ(z, 3.5f);
+}
+
+TEST(NoiseSettings, BadFieldsAreNamed) {
+  struct Case { void (*apply)(NoiseSettings&); const char* field; };
+  const Case cases[] = {
+      {[](NoiseSettings& s) { s.octaves = 0; }, "octaves"},
+      {[](NoiseSettings& s) { s.octaves = 17; }, "octaves"},
+      {[](NoiseSettings& s) { s.frequency = 0.0f; }, "frequency"},
+      {[](NoiseSettings& s) { s.frequency = NAN; }, "frequency"},
+      {[](NoiseSettings& s) { s.gain = -1.0f; }, "gain"},
+      {[](NoiseSettings& s) { s.lacunarity = INFINITY; }, "lacunarity"},
+      {[](NoiseSettings& s) { s.perturbAmp = -0.5f; }, "perturbAmp"},
+      {[](NoiseSettings& s) { s.perturbFrequency = 0.0f; }, "perturbFrequency"},
+  };
+  for (const Case& c : cases) {
+    NoiseSettings s;
+    c.apply(s);
+    const std::string err = ValidateNoiseSettings(s);
+    EXPECT_EQ(err.rfind(c.field, 0), 0u) << err;
+    EXPECT_THROW(ScalarNoise{s}, std::invalid_argument);
+    EXPECT_THROW(BatchNoise{s}, std::invalid_argument);
+  }
+  EXPECT_EQ(ValidateNoiseSettings(NoiseSettings{}), "");
+}
+
+TEST(NoiseSettings, NamesRoundTrip) {
+  for (NoiseType t : {NoiseType::Gradient, NoiseType::Value}) {
+    NoiseType back{};
+    ASSERT_TRUE(ParseNoiseType(NoiseTypeName(t), back));
+    EXPECT_EQ(back, t);
+  }
+  for (FractalType f : {FractalType::FBm, FractalType::Billow, FractalType::Ridged}) {
+    FractalType back{};
+    ASSERT_TRUE(ParseFractalType(FractalTypeName(f), back));
+    EXPECT_EQ(back, f);
+  }
+  NoiseType t{};
+  EXPECT_FALSE(ParseNoiseType("Perlin", t));
+}
+
+TEST(BatchNoise, EmptyForNonPositiveSizes) {
+  const BatchNoise b;
+  EXPECT_TRUE(b.GetNoiseSet(0, 0, 0, 0, 9, 9).empty());
+  EXPECT_TRUE(b.GetNoiseSet(0, 0, 0, 9, -1, 9).empty());
+}
+
+TEST(BatchNoise, SIMDLevelIsAKnownLevel) {
+  const int level = BatchNoise::SIMDLevel();
+  EXPECT_GE(level, 0);
+  EXPECT_LE(level, 9);
+  EXPECT_STRNE(BatchNoise::SIMDLevelName(level), "other");
+#if defined(__x86_64__)
+  // Every x86-64 CPU this runs on has at least SSSE3.
+  EXPECT_GE(level, 1);
+#endif
+}
+
+TEST(BatchNoise, ConcurrentReadsGiveTheSameLattice) {
+  const BatchNoise b(Make(NoiseType::Gradient, FractalType::FBm, 4, 0.01f, 3));
+  const ScalarNoise s(Make(NoiseType::Gradient, FractalType::FBm, 4, 0.01f, 3));
+  const std::vector<float> reference = b.GetNoiseSet(0, 0, 0, 17, 17, 17, 2.0f);
+  std::vector<int> mismatches(8, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int r = 0; r < 20; ++r) {
+        if (b.GetNoiseSet(0, 0, 0, 17, 17, 17, 2.0f) != reference) ++mismatches[t];
+        if (s.GetNoise(2.0f, 4.0f, 6.0f) != reference[(1 * 17 + 2) * 17 + 3]) ++mismatches[t];
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int m : mismatches) EXPECT_EQ(m, 0);
+}
+
+}  // namespace
+}  // namespace pl::noise
