@@ -1,0 +1,128 @@
+#include "voxel/TerrainGeneratorBase.h"
+
+#include <algorithm>
+#include <array>
+#include <stdexcept>
+
+#include "voxel/Chunk.h"
+
+namespace VoxelEngine {
+
+void TerrainGeneratorBase::ChunkFillUpdate(Chunk& chunk, Voxel voxel) {
+  switch (chunk.fillType) {
+    case Chunk::FillType::Null:
+      chunk.fillType = voxel.IsSolid() ? Chunk::FillType::Solid : Chunk::FillType::Empty;
+      break;
+    case Chunk::FillType::Solid:
+      if (!voxel.IsSolid()) chunk.fillType = Chunk::FillType::Mixed;
+      break;
+    case Chunk::FillType::Empty:
+      if (voxel.IsSolid()) chunk.fillType = Chunk::FillType::Mixed;
+      break;
+    case Chunk::FillType::Mixed:
+      break;
+  }
+}
+
+pl::Color32 TerrainGeneratorBase::Lerp(pl::Color32 a, pl::Color32 b, float t) {
+  t = std::min(std::max(t, 0.0f), 1.0f);
+  auto channel = [t](std::uint8_t ca, std::uint8_t cb) {
+    const float fa = static_cast<float>(ca);
+    return static_cast<std::uint8_t>(
+        static_cast<std::int32_t>(fa + (static_cast<float>(cb) - fa) * t));
+  };
+  return pl::Color32{channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b), channel(a.a, b.a)};
+}
+
+void TerrainGeneratorBase::SetInterpBitStep(std::int32_t step) {
+  interpBitStep = step;
+  interpSize = (32 >> step) + 1;
+  interpSizeSq = interpSize * interpSize;
+  interpScale = 1.0f / static_cast<float>(1 << step);
+}
+
+float TerrainGeneratorBase::VoxelInterpLookup(std::int32_t localX, std::int32_t localY,
+                                              std::int32_t localZ,
+                                              const std::vector<float>& L) const {
+  const float fx = (static_cast<float>(localX) + 0.5f) * interpScale;
+  const float fy = (static_cast<float>(localY) + 0.5f) * interpScale;
+  const float fz = (static_cast<float>(localZ) + 0.5f) * interpScale;
+  const std::int32_t x0 = FastFloor(fx), y0 = FastFloor(fy), z0 = FastFloor(fz);
+  const float tx = fx - static_cast<float>(x0);
+  const float ty = fy - static_cast<float>(y0);
+  const float tz = fz - static_cast<float>(z0);
+  const std::size_t base = static_cast<std::size_t>(x0 * interpSizeSq + y0 * interpSize + z0);
+  const std::size_t sq = static_cast<std::size_t>(interpSizeSq);
+  const std::size_t sz = static_cast<std::size_t>(interpSize);
+  const float c000 = L[base], c100 = L[base + sq], c010 = L[base + sz],
+              c110 = L[base + sq + sz], c001 = L[base + 1], c101 = L[base + sq + 1],
+              c011 = L[base + sz + 1], c111 = L[base + sq + sz + 1];
+  const float a0 = c000 + tx * (c100 - c000);
+  const float a1 = c010 + tx * (c110 - c010);
+  const float b0 = c001 + tx * (c101 - c001);
+  const float b1 = c011 + tx * (c111 - c011);
+  const float A = a0 + ty * (a1 - a0);
+  const float B = b0 + ty * (b1 - b0);
+  return A + tz * (B - A);
+}
+
+void TerrainGeneratorBase::FillChunk(Chunk& chunk, const std::vector<float>& L) const {
+  const std::size_t n = static_cast<std::size_t>(interpSize);
+  if (interpSize < 2 || L.size() != n * n * n) {
+    throw std::logic_error(std::string(Name()) + ": lattice of " + std::to_string(L.size()) +
+                           " values for interpolation size " + std::to_string(interpSize) +
+                           Where(chunk));
+  }
+  // Per-axis lattice cell and weight of each local coordinate (the same on all three axes).
+  std::array<std::int32_t, 32> cell{};
+  std::array<float, 32> weight{};
+  for (std::int32_t i = 0; i < 32; ++i) {
+    const float f = (static_cast<float>(i) + 0.5f) * interpScale;
+    cell[static_cast<std::size_t>(i)] = FastFloor(f);
+    weight[static_cast<std::size_t>(i)] = f - static_cast<float>(FastFloor(f));
+  }
+  const std::size_t sq = n * n;
+  // alongX holds the x-interpolated lattice plane for the current x: a0, a1, b0, b1 of the
+  // direct lookup. alongY holds the row interpolated along y: A and B. Same operations, same
+  // order, so the same floats.
+  std::array<float, 17 * 17> alongX{};
+  std::array<float, 17> alongY{};
+  std::array<float, 17> diffY{};
+  bool anySolid = false, anyEmpty = false;
+  Voxel* out = chunk.voxelData.data();
+  for (std::int32_t x = 0; x < 32; ++x) {
+    const std::size_t x0 = static_cast<std::size_t>(cell[static_cast<std::size_t>(x)]);
+    const float tx = weight[static_cast<std::size_t>(x)];
+    const float* p0 = L.data() + x0 * sq;
+    const float* p1 = p0 + sq;
+    for (std::size_t q = 0; q < sq; ++q) alongX[q] = p0[q] + tx * (p1[q] - p0[q]);
+    for (std::int32_t y = 0; y < 32; ++y) {
+      const std::size_t y0 = static_cast<std::size_t>(cell[static_cast<std::size_t>(y)]);
+      const float ty = weight[static_cast<std::size_t>(y)];
+      const float* r0 = alongX.data() + y0 * n;
+      const float* r1 = r0 + n;
+      for (std::size_t k = 0; k < n; ++k) alongY[k] = r0[k] + ty * (r1[k] - r0[k]);
+      for (std::size_t k = 0; k + 1 < n; ++k) diffY[k] = alongY[k + 1] - alongY[k];
+      Voxel* row = out + ((x << 10) | (y << 5));
+      for (std::int32_t z = 0; z < 32; ++z) {
+        const std::size_t z0 = static_cast<std::size_t>(cell[static_cast<std::size_t>(z)]);
+        const float d = alongY[z0] + weight[static_cast<std::size_t>(z)] * diffY[z0];
+        const Voxel v(d);
+        row[z] = v;
+        anySolid |= v.IsSolid();
+        anyEmpty |= !v.IsSolid();
+      }
+    }
+  }
+  // The fill type after every voxel in turn depends only on which kinds were written, and on
+  // the first kind when only one was.
+  const bool firstSolid = out[0].IsSolid();
+  ChunkFillUpdate(chunk, out[0]);
+  if (firstSolid ? anyEmpty : anySolid) ChunkFillUpdate(chunk, firstSolid ? Voxel::Empty : Voxel::Solid);
+}
+
+std::string TerrainGeneratorBase::Where(const Chunk& chunk) const {
+  return " (chunk " + chunk.chunkPos.ToString() + ")";
+}
+
+}  // namespace VoxelEngine

@@ -1,0 +1,80 @@
+#include "voxel/VoxelEngineManager.h"
+
+#include <exception>
+#include <stdexcept>
+#include <vector>
+
+#include "voxel/TerrainGeneratorBase.h"
+
+namespace VoxelEngine {
+
+VoxelEngineManager::VoxelEngineManager() = default;
+
+VoxelEngineManager::~VoxelEngineManager() {
+  std::vector<Chunk*> loaded;
+  loaded.reserve(chunkMap.size());
+  for (auto& entry : chunkMap) loaded.push_back(entry.second.get());
+  for (Chunk* c : loaded) UnloadChunk(*c);
+}
+
+ObjectPool<Chunk>& VoxelEngineManager::chunkPool() {
+  static ObjectPool<Chunk> pool(CHUNK_POOL_SIZE);
+  return pool;
+}
+
+Chunk* VoxelEngineManager::GetChunk(const Vector3i& chunkPos) const {
+  const auto it = chunkMap.find(chunkPos);
+  return it == chunkMap.end() ? nullptr : it->second.get();
+}
+
+Chunk& VoxelEngineManager::GetChunkUnsafe(const Vector3i& chunkPos) const {
+  return *chunkMap.at(chunkPos);
+}
+
+Chunk* VoxelEngineManager::LoadChunk(const Vector3i& chunkPos) {
+  if (Chunk* existing = GetChunk(chunkPos)) return existing;
+  std::shared_ptr<Chunk> chunk = chunkPool().Get();
+  chunk->Setup(chunkPos, this);
+  if (chunk->CheckTerrainBounds()) {
+    try {
+      chunk->GenerateVoxelData();
+    } catch (const std::exception& e) {
+      lastGenerationError_ = e.what();
+      chunk->fillType = Chunk::FillType::Null;
+      for (Voxel& v : chunk->voxelData) v = Voxel::Empty;
+      TerrainGeneratorBase::ChunkFillUpdate(*chunk, Voxel::Empty);
+    }
+  }
+  chunk->FillAdjChunks();
+  Chunk* raw = chunk.get();
+  chunkMap.emplace(chunkPos, std::move(chunk));
+  return raw;
+}
+
+void VoxelEngineManager::UnloadChunk(Chunk& chunk) {
+  const auto it = chunkMap.find(chunk.chunkPos);
+  if (it == chunkMap.end() || it->second.get() != &chunk) return;
+  std::shared_ptr<Chunk> owned = std::move(it->second);
+  chunkMap.erase(it);
+  if (chunkPool().Add(owned)) {
+    owned->Clean();
+  } else {
+    owned->Destroy();
+  }
+}
+
+std::int32_t VoxelEngineManager::MeshQueuedChunks() {
+  std::int32_t meshed = 0;
+  while (!chunkMeshQueue.empty()) {
+    const Vector3i pos = chunkMeshQueue.front();
+    chunkMeshQueue.pop_front();
+    Chunk* c = GetChunk(pos);
+    if (c != nullptr && c->CanBuildMesh()) {
+      c->BuildMesh();
+      ++meshed;
+    }
+  }
+  return meshed;
+}
+
+}  // namespace VoxelEngine
