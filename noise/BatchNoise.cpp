@@ -1,5 +1,8 @@
 #include "noise/BatchNoise.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace pl::noise {
 
 BatchNoise::BatchNoise(const NoiseSettings& settings)
@@ -11,23 +14,16 @@ std::vector<float> BatchNoise::GetNoiseSet(std::int32_t startX, std::int32_t sta
                                            float scaleModifier) const {
   std::vector<float> out;
   if (sizeX <= 0 || sizeY <= 0 || sizeZ <= 0) return out;
-  const std::int32_t plane = sizeY * sizeZ;
-  // The kernel runs along the flattened (j, k) plane in whole vectors; the padding takes the
-  // lanes of the last vector, which later rows overwrite.
-  std::vector<float> planeY(static_cast<std::size_t>(plane + detail::LANE_PAD), 0.0f);
-  std::vector<float> planeZ(planeY.size(), 0.0f);
-  std::size_t p = 0;
-  for (std::int32_t j = 0; j < sizeY; ++j) {
-    const float y = static_cast<float>(startY + j) * scaleModifier;
-    for (std::int32_t k = 0; k < sizeZ; ++k, ++p) {
-      planeY[p] = y;
-      planeZ[p] = static_cast<float>(startZ + k) * scaleModifier;
-    }
+  const std::size_t total = static_cast<std::size_t>(sizeX) * static_cast<std::size_t>(sizeY) *
+                            static_cast<std::size_t>(sizeZ);
+  if (total >= (std::size_t{1} << 22)) {
+    throw std::invalid_argument("BatchNoise: lattice of " + std::to_string(total) +
+                                " points; at most 4194303 per call");
   }
-  const std::size_t total = static_cast<std::size_t>(sizeX) * static_cast<std::size_t>(plane);
+  // The kernel stores whole vectors; the padding takes the lanes of the last one.
   out.resize(total + detail::LANE_PAD);
-  detail::FillLattice(params_, startX, scaleModifier, sizeX, planeY.data(),
-                      planeZ.data(), plane, out.data());
+  detail::FillLattice(params_, startX, startY, startZ, sizeY, sizeZ, scaleModifier, total,
+                      out.data());
   out.resize(total);
   return out;
 }

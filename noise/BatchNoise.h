@@ -19,7 +19,8 @@ class BatchNoise {
 
   // A new array of sizeX * sizeY * sizeZ values; offsets (i, j, k) sit at (i * sizeY + j) *
   // sizeZ + k and hold the noise at ((startX + i) * scale, (startY + j) * scale,
-  // (startZ + k) * scale). Empty when a size is 0 or less.
+  // (startZ + k) * scale). Empty when a size is 0 or less; throws std::invalid_argument for
+  // lattices of 2^22 points or more.
   std::vector<float> GetNoiseSet(std::int32_t startX, std::int32_t startY, std::int32_t startZ,
                                  std::int32_t sizeX, std::int32_t sizeY, std::int32_t sizeZ,
                                  float scaleModifier = 1.0f) const;
@@ -39,10 +40,12 @@ class BatchNoise {
 
 namespace detail {
 // Implemented in BatchNoiseDispatch.cpp, the one file that knows about Highway's dispatch.
-void FillLattice(const NoiseParams& p, std::int32_t startX, float scale, std::int32_t sizeX,
-                 const float* planeY, const float* planeZ, std::int32_t planeSize, float* out);
+// Writes total values in flat lattice order, and up to LANE_PAD more past them.
+void FillLattice(const NoiseParams& p, std::int32_t startX, std::int32_t startY,
+                 std::int32_t startZ, std::int32_t sizeY, std::int32_t sizeZ, float scale,
+                 std::size_t total, float* out);
 std::int32_t DispatchedSIMDLevel();
-// Count of floats FillLattice may write past the end of a plane row and of the output.
+// Count of floats FillLattice may write past the end of the output.
 constexpr std::int32_t LANE_PAD = 64;
 }  // namespace detail
 

@@ -25,9 +25,10 @@ using DU = hn::RebindToUnsigned<DF>;
 using VF = hn::Vec<DF>;
 using VU = hn::Vec<DU>;
 
-HWY_INLINE VU HashV(VU seed, VU xp, VU yp, VU zp) {
+// seedXY already holds seed ^ xp ^ yp; XOR is associative, so this is Hash(seed, xp, yp, zp).
+HWY_INLINE VU HashV(VU seedXY, VU zp) {
   const DU du;
-  VU h = hn::Xor(hn::Xor(seed, xp), hn::Xor(yp, zp));
+  VU h = hn::Xor(seedXY, zp);
   h = hn::Mul(h, hn::Set(du, HASH_MUL));
   return hn::Xor(h, hn::ShiftRight<15>(h));
 }
@@ -36,17 +37,15 @@ HWY_INLINE VF GradCoordV(VU hash, VF x, VF y, VF z) {
   const DF df;
   const DI di;
   const DU du;
-  const VU h = hn::And(hash, hn::Set(du, 15u));
-  const auto hi = hn::BitCast(di, h);
-  const auto lt8 = hn::RebindMask(df, hn::Lt(hi, hn::Set(di, 8)));
-  const auto lt4 = hn::RebindMask(df, hn::Lt(hi, hn::Set(di, 4)));
-  const auto h12or14 = hn::RebindMask(
-      df, hn::Or(hn::Eq(hi, hn::Set(di, 12)), hn::Eq(hi, hn::Set(di, 14))));
-  const VF u = hn::IfThenElse(lt8, x, y);
-  const VF v = hn::IfThenElse(lt4, y, hn::IfThenElse(h12or14, x, z));
+  // Bit 1 only flips the sign of v, so with it cleared the scalar's cases fold together:
+  // h < 4 becomes h13 < 2, and h of 12 or 14 becomes h13 == 12.
+  const auto h13 = hn::BitCast(di, hn::And(hash, hn::Set(du, 13u)));
+  const VF u = hn::IfThenElse(hn::RebindMask(df, hn::Lt(h13, hn::Set(di, 8))), x, y);
+  VF v = hn::IfThenElse(hn::RebindMask(df, hn::Eq(h13, hn::Set(di, 12))), x, z);
+  v = hn::IfThenElse(hn::RebindMask(df, hn::Lt(h13, hn::Set(di, 2))), y, v);
   // Negation is a flip of the sign bit, exactly as the scalar unary minus.
-  const VF signU = hn::BitCast(df, hn::ShiftLeft<31>(hn::And(h, hn::Set(du, 1u))));
-  const VF signV = hn::BitCast(df, hn::ShiftLeft<30>(hn::And(h, hn::Set(du, 2u))));
+  const VF signU = hn::BitCast(df, hn::ShiftLeft<31>(hash));
+  const VF signV = hn::BitCast(df, hn::ShiftLeft<30>(hn::And(hash, hn::Set(du, 2u))));
   return hn::Add(hn::Xor(u, signU), hn::Xor(v, signV));
 }
 
@@ -78,27 +77,30 @@ HWY_INLINE VF SingleNoiseV(VU seed, VF x, VF y, VF z) {
   const VU xp1 = hn::Add(xp0, px), yp1 = hn::Add(yp0, py), zp1 = hn::Add(zp0, pz);
   const VF xd0 = hn::Sub(x, fx), yd0 = hn::Sub(y, fy), zd0 = hn::Sub(z, fz);
   const VF xs = QuinticV(xd0), ys = QuinticV(yd0), zs = QuinticV(zd0);
+  const VU sx0 = hn::Xor(seed, xp0), sx1 = hn::Xor(seed, xp1);
+  const VU s00 = hn::Xor(sx0, yp0), s10 = hn::Xor(sx1, yp0);
+  const VU s01 = hn::Xor(sx0, yp1), s11 = hn::Xor(sx1, yp1);
   VF c000, c100, c010, c110, c001, c101, c011, c111;
   if constexpr (kValue) {
-    c000 = ValCoordV(HashV(seed, xp0, yp0, zp0));
-    c100 = ValCoordV(HashV(seed, xp1, yp0, zp0));
-    c010 = ValCoordV(HashV(seed, xp0, yp1, zp0));
-    c110 = ValCoordV(HashV(seed, xp1, yp1, zp0));
-    c001 = ValCoordV(HashV(seed, xp0, yp0, zp1));
-    c101 = ValCoordV(HashV(seed, xp1, yp0, zp1));
-    c011 = ValCoordV(HashV(seed, xp0, yp1, zp1));
-    c111 = ValCoordV(HashV(seed, xp1, yp1, zp1));
+    c000 = ValCoordV(HashV(s00, zp0));
+    c100 = ValCoordV(HashV(s10, zp0));
+    c010 = ValCoordV(HashV(s01, zp0));
+    c110 = ValCoordV(HashV(s11, zp0));
+    c001 = ValCoordV(HashV(s00, zp1));
+    c101 = ValCoordV(HashV(s10, zp1));
+    c011 = ValCoordV(HashV(s01, zp1));
+    c111 = ValCoordV(HashV(s11, zp1));
   } else {
     const VF one = hn::Set(df, 1.0f);
     const VF xd1 = hn::Sub(xd0, one), yd1 = hn::Sub(yd0, one), zd1 = hn::Sub(zd0, one);
-    c000 = GradCoordV(HashV(seed, xp0, yp0, zp0), xd0, yd0, zd0);
-    c100 = GradCoordV(HashV(seed, xp1, yp0, zp0), xd1, yd0, zd0);
-    c010 = GradCoordV(HashV(seed, xp0, yp1, zp0), xd0, yd1, zd0);
-    c110 = GradCoordV(HashV(seed, xp1, yp1, zp0), xd1, yd1, zd0);
-    c001 = GradCoordV(HashV(seed, xp0, yp0, zp1), xd0, yd0, zd1);
-    c101 = GradCoordV(HashV(seed, xp1, yp0, zp1), xd1, yd0, zd1);
-    c011 = GradCoordV(HashV(seed, xp0, yp1, zp1), xd0, yd1, zd1);
-    c111 = GradCoordV(HashV(seed, xp1, yp1, zp1), xd1, yd1, zd1);
+    c000 = GradCoordV(HashV(s00, zp0), xd0, yd0, zd0);
+    c100 = GradCoordV(HashV(s10, zp0), xd1, yd0, zd0);
+    c010 = GradCoordV(HashV(s01, zp0), xd0, yd1, zd0);
+    c110 = GradCoordV(HashV(s11, zp0), xd1, yd1, zd0);
+    c001 = GradCoordV(HashV(s00, zp1), xd0, yd0, zd1);
+    c101 = GradCoordV(HashV(s10, zp1), xd1, yd0, zd1);
+    c011 = GradCoordV(HashV(s01, zp1), xd0, yd1, zd1);
+    c111 = GradCoordV(HashV(s11, zp1), xd1, yd1, zd1);
   }
   const VF l00 = LerpV(c000, c100, xs), l10 = LerpV(c010, c110, xs);
   const VF l01 = LerpV(c001, c101, xs), l11 = LerpV(c011, c111, xs);
@@ -140,46 +142,54 @@ HWY_INLINE VF FractalNoiseV(const NoiseParams& p, VF x, VF y, VF z) {
   return hn::Min(hn::Max(r, hn::Set(df, -1.0f)), one);
 }
 
+// Runs over the whole lattice in flat index order, whole vectors at a time, and recovers each
+// lane's (i, j, k) from its flat index in float: exact while the lattice has fewer than 2^22
+// points (BatchNoise checks), since (idx + 0.5) / n then never rounds across a whole number.
 template <bool kValue, FractalType kFractal>
-void FillLatticeT(const NoiseParams& p, std::int32_t startX, float scale, std::int32_t sizeX,
-                  const float* HWY_RESTRICT planeY, const float* HWY_RESTRICT planeZ,
-                  std::int32_t planeSize, float* HWY_RESTRICT out) {
+void FillLatticeT(const NoiseParams& p, std::int32_t startX, std::int32_t startY,
+                  std::int32_t startZ, std::int32_t sizeY, std::int32_t sizeZ, float scale,
+                  std::size_t total, float* HWY_RESTRICT out) {
   const DF df;
   const std::size_t lanes = hn::Lanes(df);
-  const std::size_t plane = static_cast<std::size_t>(planeSize);
-  for (std::int32_t i = 0; i < sizeX; ++i) {
-    const VF x = hn::Set(df, static_cast<float>(startX + i) * scale);
-    float* row = out + static_cast<std::size_t>(i) * plane;
-    for (std::size_t q = 0; q < plane; q += lanes) {
-      const VF y = hn::LoadU(df, planeY + q);
-      const VF z = hn::LoadU(df, planeZ + q);
-      hn::StoreU(FractalNoiseV<kValue, kFractal>(p, x, y, z), df, row + q);
-    }
-  }
+  const float plane = static_cast<float>(sizeY) * static_cast<float>(sizeZ);
+  const VF vPlane = hn::Set(df, plane), vInvPlane = hn::Set(df, 1.0f / plane);
+  const VF vZ = hn::Set(df, static_cast<float>(sizeZ));
+  const VF vInvZ = hn::Set(df, 1.0f / static_cast<float>(sizeZ));
+  const VF half = hn::Set(df, 0.5f), vScale = hn::Set(df, scale);
+  const VF x0 = hn::Set(df, static_cast<float>(startX));
+  const VF y0 = hn::Set(df, static_cast<float>(startY));
+  const VF z0 = hn::Set(df, static_cast<float>(startZ));
+  const VF iota = hn::Iota(df, 0.0f);
+  auto sample = [&](std::size_t base) {
+    const VF idx = hn::Add(iota, hn::Set(df, static_cast<float>(base)));
+    const VF i = hn::Floor(hn::Mul(hn::Add(idx, half), vInvPlane));
+    const VF rem = hn::Sub(idx, hn::Mul(i, vPlane));
+    const VF j = hn::Floor(hn::Mul(hn::Add(rem, half), vInvZ));
+    const VF k = hn::Sub(rem, hn::Mul(j, vZ));
+    // (start + i) is a whole number below 2^24: the same float as the scalar side's.
+    const VF x = hn::Mul(hn::Add(x0, i), vScale);
+    const VF y = hn::Mul(hn::Add(y0, j), vScale);
+    const VF z = hn::Mul(hn::Add(z0, k), vScale);
+    return FractalNoiseV<kValue, kFractal>(p, x, y, z);
+  };
+  for (std::size_t base = 0; base < total; base += lanes) hn::StoreU(sample(base), df, out + base);
 }
 
-void FillLatticeImpl(const NoiseParams& p, std::int32_t startX, float scale, std::int32_t sizeX,
-                     const float* planeY, const float* planeZ, std::int32_t planeSize,
-                     float* out) {
+void FillLatticeImpl(const NoiseParams& p, std::int32_t startX, std::int32_t startY,
+                     std::int32_t startZ, std::int32_t sizeY, std::int32_t sizeZ, float scale,
+                     std::size_t total, float* out) {
   const bool value = p.noiseType == NoiseType::Value;
+#define PL_FILL(V, F) FillLatticeT<V, F>(p, startX, startY, startZ, sizeY, sizeZ, scale, total, out)
   switch (p.fractalType) {
     case FractalType::Billow:
-      return value ? FillLatticeT<true, FractalType::Billow>(p, startX, scale, sizeX, planeY,
-                                                             planeZ, planeSize, out)
-                   : FillLatticeT<false, FractalType::Billow>(p, startX, scale, sizeX, planeY,
-                                                              planeZ, planeSize, out);
+      return value ? PL_FILL(true, FractalType::Billow) : PL_FILL(false, FractalType::Billow);
     case FractalType::Ridged:
-      return value ? FillLatticeT<true, FractalType::Ridged>(p, startX, scale, sizeX, planeY,
-                                                             planeZ, planeSize, out)
-                   : FillLatticeT<false, FractalType::Ridged>(p, startX, scale, sizeX, planeY,
-                                                              planeZ, planeSize, out);
+      return value ? PL_FILL(true, FractalType::Ridged) : PL_FILL(false, FractalType::Ridged);
     case FractalType::FBm:
       break;
   }
-  return value ? FillLatticeT<true, FractalType::FBm>(p, startX, scale, sizeX, planeY, planeZ,
-                                                      planeSize, out)
-               : FillLatticeT<false, FractalType::FBm>(p, startX, scale, sizeX, planeY, planeZ,
-                                                       planeSize, out);
+  return value ? PL_FILL(true, FractalType::FBm) : PL_FILL(false, FractalType::FBm);
+#undef PL_FILL
 }
 
 std::int32_t SIMDLevelImpl() {
@@ -210,9 +220,11 @@ namespace pl::noise::detail {
 HWY_EXPORT(FillLatticeImpl);
 HWY_EXPORT(SIMDLevelImpl);
 
-void FillLattice(const NoiseParams& p, std::int32_t startX, float scale, std::int32_t sizeX,
-                 const float* planeY, const float* planeZ, std::int32_t planeSize, float* out) {
-  HWY_DYNAMIC_DISPATCH(FillLatticeImpl)(p, startX, scale, sizeX, planeY, planeZ, planeSize, out);
+void FillLattice(const NoiseParams& p, std::int32_t startX, std::int32_t startY,
+                 std::int32_t startZ, std::int32_t sizeY, std::int32_t sizeZ, float scale,
+                 std::size_t total, float* out) {
+  HWY_DYNAMIC_DISPATCH(FillLatticeImpl)(p, startX, startY, startZ, sizeY, sizeZ, scale, total,
+                                        out);
 }
 
 std::int32_t DispatchedSIMDLevel() { return HWY_DYNAMIC_DISPATCH(SIMDLevelImpl)(); }
