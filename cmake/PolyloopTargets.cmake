@@ -7,9 +7,12 @@ function(polyloop_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE polyloop_warnings)
 endfunction()
 
-# polyloop_test(NAME SOURCES... LINKS deps...) : one GoogleTest executable registered with CTest.
+# polyloop_test(NAME SOURCES... LINKS deps... [GL]) : one GoogleTest executable registered with CTest.
+# GL: the suite creates GL contexts. Mesa's drivers keep allocations until they are unloaded, which
+# LeakSanitizer cannot attribute, so such suites run without leak checking (ASan still checks
+# every access).
 function(polyloop_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "GL" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest_main polyloop_warnings)
   target_compile_definitions(${name} PRIVATE
@@ -17,5 +20,9 @@ function(polyloop_test name)
     POLYLOOP_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     POLYLOOP_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  if(ARG_GL)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

@@ -2,6 +2,7 @@
 // A render mesh as CPU arrays. Building one needs no GL context: meshers, tools and tests fill it
 // headless, and the renderer uploads it lazily when a camera first draws it after a change.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,18 @@
 #include "engine/core/Math.h"
 
 namespace pl {
+
+// The GPU copy of a mesh, kept by the renderer beside the arrays. Copying a mesh never shares it
+// (the copy uploads its own on first draw); it is released with the mesh.
+class MeshGpuSlot {
+ public:
+  MeshGpuSlot() = default;
+  MeshGpuSlot(const MeshGpuSlot&) {}
+  MeshGpuSlot& operator=(const MeshGpuSlot&) { return *this; }
+  MeshGpuSlot(MeshGpuSlot&&) noexcept = default;
+  MeshGpuSlot& operator=(MeshGpuSlot&&) noexcept = default;
+  std::shared_ptr<void> state;
+};
 
 class Mesh {
  public:
@@ -26,6 +39,10 @@ class Mesh {
   std::vector<std::uint32_t> indices;  // triangles, three per face
   std::vector<BlendShape> blendShapes;
 
+  // As a scene-data asset: a JSON file (see MeshAsset.cpp for its keys). Throws DataError.
+  static constexpr const char* kAssetType = "mesh";
+  static std::shared_ptr<Mesh> loadAsset(const std::string& path);
+
   void clear();
   // Area-weighted vertex normals from the triangles (shared vertices get smooth normals).
   void recalculateNormals();
@@ -36,8 +53,12 @@ class Mesh {
   std::uint64_t version() const { return version_; }
   void markChanged() { ++version_; }
 
+  // Renderer-owned; meshers and tools never touch it.
+  MeshGpuSlot& gpuSlot() const { return gpu_; }
+
  private:
   std::uint64_t version_ = 1;
+  mutable MeshGpuSlot gpu_;
 };
 
 }  // namespace pl

@@ -1,0 +1,31 @@
+#pragma once
+// Command line of the `polyloop` runner (documented in the README).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pl {
+
+struct RunnerOptions {
+  std::string scene;                 // build-list name or scene file; empty: the first of the build list
+  bool headless = false;
+  float dt = 1.0f / 60.0f;
+  std::optional<std::uint64_t> frames;
+  std::string inputFile;
+  std::string dumpFile;
+  std::string screenshotFile;
+  std::optional<std::string> prefsFile;
+  bool mobile = false;
+  std::string pageUrl;
+  int width = 1280, height = 720;
+  bool log = false;
+  std::string assetDir;
+  bool help = false;
+};
+
+// Throws std::invalid_argument with a message naming the option.
+RunnerOptions parseRunnerOptions(const std::vector<std::string>& args);
+const char* runnerUsage();
+
+}  // namespace pl

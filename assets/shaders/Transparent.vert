@@ -1,0 +1,13 @@
+// As Unlit, alpha-blended and without depth writes: 2D shapes, particles, text.
+uniform mat4 pl_MatrixMVP;
+uniform vec4 _MainTex_ST;
+in vec3 aPosition;
+in vec4 aColor;
+in vec2 aTexCoord;
+out vec4 vColor;
+out vec2 vUv;
+void main() {
+  vColor = aColor;
+  vUv = aTexCoord * _MainTex_ST.xy + _MainTex_ST.zw;
+  gl_Position = pl_MatrixMVP * vec4(aPosition, 1.0);
+}

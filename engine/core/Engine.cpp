@@ -1,0 +1,165 @@
+#include "engine/core/Engine.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "engine/core/DataError.h"
+#include "engine/core/JsonLocator.h"
+#include "engine/core/SceneData.h"
+
+namespace pl {
+
+namespace fs = std::filesystem;
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)),
+      prefs_(config_.prefsPath ? Preferences(*config_.prefsPath) : Preferences()),
+      routines_(&time_.frame, &time_.clock),
+      templates_(std::make_unique<Scene>(*this, true)),
+      scene_(std::make_unique<Scene>(*this, false)) {}
+
+Engine::~Engine() {
+  // The scene's components may still hold routines and templates; free them in order.
+  scene_.reset();
+  templates_.reset();
+}
+
+std::string Engine::assetPath(const std::string& relative) const {
+  return (fs::path(config_.assetDir) / relative).lexically_normal().string();
+}
+
+std::shared_ptr<void> Engine::asset(const std::string& path, const std::string& type,
+                                    const std::function<std::shared_ptr<void>(const std::string&)>& loader) {
+  const std::string key = type + ":" + path;
+  const auto it = assets_.find(key);
+  if (it != assets_.end()) return it->second;
+  std::shared_ptr<void> loaded = loader(assetPath(path));
+  assets_[key] = loaded;
+  return loaded;
+}
+
+Object* Engine::loadTemplate(const std::string& path) {
+  const auto it = templateRoots_.find(path);
+  if (it != templateRoots_.end()) {
+    if (!it->second) throw DataError(path + ": the template includes itself");
+    return it->second;
+  }
+  templateRoots_[path] = nullptr;  // marks it as loading, to catch cycles
+  try {
+    Object* root = loadTemplateFile(*this, assetPath(path), path);
+    templateRoots_[path] = root;
+    return root;
+  } catch (...) {
+    templateRoots_.erase(path);
+    throw;
+  }
+}
+
+void Engine::loadBuildList() {
+  const std::string display = "scenes/build.json";
+  std::ifstream in(assetPath(display));
+  if (!in) throw DataError(display + ": cannot open the scene build list");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Json doc;
+  try {
+    doc = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    const TextPosition p = JsonLocator::positionOf(text, e.byte > 0 ? e.byte - 1 : 0);
+    throw DataError(display + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": invalid JSON");
+  }
+  const JsonLocator where(text);
+  auto at = [&](const std::string& pointer) {
+    const TextPosition p = where.find(pointer);
+    return display + (p.line ? ":" + std::to_string(p.line) + ":" + std::to_string(p.column) : "") + ": ";
+  };
+  if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array() || doc.size() != 1)
+    throw DataError(at("") + "expected {\"scenes\": [\"SceneName\", ...]}");
+  std::vector<std::string> names;
+  std::set<std::string> seen;
+  for (std::size_t i = 0; i < doc["scenes"].size(); ++i) {
+    const Json& n = doc["scenes"][i];
+    const std::string pointer = "/scenes/" + std::to_string(i);
+    if (!n.is_string() || n.get<std::string>().empty()) throw DataError(at(pointer) + "expected a scene name");
+    if (!seen.insert(n.get<std::string>()).second) throw DataError(at(pointer) + "scene \"" + n.get<std::string>() + "\" is listed twice");
+    names.push_back(n.get<std::string>());
+  }
+  buildList_ = std::move(names);
+}
+
+int Engine::buildIndexOf(const std::string& name) const {
+  for (std::size_t i = 0; i < buildList_.size(); ++i)
+    if (buildList_[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+bool Engine::canLoadScene(int buildIndex) const {
+  if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) return false;
+  std::error_code ec;
+  return fs::exists(assetPath("scenes/" + buildList_[static_cast<std::size_t>(buildIndex)] + ".json"), ec);
+}
+
+void Engine::loadScene(const std::string& nameOrPath) { pendingScene_ = nameOrPath; }
+
+void Engine::loadScene(int buildIndex) {
+  if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
+    warn("no scene at build index " + std::to_string(buildIndex) + " (the build list has " +
+         std::to_string(buildList_.size()) + ")");
+    return;
+  }
+  pendingScene_ = buildList_[static_cast<std::size_t>(buildIndex)];
+}
+
+void Engine::loadSceneNow(const std::string& nameOrPath) {
+  std::string file, display, name;
+  const bool isPath = nameOrPath.find('/') != std::string::npos || fs::path(nameOrPath).extension() == ".json";
+  if (isPath) {
+    file = nameOrPath;
+    display = nameOrPath;
+    name = fs::path(nameOrPath).stem().string();
+  } else {
+    if (buildIndexOf(nameOrPath) < 0) {
+      std::string known;
+      for (const std::string& n : buildList_) known += (known.empty() ? "" : ", ") + n;
+      throw DataError("no scene \"" + nameOrPath + "\" in the build list (" + (known.empty() ? "it is empty" : known) + ")");
+    }
+    display = "scenes/" + nameOrPath + ".json";
+    file = assetPath(display);
+    name = nameOrPath;
+  }
+  scene_->clear(true);
+  loadSceneFile(*this, *scene_, file, display);
+  sceneName_ = name;
+  sceneIndex_ = buildIndexOf(name);
+}
+
+void Engine::deliverPageCallback(const std::string& objectName, const std::string& operation, const std::string& text) {
+  Object* target = scene_->findByName(objectName);
+  if (!target) {
+    warn("page callback " + operation + ": no object named '" + objectName + "'");
+    return;
+  }
+  try {
+    target->sendMessage(operation, std::any(text));
+  } catch (const std::exception& e) {
+    warn("page callback " + operation + " on '" + objectName + "' failed: " + e.what());
+  }
+}
+
+void Engine::step(float dt) {
+  time_.advance(dt);
+  input_.beginFrame();
+  scene_->runCreationSteps();
+  scene_->runUpdates();
+  routines_.resumeAll();
+  scene_->runLateUpdates();
+  if (renderHook_) renderHook_();
+  scene_->freeDestroyed();
+  if (pendingScene_) {
+    const std::string next = *pendingScene_;
+    pendingScene_.reset();
+    loadSceneNow(next);
+  }
+}
+
+}  // namespace pl

@@ -1,0 +1,108 @@
+#pragma once
+// [SECTION] The host
+// Owns the loaded scene, the template store, the services (time, input, preferences, debug log,
+// application services, page scripting) and runs one frame at a time:
+//   1. input events become this frame's input state
+//   2. creation steps of components not yet created (objects loaded or copied earlier)
+//   3. per-frame steps   4. routines resume   5. late per-frame steps
+//   6. the render hook (cameras, effects, canvas, immediate-mode GUI)
+//   7. deferred destructions, then a requested scene load
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/AppServices.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Preferences.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+namespace pl {
+
+struct EngineConfig {
+  std::string assetDir = "assets";  // scene data, templates, shaders, settings
+  std::optional<std::string> prefsPath;  // empty optional: preferences in memory only
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Input& input() { return input_; }
+  const Input& input() const { return input_; }
+  Preferences& prefs() { return prefs_; }
+  const Preferences& prefs() const { return prefs_; }
+  DebugLog& log() { return log_; }
+  const DebugLog& log() const { return log_; }
+  AppServices& app() { return app_; }
+  const AppServices& app() const { return app_; }
+  RoutineScheduler& routines() { return routines_; }
+  Scene& scene() { return *scene_; }
+  const Scene& scene() const { return *scene_; }
+  Scene& templateStore() { return *templates_; }
+
+  // The hosting page's scripting interface; null outside a web page. Not owned.
+  PageScripting* page() const { return page_; }
+  void setPage(PageScripting* page) { page_ = page; }
+  // A page callback: calls `operation` with the text on every component of the named object
+  // that has it. Unknown objects are reported on standard error and otherwise ignored.
+  void deliverPageCallback(const std::string& objectName, const std::string& operation, const std::string& text);
+
+  // Assets.
+  const std::string& assetDir() const { return config_.assetDir; }
+  std::string assetPath(const std::string& relative) const;
+  std::shared_ptr<void> asset(const std::string& path, const std::string& type,
+                              const std::function<std::shared_ptr<void>(const std::string&)>& loader);
+  // The root of a template file (loaded once); throws DataError for bad data.
+  Object* loadTemplate(const std::string& path);
+
+  // Scenes. The build list is the scene order (assets/scenes/build.json); a scene NAME is the
+  // file scenes/NAME.json. Loads requested during a frame happen at its end.
+  void loadBuildList();
+  void setBuildList(std::vector<std::string> names) { buildList_ = std::move(names); }
+  const std::vector<std::string>& buildList() const { return buildList_; }
+  int buildIndexOf(const std::string& name) const;
+  bool canLoadScene(int buildIndex) const;
+  void loadScene(const std::string& nameOrPath);
+  void loadScene(int buildIndex);
+  // Loads at once, replacing the scene; throws DataError. nameOrPath: a build-list name, or a
+  // path to a .json scene file.
+  void loadSceneNow(const std::string& nameOrPath);
+  const std::string& sceneName() const { return sceneName_; }
+  int sceneBuildIndex() const { return sceneIndex_; }
+
+  // Runs one frame of the given duration.
+  void step(float dt);
+  void setRenderHook(std::function<void()> hook) { renderHook_ = std::move(hook); }
+
+ private:
+  EngineConfig config_;
+  Time time_;
+  Input input_;
+  Preferences prefs_;
+  DebugLog log_;
+  AppServices app_;
+  RoutineScheduler routines_;
+  std::unique_ptr<Scene> templates_;
+  std::unique_ptr<Scene> scene_;
+  PageScripting* page_ = nullptr;
+  std::map<std::string, Object*> templateRoots_;
+  std::map<std::string, std::shared_ptr<void>> assets_;
+  std::vector<std::string> buildList_;
+  std::string sceneName_;
+  int sceneIndex_ = -1;
+  std::optional<std::string> pendingScene_;
+  std::function<void()> renderHook_;
+};
+
+}  // namespace pl

@@ -1,0 +1,36 @@
+#pragma once
+// A parameterless event set up in scene data: a list of "object, component, operation" calls.
+//   "onClick": [{"object": "Panel", "component": "UIShowHide", "operation": "Show"}]
+// An empty list invokes nothing. Targets and operations are checked when the scene loads.
+#include <string>
+#include <vector>
+
+#include "engine/core/Reflection.h"
+
+namespace pl {
+
+struct EventCall {
+  Ref<Object> target;
+  std::string component;  // type name of the component on target
+  std::string operation;  // a bound operation of that component
+};
+
+class EventList {
+ public:
+  std::vector<EventCall> calls;
+
+  // Calls each operation in order; targets destroyed since loading are skipped.
+  void invoke() const;
+  bool empty() const { return calls.empty(); }
+};
+
+template <>
+struct FieldTraits<EventList> : FieldTraitsBase<EventList> {
+  static constexpr FieldKind kind = FieldKind::EventList;
+  static std::string typeName() { return "event list"; }
+  static void read(const Json& v, EventList& out, LoadContext& ctx);
+  static Json write(const EventList& e);
+  static void copy(const EventList& src, EventList& dst, CopyContext& ctx);
+};
+
+}  // namespace pl

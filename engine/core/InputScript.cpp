@@ -1,0 +1,124 @@
+#include "engine/core/InputScript.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/DataError.h"
+#include "engine/core/JsonLocator.h"
+
+namespace pl {
+
+InputScript InputScript::load(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw DataError(file + ": cannot open the input script");
+  std::stringstream s;
+  s << in.rdbuf();
+  return parse(s.str(), file);
+}
+
+InputScript InputScript::parse(const std::string& text, const std::string& name) {
+  nlohmann::json doc;
+  try {
+    doc = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    const TextPosition p = JsonLocator::positionOf(text, e.byte > 0 ? e.byte - 1 : 0);
+    throw DataError(name + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": invalid JSON");
+  }
+  const JsonLocator locator(text);
+  auto fail = [&](const std::string& pointer, const std::string& problem) -> DataError {
+    const TextPosition p = locator.find(pointer);
+    return DataError(name + (p.line ? ":" + std::to_string(p.line) + ":" + std::to_string(p.column) : "") + ": " + problem);
+  };
+  if (!doc.is_object() || !doc.contains("events") || !doc["events"].is_array())
+    throw fail("", "expected {\"events\": [...]}");
+  for (const auto& [key, value] : doc.items())
+    if (key != "events") throw fail("/" + jsonPointerToken(key), "unknown key \"" + key + "\"");
+
+  InputScript script;
+  const nlohmann::json& list = doc["events"];
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::string at = "/events/" + std::to_string(i);
+    const nlohmann::json& e = list[i];
+    if (!e.is_object()) throw fail(at, "expected an event object");
+    if (!e.contains("frame") || !e["frame"].is_number_unsigned() || e["frame"].get<std::uint64_t>() < 1)
+      throw fail(e.contains("frame") ? at + "/frame" : at, "field 'frame': expected a frame number from 1");
+    const std::uint64_t frame = e["frame"].get<std::uint64_t>();
+    auto position = [&](InputEvent& ev, bool required) {
+      for (const char* axis : {"x", "y"}) {
+        if (!e.contains(axis)) {
+          if (required) throw fail(at, std::string("field '") + axis + "': missing pixel coordinate");
+          continue;
+        }
+        if (!e[axis].is_number()) throw fail(at + "/" + axis, std::string("field '") + axis + "': expected a number");
+      }
+      if (e.contains("x") && e.contains("y")) ev.position = Vec2(e["x"].get<float>(), e["y"].get<float>());
+    };
+    auto allowOnly = [&](std::initializer_list<const char*> keys) {
+      for (auto it = e.begin(); it != e.end(); ++it) {
+        const std::string key = it.key();
+        if (std::find_if(keys.begin(), keys.end(), [&key](const char* k) { return key == k; }) == keys.end())
+          throw fail(at + "/" + jsonPointerToken(key), "unknown field '" + key + "'");
+      }
+    };
+
+    if (e.contains("key")) {
+      allowOnly({"frame", "key", "action"});
+      if (!e["key"].is_string()) throw fail(at + "/key", "field 'key': expected a key name");
+      const auto key = parseKey(e["key"].get<std::string>());
+      if (!key) throw fail(at + "/key", "field 'key': unknown key \"" + e["key"].get<std::string>() + "\" (known keys: " + keyNameList() + ")");
+      const std::string action = e.contains("action") && e["action"].is_string() ? e["action"].get<std::string>() : "press";
+      if (e.contains("action") && !e["action"].is_string()) throw fail(at + "/action", "field 'action': expected \"press\", \"down\" or \"up\"");
+      InputEvent ev;
+      ev.key = *key;
+      if (action == "press" || action == "down") {
+        ev.type = InputEvent::Type::KeyDown;
+        script.events_.push_back({frame, ev});
+      }
+      if (action == "press" || action == "up") {
+        ev.type = InputEvent::Type::KeyUp;
+        script.events_.push_back({action == "press" ? frame + 1 : frame, ev});
+      }
+      if (action != "press" && action != "down" && action != "up")
+        throw fail(at + "/action", "field 'action': expected \"press\", \"down\" or \"up\"");
+    } else if (e.contains("mouse")) {
+      allowOnly({"frame", "mouse", "x", "y"});
+      const std::string what = e["mouse"].is_string() ? e["mouse"].get<std::string>() : "";
+      InputEvent ev;
+      if (what == "down") ev.type = InputEvent::Type::MouseDown;
+      else if (what == "up") ev.type = InputEvent::Type::MouseUp;
+      else if (what == "move") ev.type = InputEvent::Type::MouseMove;
+      else throw fail(at + "/mouse", "field 'mouse': expected \"down\", \"up\" or \"move\"");
+      position(ev, what != "up");
+      script.events_.push_back({frame, ev});
+    } else if (e.contains("touch")) {
+      allowOnly({"frame", "touch", "id", "x", "y"});
+      const std::string what = e["touch"].is_string() ? e["touch"].get<std::string>() : "";
+      InputEvent ev;
+      if (what == "began") ev.type = InputEvent::Type::TouchBegan;
+      else if (what == "moved") ev.type = InputEvent::Type::TouchMoved;
+      else if (what == "ended") ev.type = InputEvent::Type::TouchEnded;
+      else if (what == "canceled") ev.type = InputEvent::Type::TouchCanceled;
+      else throw fail(at + "/touch", "field 'touch': expected \"began\", \"moved\", \"ended\" or \"canceled\"");
+      if (e.contains("id") && !e["id"].is_number_integer()) throw fail(at + "/id", "field 'id': expected an integer");
+      ev.touchId = e.contains("id") ? e["id"].get<int>() : 0;
+      position(ev, what == "began");
+      script.events_.push_back({frame, ev});
+    } else {
+      throw fail(at, "an event needs \"key\", \"mouse\" or \"touch\"");
+    }
+  }
+  std::stable_sort(script.events_.begin(), script.events_.end(),
+                   [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.frame < b.frame; });
+  return script;
+}
+
+void InputScript::feed(std::uint64_t frame, Input& input) const {
+  auto it = std::lower_bound(events_.begin(), events_.end(), frame,
+                             [](const ScriptedEvent& e, std::uint64_t f) { return e.frame < f; });
+  for (; it != events_.end() && it->frame == frame; ++it) input.queue(it->event);
+}
+
+}  // namespace pl

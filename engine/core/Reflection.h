@@ -1,0 +1,193 @@
+#pragma once
+// [SECTION] One description per reflected type
+// A component (or a plain record) lists its fields and bindable operations once, in a static
+// describe(Describe<T>&). Scene loading, template copies, the state dump and animation all work
+// from that one list, so adding a field is one line:
+//
+//   static void describe(pl::Describe<Foo>& d) {
+//     d.field("speed", &Foo::speed);
+//     d.field("target", &Foo::target).optional();
+//     d.field("isMoving", &Foo::isMoving).internal();
+//     d.op("Failed", &Foo::Failed);
+//   }
+//
+// A base class with fields of its own is described once and pulled in with d.base<Base>().
+#include <any>
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/DataError.h"
+
+namespace pl {
+
+class Component;
+class Object;
+class LoadContext;
+class CopyContext;
+
+using Json = nlohmann::json;
+
+enum class FieldKind {
+  Bool, Int, Float, Text, Vec2, Vec3, Vec4, Quat, Color, Color32, Enum, Key,
+  Array, Curve, ObjectRef, ComponentRef, AssetRef, Record, EventList
+};
+const char* fieldKindName(FieldKind kind);
+
+// How one field is read from scene data, written to a dump and copied into a template instance.
+// `self` is the address of the described type (the most-derived component, or the record).
+struct FieldInfo {
+  std::string name;
+  FieldKind kind = FieldKind::Int;
+  std::string typeName;     // what scene data must give, for error messages
+  bool required = false;    // references: scene data must set them
+  bool internal = false;    // runtime state: dumped, never read from scene data nor copied
+  std::function<void(void* self, const Json& value, LoadContext& ctx)> read;
+  std::function<Json(const void* self)> write;
+  std::function<void(const void* src, void* dst, CopyContext& ctx)> copy;
+  // Numeric channels for animation (a float has 1, a colour 4); 0 when not animatable.
+  int channels = 0;
+  std::function<float(const void* self, int channel)> getChannel;
+  std::function<void(void* self, int channel, float value)> setChannel;
+};
+
+// A bindable operation: no argument, or one argument given as std::any.
+struct OpInfo {
+  std::string name;
+  bool takesArgument = false;
+  std::function<void(void* self, const std::any& argument)> invoke;
+};
+
+struct TypeInfo {
+  std::string name;
+  std::vector<FieldInfo> fields;
+  std::vector<OpInfo> ops;
+  std::function<std::unique_ptr<Component>()> create;  // empty for abstract types and records
+
+  const FieldInfo* findField(const std::string& n) const;
+  const OpInfo* findOp(const std::string& n) const;
+};
+
+// Builder handed to describe(); also lets options be chained on the field just added.
+template <class T>
+class Describe;
+
+class FieldOptions {
+ public:
+  explicit FieldOptions(FieldInfo& f) : f_(f) {}
+  FieldOptions& optional() { f_.required = false; return *this; }
+  FieldOptions& required() { f_.required = true; return *this; }
+  FieldOptions& internal() { f_.internal = true; f_.required = false; return *this; }
+
+ private:
+  FieldInfo& f_;
+};
+
+template <class T>
+const TypeInfo& typeInfoOf();
+
+}  // namespace pl
+
+#include "engine/core/FieldTraits.h"
+
+namespace pl {
+
+template <class T>
+class Describe {
+ public:
+  explicit Describe(TypeInfo& info) : info_(info) {}
+
+  template <class C, class M>
+  FieldOptions field(const char* name, M C::*member) {
+    static_assert(std::is_base_of_v<C, T>, "the member must belong to the described type");
+    using Traits = FieldTraits<M>;
+    FieldInfo f;
+    f.name = name;
+    f.kind = Traits::kind;
+    f.typeName = Traits::typeName();
+    f.required = Traits::requiredByDefault;
+    f.read = [member](void* self, const Json& v, LoadContext& ctx) {
+      Traits::read(v, static_cast<T*>(self)->*member, ctx);
+    };
+    f.write = [member](const void* self) { return Traits::write(static_cast<const T*>(self)->*member); };
+    f.copy = [member](const void* src, void* dst, CopyContext& ctx) {
+      Traits::copy(static_cast<const T*>(src)->*member, static_cast<T*>(dst)->*member, ctx);
+    };
+    f.channels = Traits::channels;
+    if constexpr (Traits::channels > 0) {
+      f.getChannel = [member](const void* self, int c) { return Traits::getChannel(static_cast<const T*>(self)->*member, c); };
+      f.setChannel = [member](void* self, int c, float v) { Traits::setChannel(static_cast<T*>(self)->*member, c, v); };
+    }
+    info_.fields.push_back(std::move(f));
+    return FieldOptions(info_.fields.back());
+  }
+
+  template <class C>
+  void op(const char* name, void (C::*fn)()) {
+    static_assert(std::is_base_of_v<C, T>);
+    info_.ops.push_back({name, false, [fn](void* self, const std::any&) { (static_cast<T*>(self)->*fn)(); }});
+  }
+
+  template <class C, class A>
+  void op(const char* name, void (C::*fn)(A)) {
+    static_assert(std::is_base_of_v<C, T>);
+    using Arg = std::decay_t<A>;
+    info_.ops.push_back({name, true, [fn, name](void* self, const std::any& a) {
+                           if (!a.has_value()) return (static_cast<T*>(self)->*fn)(Arg{});
+                           const Arg* value = std::any_cast<Arg>(&a);
+                           if (!value)
+                             throw std::invalid_argument(std::string("operation ") + name +
+                                                         " was given an argument of the wrong type");
+                           (static_cast<T*>(self)->*fn)(*value);
+                         }});
+  }
+
+  // Pulls in the fields and operations of a described base class, adjusting `self` to it.
+  template <class B>
+  void base() {
+    static_assert(std::is_base_of_v<B, T>);
+    TypeInfo tmp;
+    Describe<B> d(tmp);
+    B::describe(d);
+    auto toBase = [](void* self) -> void* { return static_cast<B*>(static_cast<T*>(self)); };
+    auto toBaseC = [](const void* self) -> const void* { return static_cast<const B*>(static_cast<const T*>(self)); };
+    for (FieldInfo& f : tmp.fields) {
+      FieldInfo g = f;
+      g.read = [r = f.read, toBase](void* self, const Json& v, LoadContext& ctx) { r(toBase(self), v, ctx); };
+      g.write = [w = f.write, toBaseC](const void* self) { return w(toBaseC(self)); };
+      g.copy = [c = f.copy, toBase, toBaseC](const void* s, void* d2, CopyContext& ctx) { c(toBaseC(s), toBase(d2), ctx); };
+      if (f.channels > 0) {
+        g.getChannel = [gc = f.getChannel, toBaseC](const void* self, int c) { return gc(toBaseC(self), c); };
+        g.setChannel = [sc = f.setChannel, toBase](void* self, int c, float v) { sc(toBase(self), c, v); };
+      }
+      info_.fields.push_back(std::move(g));
+    }
+    for (OpInfo& o : tmp.ops)
+      info_.ops.push_back({o.name, o.takesArgument, [inv = o.invoke, toBase](void* self, const std::any& a) { inv(toBase(self), a); }});
+  }
+
+ private:
+  TypeInfo& info_;
+};
+
+// The description of T, built once on first use.
+template <class T>
+const TypeInfo& typeInfoOf() {
+  static const TypeInfo info = [] {
+    TypeInfo i;
+    i.name = T::kTypeName;
+    if constexpr (!std::is_abstract_v<T> && std::is_base_of_v<Component, T> && std::is_default_constructible_v<T>)
+      i.create = [] { return std::unique_ptr<Component>(new T()); };
+    Describe<T> d(i);
+    T::describe(d);
+    return i;
+  }();
+  return info;
+}
+
+}  // namespace pl

@@ -1,0 +1,413 @@
+#include "engine/core/SceneData.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/DataError.h"
+#include "engine/core/Engine.h"
+#include "engine/core/JsonLocator.h"
+
+namespace pl {
+
+namespace {
+
+std::string readWholeFile(const std::string& file, const std::string& displayName) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw DataError(displayName + ": cannot open the file");
+  std::stringstream s;
+  s << in.rdbuf();
+  if (in.bad()) throw DataError(displayName + ": cannot read the file");
+  return s.str();
+}
+
+const std::set<std::string> kObjectKeys = {"name", "tag", "active", "keepAcrossLoads", "position", "rotation",
+                                           "scale", "components", "children", "template", "overrides"};
+
+// Loads one file: objects are built silently, references resolved at the end, then the finished
+// trees are woken. Any error discards everything this file built.
+class FileLoader final : public LoadContext {
+ public:
+  FileLoader(Engine& engine, Scene& scene, std::string displayName, const std::string& text)
+      : engine_(engine), scene_(scene), name_(std::move(displayName)), text_(text) {}
+
+  ~FileLoader() override {
+    if (!finished_) discard();
+  }
+
+  Json parse() {
+    try {
+      Json doc = Json::parse(text_);
+      locator_ = JsonLocator(text_);
+      return doc;
+    } catch (const Json::parse_error& e) {
+      const TextPosition p = JsonLocator::positionOf(text_, e.byte > 0 ? e.byte - 1 : 0);
+      std::string what = e.what();
+      const std::size_t cut = what.find("error: ");
+      throw DataError(name_ + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) +
+                      ": invalid JSON: " + (cut != std::string::npos ? what.substr(cut + 7) : what));
+    }
+  }
+
+  void loadScene(const Json& doc) {
+    if (!doc.is_object()) fail("expected a scene: {\"objects\": [...]}");
+    for (const auto& [key, value] : doc.items()) {
+      push(key);
+      if (key != "objects") fail("unknown key \"" + key + "\" in a scene file (expected \"objects\")");
+      if (!value.is_array()) fail("expected an array of objects");
+      for (std::size_t i = 0; i < value.size(); ++i) {
+        push(i);
+        readObject(value[i], nullptr);
+        pop();
+      }
+      pop();
+    }
+    finish();
+  }
+
+  Object* loadTemplate(const Json& doc) {
+    Object* root = readObject(doc, nullptr);
+    finish();
+    return root;
+  }
+
+  // LoadContext
+  void push(const std::string& key) override { pointer_.push_back(jsonPointerToken(key)); }
+  void push(std::size_t index) override { pointer_.push_back(std::to_string(index)); }
+  void pop() override { pointer_.pop_back(); }
+
+  void deferRef(const std::string& path, bool wantComponent, const std::string& componentType,
+                const std::string& expected, std::function<bool(Tracked*)> accept) override {
+    deferred_.push_back({path, wantComponent, componentType, expected, std::move(accept), currentObject_, where()});
+  }
+
+  Tracked* templateRoot(const std::string& path) override {
+    try {
+      return engine_.loadTemplate(path);
+    } catch (const DataError& e) {
+      fail(std::string("in the template it names: ") + e.what());
+    }
+  }
+
+  std::shared_ptr<void> asset(const std::string& path, const std::string& assetType,
+                              const std::function<std::shared_ptr<void>(const std::string&)>& loader) override {
+    try {
+      return engine_.asset(path, assetType, loader);
+    } catch (const std::exception& e) {
+      fail(std::string("cannot load the ") + assetType + " \"" + path + "\": " + e.what());
+    }
+  }
+
+ private:
+  struct Deferred {
+    std::string path;
+    bool wantComponent;
+    std::string componentType;
+    std::string expected;
+    std::function<bool(Tracked*)> accept;
+    Object* owner;
+    std::string where;
+  };
+
+  std::string pointer() const {
+    std::string p;
+    for (const std::string& t : pointer_) p += "/" + t;
+    return p;
+  }
+
+  std::string where() const override {
+    std::string out = name_;
+    // The nearest enclosing value that the locator knows (keys that do not exist have no position).
+    std::vector<std::string> tokens = pointer_;
+    for (;;) {
+      std::string p;
+      for (const std::string& t : tokens) p += "/" + t;
+      const TextPosition pos = locator_.find(p);
+      if (pos.line > 0) {
+        // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on "literal" + string&&.
+        out += ':';
+        out += std::to_string(pos.line);
+        out += ':';
+        out += std::to_string(pos.column);
+        break;
+      }
+      if (tokens.empty()) break;
+      tokens.pop_back();
+    }
+    out += ": ";
+    if (!objectPath_.empty()) out += "object '" + objectPath_ + "', ";
+    if (!component_.empty()) out += "component '" + component_ + "', ";
+    if (!field_.empty()) out += "field '" + field_ + "', ";
+    if (out.size() >= 2 && out.compare(out.size() - 2, 2, ", ") == 0) {
+      out.resize(out.size() - 2);
+      out += ": ";
+    }
+    return out;
+  }
+
+  Object* readObject(const Json& j, Object* parent) {
+    if (!j.is_object()) fail("expected an object entry {\"name\": ..., ...}");
+    for (const auto& [key, value] : j.items())
+      if (!kObjectKeys.count(key)) {
+        push(key);
+        fail("unknown key \"" + key + "\" in an object entry");
+      }
+
+    Object* o = nullptr;
+    const std::string savedPath = objectPath_;
+    if (j.contains("template")) {
+      push("template");
+      if (!j["template"].is_string()) fail("expected the path of a template file");
+      Object* proto = static_cast<Object*>(templateRoot(j["template"].get<std::string>()));
+      pop();
+      o = scene_.constructCopy(*proto, parent);
+      if (!parent) roots_.push_back(o);
+    } else {
+      if (j.contains("overrides")) {
+        push("overrides");
+        fail("\"overrides\" belongs to a template instance (an entry with \"template\")");
+      }
+      if (!j.contains("name")) fail("an object entry needs a \"name\"");
+      o = scene_.constructObject("", parent);
+    }
+      if (!parent) roots_.push_back(o);  // from here on a failure discards it
+    Object* savedObject = currentObject_;
+    currentObject_ = o;
+
+    if (j.contains("name")) {
+      push("name");
+      if (!j["name"].is_string() || j["name"].get<std::string>().empty()) fail("expected a non-empty name");
+      o->setName(j["name"].get<std::string>());
+      pop();
+    }
+    objectPath_ = parent ? objectPath_ + "/" + o->name() : o->name();
+    if (j.contains("tag")) {
+      push("tag");
+      std::string tag;
+      FieldTraits<std::string>::read(j["tag"], tag, *this);
+      o->setTag(tag);
+      pop();
+    }
+    if (j.contains("active")) {
+      push("active");
+      bool active = true;
+      FieldTraits<bool>::read(j["active"], active, *this);
+      o->setActive(active);  // constructing: no notifications yet
+      pop();
+    }
+    if (j.contains("keepAcrossLoads")) {
+      push("keepAcrossLoads");
+      bool keep = false;
+      FieldTraits<bool>::read(j["keepAcrossLoads"], keep, *this);
+      if (keep) {
+        if (parent) fail("only a root object can be kept across scene loads");
+        o->keepAcrossSceneLoads();
+      }
+      pop();
+    }
+    if (j.contains("position")) {
+      push("position");
+      Vec3 p;
+      FieldTraits<Vec3>::read(j["position"], p, *this);
+      o->setLocalPosition(p);
+      pop();
+    }
+    if (j.contains("rotation")) {
+      push("rotation");
+      Quat q;
+      FieldTraits<Quat>::read(j["rotation"], q, *this);
+      o->setLocalRotation(q);
+      pop();
+    }
+    if (j.contains("scale")) {
+      push("scale");
+      Vec3 s;
+      FieldTraits<Vec3>::read(j["scale"], s, *this);
+      o->setLocalScale(s);
+      pop();
+    }
+    if (j.contains("components")) {
+      push("components");
+      const Json& list = j["components"];
+      if (!list.is_array()) fail("expected an array of components");
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        push(i);
+        readComponent(list[i], *o);
+        pop();
+      }
+      pop();
+    }
+    if (j.contains("overrides")) {
+      push("overrides");
+      const Json& list = j["overrides"];
+      if (!list.is_array()) fail("expected an array of overrides");
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        push(i);
+        readOverride(list[i], *o);
+        pop();
+      }
+      pop();
+    }
+    if (j.contains("children")) {
+      push("children");
+      const Json& list = j["children"];
+      if (!list.is_array()) fail("expected an array of child objects");
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        push(i);
+        readObject(list[i], o);
+        pop();
+      }
+      pop();
+    }
+    currentObject_ = savedObject;
+    objectPath_ = savedPath;
+    return o;
+  }
+
+  void readFields(const Json& j, Component& c, const std::set<std::string>& skip, std::set<std::string>& given) {
+    const TypeInfo& type = c.typeInfo();
+    for (const auto& [key, value] : j.items()) {
+      if (skip.count(key)) continue;
+      push(key);
+      field_ = key;
+      const FieldInfo* f = type.findField(key);
+      if (!f) {
+        std::string known;
+        for (const FieldInfo& k : type.fields)
+          if (!k.internal) known += (known.empty() ? "" : ", ") + k.name;
+        fail("unknown field \"" + key + "\" of " + type.name + (known.empty() ? " (it has no fields)" : " (its fields: " + known + ")"));
+      }
+      if (f->internal) fail("internal state of " + type.name + ", not scene data");
+      if (f->required && value.is_null()) fail("a required " + f->typeName + " cannot be null");
+      f->read(c.reflectedSelf(), value, *this);
+      given.insert(key);
+      field_.clear();
+      pop();
+    }
+  }
+
+  void readComponent(const Json& j, Object& o) {
+    if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
+      fail("expected a component {\"type\": \"TypeName\", ...fields}");
+    const std::string typeName = j["type"].get<std::string>();
+    push("type");
+    const TypeInfo* type = ComponentRegistry::instance().find(typeName);
+    if (!type) fail("unknown component type \"" + typeName + "\"");
+    if (!type->create) fail("component type \"" + typeName + "\" cannot be created (it is abstract)");
+    pop();
+    component_ = typeName;
+    Component* c = o.addComponent(*type);  // the object is under construction: no steps run yet
+    if (j.contains("enabled")) {
+      push("enabled");
+      bool enabled = true;
+      FieldTraits<bool>::read(j["enabled"], enabled, *this);
+      c->setEnabled(enabled);
+      pop();
+    }
+    std::set<std::string> given;
+    readFields(j, *c, {"type", "enabled"}, given);
+    for (const FieldInfo& f : type->fields)
+      if (f.required && !given.count(f.name)) fail("missing required field '" + f.name + "' (" + f.typeName + ")");
+    component_.clear();
+  }
+
+  void readOverride(const Json& j, Object& root) {
+    if (!j.is_object()) fail("expected an override {\"object\": \"Child/Path\", \"component\": \"Type\", \"fields\": {...}}");
+    for (const auto& [key, value] : j.items())
+      if (key != "object" && key != "component" && key != "fields") {
+        push(key);
+        fail("unknown key \"" + key + "\" in an override");
+      }
+    Object* target = &root;
+    if (j.contains("object")) {
+      push("object");
+      if (!j["object"].is_string()) fail("expected the path of an object inside the template");
+      target = root.find(j["object"].get<std::string>());
+      if (!target) fail("the template has no object \"" + j["object"].get<std::string>() + "\"");
+      pop();
+    }
+    if (!j.contains("component") || !j["component"].is_string()) fail("an override names its \"component\" type");
+    push("component");
+    Component* c = target->getComponent(j["component"].get<std::string>());
+    if (!c) fail("object '" + target->name() + "' of the template has no " + j["component"].get<std::string>());
+    pop();
+    component_ = c->typeName();
+    if (j.contains("fields")) {
+      push("fields");
+      if (!j["fields"].is_object()) fail("expected an object of field values");
+      Object* saved = currentObject_;
+      currentObject_ = target;
+      std::set<std::string> given;
+      readFields(j["fields"], *c, {}, given);
+      currentObject_ = saved;
+      pop();
+    }
+    component_.clear();
+  }
+
+  Object* resolvePath(const std::string& path, Object* owner) const {
+    if (path == ".") return owner;
+    if (path.rfind("./", 0) == 0) return owner ? owner->find(path.substr(2)) : nullptr;
+    const std::size_t slash = path.find('/');
+    const std::string first = path.substr(0, slash);
+    for (Object* r : roots_)
+      if (r->name() == first) return slash == std::string::npos ? r : r->find(path.substr(slash + 1));
+    return nullptr;
+  }
+
+  void finish() {
+    for (Deferred& d : deferred_) {
+      Object* o = resolvePath(d.path, d.owner);
+      if (!o) throw DataError(d.where + "no object \"" + d.path + "\" in this file (expected " + d.expected + ")");
+      if (!d.wantComponent) {
+        if (!d.accept(o)) throw DataError(d.where + "\"" + d.path + "\" is not " + d.expected);
+        continue;
+      }
+      bool found = false;
+      for (const auto& c : o->components()) {
+        if (!d.componentType.empty() && c->typeName() != d.componentType) continue;
+        if (d.accept(c.get())) {
+          found = true;
+          break;
+        }
+      }
+      if (!found)
+        throw DataError(d.where + "object \"" + d.path + "\" has no " +
+                        (d.componentType.empty() ? "component of the expected type" : d.componentType + " of the expected type") +
+                        " (expected " + d.expected + ")");
+    }
+    finished_ = true;
+    scene_.finishConstruction(roots_);
+  }
+
+  void discard() { scene_.discardConstruction(roots_); }
+
+  Engine& engine_;
+  Scene& scene_;
+  std::string name_;
+  const std::string& text_;
+  JsonLocator locator_;
+  std::vector<std::string> pointer_;
+  std::vector<Object*> roots_;
+  std::vector<Deferred> deferred_;
+  Object* currentObject_ = nullptr;
+  std::string objectPath_, component_, field_;
+  bool finished_ = false;
+};
+
+}  // namespace
+
+void loadSceneFile(Engine& engine, Scene& scene, const std::string& file, const std::string& displayName) {
+  const std::string text = readWholeFile(file, displayName);
+  FileLoader loader(engine, scene, displayName, text);
+  loader.loadScene(loader.parse());
+}
+
+Object* loadTemplateFile(Engine& engine, const std::string& file, const std::string& displayName) {
+  const std::string text = readWholeFile(file, displayName);
+  FileLoader loader(engine, engine.templateStore(), displayName, text);
+  return loader.loadTemplate(loader.parse());
+}
+
+}  // namespace pl

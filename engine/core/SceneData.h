@@ -1,0 +1,28 @@
+#pragma once
+// Scene data files (JSON). A scene file:
+//   { "objects": [ OBJECT, ... ] }
+// OBJECT:
+//   { "name": "Player", "tag": "T", "active": true, "keepAcrossLoads": false,
+//     "position": [x, y, z], "rotation": [x, y, z] (degrees) or [x, y, z, w], "scale": [x, y, z],
+//     "components": [ { "type": "TypeName", "enabled": true, "field": value, ... } ],
+//     "children": [ OBJECT, ... ] }
+// or an instance of a template file (whose whole content is one OBJECT):
+//   { "template": "templates/Player.json", "name": ..., "position": ..., (other OBJECT keys),
+//     "overrides": [ { "object": "Child/Path", "component": "TypeName", "fields": { ... } } ] }
+// "components" and "children" of an instance are added to the copy. References in a file point at
+// objects of the same file by path from its roots ("Canvas/Panel"), or "." / "./Child" from the
+// object that holds the field.
+#include <string>
+
+namespace pl {
+
+class Engine;
+class Object;
+class Scene;
+
+// Builds the objects of a scene file into the scene (throws DataError; nothing is left behind).
+void loadSceneFile(Engine& engine, Scene& scene, const std::string& file, const std::string& displayName);
+// Builds a template file's object into the template store and returns its root.
+Object* loadTemplateFile(Engine& engine, const std::string& file, const std::string& displayName);
+
+}  // namespace pl

@@ -1,0 +1,46 @@
+#pragma once
+// The desktop backend's window: SDL2 with an OpenGL 3.3 core context, vsync, resizing and full
+// screen. Its drawable pixel size is the renderer's screen size; the mobile flag is always off here.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/platform/PlatformEvents.h"
+
+namespace pl {
+
+struct WindowConfig {
+  std::string title = "Polyloop";
+  int width = 1280, height = 720;
+  bool fullScreen = false;
+  bool vsync = true;
+  bool resizable = true;
+};
+
+class SdlWindow {
+ public:
+  static std::unique_ptr<SdlWindow> open(const WindowConfig& config, std::string* error);
+  ~SdlWindow();
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  // Appends this frame's events; a resize also updates the renderer's screen size.
+  void pollEvents(std::vector<PlatformEvent>& out);
+  void present();
+  void setFullScreen(bool on);
+  bool fullScreen() const { return fullScreen_; }
+  int drawableWidth() const { return width_; }
+  int drawableHeight() const { return height_; }
+  const std::string& description() const { return description_; }
+
+ private:
+  SdlWindow() = default;
+  void refreshSize();
+  void* window_ = nullptr;
+  void* context_ = nullptr;
+  bool fullScreen_ = false;
+  int width_ = 0, height_ = 0;
+  std::string description_;
+};
+
+}  // namespace pl

@@ -1,0 +1,103 @@
+#include "engine/platform/headless/HeadlessGL.h"
+
+// Required for: EGL through libepoxy, which also resolves the GL calls the renderer makes.
+#include <epoxy/egl.h>
+
+#include <cstdlib>
+
+#include "engine/render/Graphics.h"
+
+namespace pl {
+namespace {
+
+std::string eglErrorText() {
+  const EGLint e = eglGetError();
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "EGL error 0x%04x", static_cast<unsigned>(e));
+  return buf;
+}
+
+bool hasExtension(const char* list, const char* name) {
+  if (!list) return false;
+  const std::string l = std::string(" ") + list + " ";
+  return l.find(std::string(" ") + name + " ") != std::string::npos;
+}
+
+}  // namespace
+
+std::unique_ptr<HeadlessGLContext> HeadlessGLContext::create(int width, int height, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "no headless GL: " + why;
+    return nullptr;
+  };
+  if (const char* off = std::getenv("POLYLOOP_NO_GL"); off && *off && std::string(off) != "0")
+    return fail("disabled by POLYLOOP_NO_GL");
+  if (Graphics::hasGL()) return fail("a GL context is already attached");
+
+  EGLDisplay display = EGL_NO_DISPLAY;
+  bool surfaceless = false;
+  const char* clientExts = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+  if (hasExtension(clientExts, "EGL_MESA_platform_surfaceless") && hasExtension(clientExts, "EGL_EXT_platform_base")) {
+    display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    surfaceless = display != EGL_NO_DISPLAY;
+  }
+  if (display == EGL_NO_DISPLAY) display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+  if (display == EGL_NO_DISPLAY) return fail("no EGL display");
+  EGLint major = 0, minor = 0;
+  if (!eglInitialize(display, &major, &minor)) return fail("eglInitialize failed (" + eglErrorText() + ")");
+  if (!eglBindAPI(EGL_OPENGL_API)) {
+    eglTerminate(display);
+    return fail("EGL has no desktop OpenGL");
+  }
+  const EGLint configAttrs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                                EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+                                EGL_DEPTH_SIZE, 24, EGL_NONE};
+  EGLConfig config = nullptr;
+  EGLint count = 0;
+  eglChooseConfig(display, configAttrs, &config, 1, &count);
+  const bool noConfigOk = hasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_no_config_context");
+  if (count == 0 && !(surfaceless && noConfigOk)) {
+    eglTerminate(display);
+    return fail("no EGL config for OpenGL");
+  }
+  const EGLint contextAttrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                                 EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+  EGLContext context = eglCreateContext(display, count ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, contextAttrs);
+  if (context == EGL_NO_CONTEXT) {
+    eglTerminate(display);
+    return fail("cannot create an OpenGL 3.3 core context (" + eglErrorText() + ")");
+  }
+  EGLSurface surface = EGL_NO_SURFACE;
+  if (!surfaceless && count) {
+    const EGLint pbufferAttrs[] = {EGL_WIDTH, 16, EGL_HEIGHT, 16, EGL_NONE};
+    surface = eglCreatePbufferSurface(display, config, pbufferAttrs);
+  }
+  if (!eglMakeCurrent(display, surface, surface, context)) {
+    eglDestroyContext(display, context);
+    eglTerminate(display);
+    return fail("eglMakeCurrent failed (" + eglErrorText() + ")");
+  }
+  std::unique_ptr<HeadlessGLContext> ctx(new HeadlessGLContext());
+  ctx->display_ = display;
+  ctx->context_ = context;
+  ctx->surface_ = surface;
+  Graphics::setScreenSize(width, height);
+  Graphics::setOffscreenScreen(true);
+  Graphics::contextAttached();
+  ctx->description_ = std::string(surfaceless ? "EGL surfaceless" : "EGL pbuffer") + ", " + Graphics::deviceName();
+  return ctx;
+}
+
+void HeadlessGLContext::resize(int width, int height) { Graphics::setScreenSize(width, height); }
+
+HeadlessGLContext::~HeadlessGLContext() {
+  Graphics::contextLost();
+  Graphics::setOffscreenScreen(false);
+  auto display = static_cast<EGLDisplay>(display_);
+  eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  if (surface_) eglDestroySurface(display, static_cast<EGLSurface>(surface_));
+  eglDestroyContext(display, static_cast<EGLContext>(context_));
+  eglTerminate(display);
+}
+
+}  // namespace pl

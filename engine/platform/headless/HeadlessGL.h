@@ -1,0 +1,30 @@
+#pragma once
+// A GL context with no display, for tests, tools and the headless runner: EGL on Mesa's surfaceless
+// platform (software llvmpipe here), else EGL's default display with a tiny pbuffer. There is no
+// window surface, so the renderer draws its "screen" into an off-screen target of the given size.
+#include <memory>
+#include <string>
+
+namespace pl {
+
+class HeadlessGLContext {
+ public:
+  // nullptr and the reason when no context can be made (no EGL, no driver, or POLYLOOP_NO_GL set);
+  // the renderer then stays on its null device.
+  static std::unique_ptr<HeadlessGLContext> create(int width, int height, std::string* error);
+  ~HeadlessGLContext();
+  HeadlessGLContext(const HeadlessGLContext&) = delete;
+  HeadlessGLContext& operator=(const HeadlessGLContext&) = delete;
+
+  void resize(int width, int height);
+  const std::string& description() const { return description_; }
+
+ private:
+  HeadlessGLContext() = default;
+  void* display_ = nullptr;
+  void* context_ = nullptr;
+  void* surface_ = nullptr;
+  std::string description_;
+};
+
+}  // namespace pl

@@ -1,0 +1,143 @@
+#include "engine/render/Camera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Object.h"
+#include "engine/render/CameraShake.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+
+namespace pl {
+
+void Camera::describe(Describe<Camera>& d) {
+  d.field("orthographic", &Camera::orthographic);
+  d.field("orthographicSize", &Camera::orthographicSize);
+  d.field("fieldOfView", &Camera::fieldOfView);
+  d.field("nearClipPlane", &Camera::nearClipPlane);
+  d.field("farClipPlane", &Camera::farClipPlane);
+  d.field("clearFlags", &Camera::clearFlags);
+  d.field("backgroundColor", &Camera::backgroundColor);
+  d.field("depth", &Camera::depth);
+  d.field("cullingMask", &Camera::cullingMask);
+  d.field("rect", &Camera::rect);
+}
+
+FloatRect Camera::pixelRect() const {
+  const float w = static_cast<float>(target_ ? target_->width() : Graphics::screenWidth());
+  const float h = static_cast<float>(target_ ? target_->height() : Graphics::screenHeight());
+  // Fractions outside 0..1 are clipped to the target, as a viewport cannot leave it.
+  const float x0 = std::clamp(rect.x, 0.0f, 1.0f), y0 = std::clamp(rect.y, 0.0f, 1.0f);
+  const float x1 = std::clamp(rect.x + rect.z, 0.0f, 1.0f), y1 = std::clamp(rect.y + rect.w, 0.0f, 1.0f);
+  return FloatRect{x0 * w, y0 * h, (x1 - x0) * w, (y1 - y0) * h};
+}
+
+int Camera::pixelWidth() const { return static_cast<int>(std::lround(pixelRect().width)); }
+int Camera::pixelHeight() const { return static_cast<int>(std::lround(pixelRect().height)); }
+float Camera::aspect() const {
+  const FloatRect r = pixelRect();
+  return r.height > 0 ? r.width / r.height : 1.0f;
+}
+
+CameraView Camera::view() const {
+  CameraView v;
+  v.position = object().position();
+  v.rotation = object().rotation();
+  // A shaker on this object or above it moves the camera for this frame only; the transform
+  // itself is never touched, so the pose is restored by construction.
+  for (const Object* o = &object(); o; o = o->parent()) {
+    if (auto* shaker = o->getComponent<CameraShaker>(); shaker && shaker->isActiveAndEnabled()) {
+      v.position += v.rotation * shaker->positionOffset();
+      v.rotation = v.rotation * eulerDegrees(shaker->rotationOffset());
+      break;
+    }
+  }
+  v.orthographic = orthographic;
+  v.orthographicSize = orthographicSize;
+  v.fieldOfView = fieldOfView;
+  v.nearClip = nearClipPlane;
+  v.farClip = farClipPlane;
+  v.pixelRect = pixelRect();
+  return v;
+}
+
+namespace {
+
+bool hookEnabled(const void* hook, const Component* c) { return hook && c && c->enabled(); }
+
+std::shared_ptr<RenderTexture>& sized(std::shared_ptr<RenderTexture>& rt, int w, int h, bool depth) {
+  if (!rt) rt = std::make_shared<RenderTexture>(w, h, depth);
+  rt->setSize(w, h);
+  rt->setDepth(depth);
+  rt->setWrapMode(WrapMode::Clamp);
+  return rt;
+}
+
+}  // namespace
+
+void Camera::render(const std::vector<DrawItem>& items) {
+  const CameraView v = view();
+  const FloatRect rectPx = v.pixelRect;
+  const int w = std::max(1, static_cast<int>(std::lround(rectPx.width)));
+  const int h = std::max(1, static_cast<int>(std::lround(rectPx.height)));
+
+  std::vector<ImageEffect*> effects;
+  for (ImageEffect* e : object().getComponents<ImageEffect>())
+    if (hookEnabled(e, dynamic_cast<Component*>(e))) effects.push_back(e);
+  std::vector<PostRenderHook*> hooks;
+  for (PostRenderHook* p : object().getComponents<PostRenderHook>())
+    if (hookEnabled(p, dynamic_cast<Component*>(p))) hooks.push_back(p);
+
+  // With effects, the camera draws into an image of its own size first.
+  const bool offscreen = !effects.empty();
+  if (offscreen) {
+    sized(image_, w, h, true);
+    Graphics::setRenderTarget(image_.get());
+    // The image starts from what the target holds when the camera does not clear colour.
+    Graphics::setViewport(FloatRect{0, 0, float(w), float(h)});
+  } else {
+    Graphics::setRenderTarget(target_.get());
+    Graphics::setViewport(rectPx);
+  }
+  if (clearFlags == CameraClearFlags::SolidColor) Graphics::clear(true, true, backgroundColor);
+  else if (clearFlags == CameraClearFlags::Depth) Graphics::clear(false, true, backgroundColor);
+
+  Graphics::setCameraMatrices(v.viewMatrix(), v.projectionMatrix());
+  sorted_.clear();
+  for (const DrawItem& it : items)
+    if (it.mesh && it.material && it.layer >= 0 && it.layer < 32 &&
+        (static_cast<unsigned>(cullingMask) & (1u << static_cast<unsigned>(it.layer))))
+      sorted_.push_back(&it);
+  // Opaque queues first; blended ones (queue 3000 and up) far to near, so they blend correctly.
+  const Vec3 camPos = v.position, fwd = v.rotation * Vec3(0, 0, 1);
+  auto distance = [&](const DrawItem* d) { return glm::dot(Vec3(d->model[3]) - camPos, fwd); };
+  std::stable_sort(sorted_.begin(), sorted_.end(), [&](const DrawItem* a, const DrawItem* b) {
+    const int qa = a->material->renderQueue, qb = b->material->renderQueue;
+    if (qa != qb) return qa < qb;
+    if (a->order != b->order) return a->order < b->order;
+    if (qa >= 3000) return distance(a) > distance(b);
+    return false;
+  });
+  for (const DrawItem* d : sorted_) Graphics::drawMesh(*d->mesh, *d->material, d->model);
+
+  for (PostRenderHook* p : hooks) {
+    p->onPostRender();
+    Graphics::setCameraMatrices(v.viewMatrix(), v.projectionMatrix());
+  }
+
+  if (offscreen) {
+    RenderTexture* src = image_.get();
+    for (std::size_t i = 0; i < effects.size(); ++i) {
+      auto& dst = sized(i % 2 == 0 ? ping_ : pong_, w, h, false);
+      effects[i]->onRenderImage(*src, *dst);
+      src = dst.get();
+    }
+    Graphics::setRenderTarget(target_.get());
+    Graphics::setViewport(rectPx);
+    Graphics::blit(*src, target_.get(), nullptr, &rectPx);
+  }
+  Graphics::setRenderTarget(nullptr);
+}
+
+}  // namespace pl

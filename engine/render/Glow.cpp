@@ -1,0 +1,63 @@
+#include "engine/render/Glow.h"
+
+#include <algorithm>
+
+#include "engine/render/Graphics.h"
+
+namespace pl {
+
+bool GlowPass::ensureMaterials() {
+  if (bright_ && blur_ && combine_) return true;
+  auto b = Shader::find("GlowBright"), u = Shader::find("GlowBlur"), c = Shader::find("GlowCombine");
+  if (!b || !u || !c) return false;
+  bright_ = std::make_shared<Material>(b);
+  blur_ = std::make_shared<Material>(u);
+  combine_ = std::make_shared<Material>(c);
+  return true;
+}
+
+void GlowPass::render(Texture& src, RenderTexture* dst) {
+  if (!Graphics::hasGL()) return;
+  if (innerGlowIntensity <= 0.0f || !ensureMaterials()) {
+    Graphics::blit(src, dst);
+    return;
+  }
+  const int w = std::max(src.width() / 4, 1), h = std::max(src.height() / 4, 1);
+  for (auto* rt : {&a_, &b_}) {
+    if (!*rt) {
+      *rt = std::make_shared<RenderTexture>(w, h, false);
+      (*rt)->setWrapMode(WrapMode::Clamp);
+    }
+    (*rt)->setSize(w, h);
+  }
+  bright_->setFloat("_Threshold", threshold);
+  Graphics::blit(src, a_.get(), bright_.get());
+  for (int i = 0; i < blurIterations; ++i) {
+    blur_->setVector("_Direction", Vec4(1.0f / static_cast<float>(w), 0, 0, 0));
+    Graphics::blit(*a_, b_.get(), blur_.get());
+    blur_->setVector("_Direction", Vec4(0, 1.0f / static_cast<float>(h), 0, 0));
+    Graphics::blit(*b_, a_.get(), blur_.get());
+  }
+  combine_->setTexture("_GlowTex", a_);
+  combine_->setFloat("_Intensity", innerGlowIntensity);
+  Graphics::blit(src, dst, combine_.get());
+}
+
+}  // namespace pl
+
+namespace pl {
+
+void GlowEffect::describe(Describe<GlowEffect>& d) {
+  d.field("innerGlowIntensity", &GlowEffect::innerGlowIntensity);
+  d.field("threshold", &GlowEffect::threshold);
+  d.field("blurIterations", &GlowEffect::blurIterations);
+}
+
+void GlowEffect::onRenderImage(RenderTexture& source, RenderTexture& destination) {
+  pass_.innerGlowIntensity = innerGlowIntensity;
+  pass_.threshold = threshold;
+  pass_.blurIterations = blurIterations;
+  pass_.render(source, &destination);
+}
+
+}  // namespace pl

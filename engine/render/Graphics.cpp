@@ -1,0 +1,266 @@
+#include "engine/render/Graphics.h"
+
+#include <cmath>
+#include <vector>
+
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Texture.h"
+#include "engine/render/gl/GlBackend.h"
+
+namespace pl {
+namespace {
+
+struct MeshGpu {
+  gl::VertexArray va;
+  std::uint64_t version = 0;
+  std::uint64_t generation = 0;
+  std::size_t indexCount = 0;
+  ~MeshGpu() {
+    if (generation == gl::contextGeneration()) gl::deleteVertexArray(va);
+  }
+};
+
+struct State {
+  int screenW = 1, screenH = 1;
+  bool offscreen = false;
+  bool fullScreen = false;
+  std::function<void(bool)> fullScreenHandler;
+  std::unique_ptr<RenderTexture> offscreenScreen;
+  RenderTexture* target = nullptr;
+  FloatRect viewport{0, 0, 1, 1};
+  Mat4 view{1.0f}, projection{1.0f};
+  LightingState lights;
+  float time = 0;
+  std::uint64_t uploads = 0;
+  std::vector<gl::Vertex> scratch;
+  std::unique_ptr<Mesh> blitQuad;
+  std::shared_ptr<Material> blitMaterial;
+};
+State& st() {
+  static State s;
+  return s;
+}
+
+std::uint32_t targetFramebuffer() {
+  State& s = st();
+  if (s.target) return s.target->framebuffer();
+  if (s.offscreen) {
+    if (!s.offscreenScreen) s.offscreenScreen = std::make_unique<RenderTexture>(s.screenW, s.screenH, true);
+    s.offscreenScreen->setSize(s.screenW, s.screenH);
+    return s.offscreenScreen->framebuffer();
+  }
+  return 0;
+}
+
+void applyViewport() {
+  const FloatRect& v = st().viewport;
+  const int x = static_cast<int>(std::lround(v.x)), y = static_cast<int>(std::lround(v.y));
+  const int w = static_cast<int>(std::lround(v.width)), h = static_cast<int>(std::lround(v.height));
+  gl::viewport(x, y, w, h);
+  // The scissor keeps clears inside a camera's pixel rectangle.
+  const bool whole = x == 0 && y == 0 && w == Graphics::targetWidth() && h == Graphics::targetHeight();
+  gl::scissor(!whole, x, y, w, h);
+}
+
+MeshGpu& upload(const Mesh& mesh) {
+  auto& slot = mesh.gpuSlot().state;
+  MeshGpu* gpu = static_cast<MeshGpu*>(slot.get());
+  if (!gpu || gpu->generation != gl::contextGeneration()) {
+    auto fresh = std::make_shared<MeshGpu>();
+    fresh->va = gl::createVertexArray();
+    fresh->generation = gl::contextGeneration();
+    slot = fresh;
+    gpu = fresh.get();
+  }
+  if (gpu->version != mesh.version()) {
+    auto& verts = st().scratch;
+    const std::size_t n = mesh.positions.size();
+    verts.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      gl::Vertex& v = verts[i];
+      v.position = mesh.positions[i];
+      v.normal = i < mesh.normals.size() ? mesh.normals[i] : Vec3(0.0f, 0.0f, -1.0f);
+      v.color = i < mesh.colors.size() ? mesh.colors[i] : Color32{255, 255, 255, 255};
+      v.uv = i < mesh.uvs.size() ? mesh.uvs[i] : Vec2(0.0f);
+    }
+    // Indices past the vertex array would read outside the buffer: draw only up to the first bad one.
+    std::size_t count = mesh.indices.size() / 3 * 3;
+    for (std::size_t i = 0; i < count; ++i)
+      if (mesh.indices[i] >= n) {
+        count = i / 3 * 3;
+        break;
+      }
+    gl::uploadVertices(gpu->va, verts.data(), n, mesh.indices.data(), count);
+    gpu->indexCount = count;
+    gpu->version = mesh.version();
+    ++st().uploads;
+  }
+  return *gpu;
+}
+
+}  // namespace
+
+bool Graphics::hasGL() { return gl::available(); }
+std::string Graphics::deviceName() { return gl::rendererName(); }
+
+void Graphics::contextAttached() {
+  gl::attachContext();
+  st().target = nullptr;
+  st().viewport = FloatRect{0, 0, static_cast<float>(st().screenW), static_cast<float>(st().screenH)};
+  bindCurrentTarget();  // a surfaceless context has no framebuffer of its own to draw into
+}
+
+void Graphics::contextLost() {
+  State& s = st();
+  s.offscreenScreen.reset();
+  s.blitMaterial.reset();
+  s.blitQuad.reset();
+  s.target = nullptr;
+  gl::detachContext();
+}
+
+void Graphics::setScreenSize(int width, int height) {
+  State& s = st();
+  const bool wasWhole = !s.target && s.viewport == FloatRect{0, 0, float(s.screenW), float(s.screenH)};
+  s.screenW = width > 0 ? width : 1;
+  s.screenH = height > 0 ? height : 1;
+  if (wasWhole) s.viewport = FloatRect{0, 0, float(s.screenW), float(s.screenH)};
+}
+int Graphics::screenWidth() { return st().screenW; }
+int Graphics::screenHeight() { return st().screenH; }
+void Graphics::setOffscreenScreen(bool offscreen) { st().offscreen = offscreen; }
+bool Graphics::fullScreen() { return st().fullScreen; }
+void Graphics::setFullScreen(bool on) {
+  if (st().fullScreenHandler) st().fullScreenHandler(on);
+  else st().fullScreen = on;
+}
+void Graphics::setFullScreenHandler(std::function<void(bool)> handler) { st().fullScreenHandler = std::move(handler); }
+void Graphics::reportFullScreen(bool on) { st().fullScreen = on; }
+
+void Graphics::setRenderTarget(RenderTexture* target) {
+  State& s = st();
+  s.target = target;
+  s.viewport = FloatRect{0, 0, float(targetWidth()), float(targetHeight())};
+  bindCurrentTarget();
+}
+RenderTexture* Graphics::renderTarget() { return st().target; }
+int Graphics::targetWidth() { return st().target ? st().target->width() : st().screenW; }
+int Graphics::targetHeight() { return st().target ? st().target->height() : st().screenH; }
+
+void Graphics::setViewport(const FloatRect& pixels) {
+  st().viewport = pixels;
+  applyViewport();
+}
+const FloatRect& Graphics::viewport() { return st().viewport; }
+
+void Graphics::bindCurrentTarget() {
+  if (!gl::available()) return;
+  gl::bindFramebuffer(targetFramebuffer());
+  applyViewport();
+}
+
+void Graphics::forgetTarget(const RenderTexture* dying) {
+  if (st().target == dying) setRenderTarget(nullptr);
+}
+
+void Graphics::clear(bool color, bool depth, const Color& c) {
+  bindCurrentTarget();
+  gl::clear(color, depth, c);
+}
+
+void Graphics::setCameraMatrices(const Mat4& view, const Mat4& projection) {
+  st().view = view;
+  st().projection = projection;
+}
+const Mat4& Graphics::viewMatrix() { return st().view; }
+const Mat4& Graphics::projectionMatrix() { return st().projection; }
+void Graphics::setLighting(const LightingState& lights) { st().lights = lights; }
+const LightingState& Graphics::lighting() { return st().lights; }
+void Graphics::setTime(float seconds) { st().time = seconds; }
+
+void Graphics::drawMesh(const Mesh& mesh, Material& material, const Mat4& model) {
+  if (!gl::available() || mesh.positions.empty()) return;
+  if (!material.setPass()) return;
+  MeshGpu& gpu = upload(mesh);
+  Shader& sh = *material.shader();
+  State& s = st();
+  gl::uniform(sh.builtinLocation(Shader::MatrixMVP), s.projection * s.view * model);
+  gl::uniform(sh.builtinLocation(Shader::MatrixM), model);
+  gl::uniform(sh.builtinLocation(Shader::MatrixV), s.view);
+  gl::uniform(sh.builtinLocation(Shader::MatrixP), s.projection);
+  const LightingState& l = s.lights;
+  gl::uniform(sh.builtinLocation(Shader::LightDir), l.directionToLight);
+  const Color lc = l.enabled ? l.color : Color{0, 0, 0, 1};
+  gl::uniform(sh.builtinLocation(Shader::LightColor), Vec4(lc.r, lc.g, lc.b, lc.a));
+  // Unlit scenes show vertex colours as they are: full ambient when no light is on.
+  const Color amb = l.enabled ? l.ambient : Color{1, 1, 1, 1};
+  gl::uniform(sh.builtinLocation(Shader::Ambient), Vec4(amb.r, amb.g, amb.b, amb.a));
+  gl::uniform(sh.builtinLocation(Shader::Time), s.time);
+  gl::drawTriangles(gpu.va, gpu.indexCount);
+}
+
+void Graphics::blit(Texture& src, RenderTexture* dst, Material* material, const FloatRect* dstRect) {
+  State& s = st();
+  if (!gl::available()) return;
+  if (!s.blitQuad) {
+    s.blitQuad = std::make_unique<Mesh>();
+    s.blitQuad->positions = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    s.blitQuad->uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    s.blitQuad->indices = {0, 1, 2, 0, 2, 3};
+  }
+  if (!material) {
+    if (!s.blitMaterial) {
+      auto shader = Shader::find("Blit");
+      if (!shader) return;
+      s.blitMaterial = std::make_shared<Material>(shader);
+    }
+    material = s.blitMaterial.get();
+  }
+  material->setMainTexture(std::shared_ptr<Texture>(&src, [](Texture*) {}));
+  const Mat4 view = s.view, proj = s.projection;
+  setRenderTarget(dst);
+  if (dstRect) setViewport(*dstRect);
+  setCameraMatrices(Mat4(1.0f), Mat4(1.0f));
+  const RenderState keep = material->renderState;
+  material->renderState.depthTest = false;
+  material->renderState.depthWrite = false;
+  drawMesh(*s.blitQuad, *material, Mat4(1.0f));
+  material->renderState = keep;
+  material->setMainTexture(nullptr);
+  setCameraMatrices(view, proj);
+}
+
+bool Graphics::readScreen(Image& out, std::string* error) {
+  if (!gl::available()) {
+    if (error) *error = "no GL context: nothing was rendered (null device)";
+    return false;
+  }
+  RenderTexture* keep = st().target;
+  const FloatRect vp = st().viewport;
+  st().target = nullptr;
+  gl::bindFramebuffer(targetFramebuffer());
+  out.width = st().screenW;
+  out.height = st().screenH;
+  out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+  gl::readPixels(0, 0, out.width, out.height, out.pixels.data());
+  st().target = keep;
+  st().viewport = vp;
+  bindCurrentTarget();
+  return true;
+}
+
+bool Graphics::saveScreenshot(const std::string& path, std::string* error) {
+  Image img;
+  if (!readScreen(img, error)) {
+    if (error) *error = "cannot write screenshot " + path + ": " + *error;
+    return false;
+  }
+  return writePng(path, img, error);
+}
+
+void Graphics::finish() { gl::finish(); }
+
+std::uint64_t Graphics::meshUploads() { return st().uploads; }
+
+}  // namespace pl

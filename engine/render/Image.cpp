@@ -1,0 +1,46 @@
+#include "engine/render/Image.h"
+
+// Required for: PNG encoding and decoding (Debian's libstb-dev headers; implementations compiled here).
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <cstring>
+
+namespace pl {
+
+bool writePng(const std::string& path, const Image& image, std::string* error) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height)) {
+    if (error) *error = path + ": image has no pixels to write";
+    return false;
+  }
+  // Our rows run bottom-up; PNG rows run top-down.
+  stbi_flip_vertically_on_write(1);
+  const int ok = stbi_write_png(path.c_str(), image.width, image.height, 4, image.pixels.data(), image.width * 4);
+  if (!ok) {
+    if (error) *error = path + ": cannot write the PNG file";
+    return false;
+  }
+  return true;
+}
+
+bool readPng(const std::string& path, Image& image, std::string* error) {
+  int w = 0, h = 0, channels = 0;
+  stbi_set_flip_vertically_on_load(1);
+  unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  if (!data) {
+    if (error) *error = path + ": cannot read PNG (" + (stbi_failure_reason() ? stbi_failure_reason() : "unknown") + ")";
+    return false;
+  }
+  image.width = w;
+  image.height = h;
+  image.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  std::memcpy(image.pixels.data(), data, image.pixels.size() * 4);
+  stbi_image_free(data);
+  return true;
+}
+
+}  // namespace pl

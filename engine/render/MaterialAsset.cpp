@@ -1,0 +1,53 @@
+#include <filesystem>
+
+#include "engine/core/DataError.h"
+#include "engine/render/AssetFiles.h"
+#include "engine/render/Material.h"
+
+namespace pl {
+
+std::shared_ptr<Material> Material::loadAsset(const std::string& path) {
+  const AssetFile f(path);
+  const auto& doc = f.root();
+  if (!doc.contains("shader") || !doc["shader"].is_string()) f.fail("/shader", "expected the name of a shader");
+  std::string err;
+  auto shader = Shader::find(doc["shader"].get<std::string>(), &err);
+  if (!shader) f.fail("/shader", err);
+  auto mat = std::make_shared<Material>(shader);
+  if (doc.contains("renderQueue")) mat->renderQueue = static_cast<int>(f.number(doc["renderQueue"], "/renderQueue"));
+  if (doc.contains("properties")) {
+    const auto& props = doc["properties"];
+    if (!props.is_object()) f.fail("/properties", "expected an object of named properties");
+    for (const auto& [name, v] : props.items()) {
+      const std::string p = "/properties/" + jsonPointerToken(name);
+      if (v.is_number()) {
+        mat->setFloat(name, v.get<float>());
+      } else if (v.is_array() && v.size() >= 2 && v.size() <= 4) {
+        float n[4] = {0, 0, 0, 0};
+        f.numbers(v, p, n, v.size());
+        // Colours are given with 4 numbers; shorter vectors leave the rest at 0.
+        mat->setVector(name, Vec4(n[0], n[1], n[2], n[3]));
+      } else if (v.is_object() && v.contains("texture")) {
+        if (!v["texture"].is_string()) f.fail(p + "/texture", "expected the path of a PNG file");
+        const std::string texPath = (std::filesystem::path(renderAssetRoot()) / v["texture"].get<std::string>()).string();
+        auto tex = Texture2D::loadPng(texPath, &err);
+        if (!tex) f.fail(p + "/texture", err);
+        mat->setTexture(name, tex);
+        float t[2];
+        if (v.contains("tiling")) {
+          f.numbers(v["tiling"], p + "/tiling", t, 2);
+          mat->setTextureScale(name, {t[0], t[1]});
+        }
+        if (v.contains("offset")) {
+          f.numbers(v["offset"], p + "/offset", t, 2);
+          mat->setTextureOffset(name, {t[0], t[1]});
+        }
+      } else {
+        f.fail(p, "expected a number, 2 to 4 numbers, or {\"texture\": path}");
+      }
+    }
+  }
+  return mat;
+}
+
+}  // namespace pl

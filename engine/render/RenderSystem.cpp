@@ -1,0 +1,99 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Engine.h"
+#include "engine/render/AssetFiles.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CameraShake.h"
+#include "engine/render/Glow.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/ParticleBurst.h"
+#include "engine/render/Renderers.h"
+
+namespace pl {
+namespace {
+
+struct Frame {
+  std::vector<Camera*> cameras;
+  std::vector<Renderer*> renderers;
+  std::vector<DrawItem> items;
+  std::map<int, std::function<void(Engine&)>> overlays;
+  int nextOverlay = 1;
+};
+Frame& frame() {
+  static Frame f;
+  return f;
+}
+
+}  // namespace
+
+void registerRenderComponents() {
+  auto& r = ComponentRegistry::instance();
+  r.add<Camera>();
+  r.add<CameraShaker>();
+  r.add<GlowEffect>();
+  r.add<Light>();
+  r.add<MeshFilter>();
+  r.add<MeshRenderer>();
+  r.add<ParticleBurst>();
+  r.add<ShapeRenderer>();
+  r.add<SkinnedMeshRenderer>();
+  r.add<SpriteRenderer>();
+}
+
+void installRenderer(Engine& engine) {
+  setRenderAssetRoot(engine.assetDir());
+  Shader::setDirectory(engine.assetPath("shaders"));
+  engine.setRenderHook([&engine] { renderFrame(engine); });
+}
+
+int addRenderOverlay(std::function<void(Engine&)> overlay) {
+  const int id = frame().nextOverlay++;
+  frame().overlays[id] = std::move(overlay);
+  return id;
+}
+
+void removeRenderOverlay(int id) { frame().overlays.erase(id); }
+
+void renderFrame(Engine& engine) {
+  Frame& f = frame();
+  Scene& scene = engine.scene();
+  engine.app().screenWidth = Graphics::screenWidth();
+  engine.app().screenHeight = Graphics::screenHeight();
+  Graphics::setTime(engine.time().now());
+
+  LightingState lights;
+  for (Light* l : scene.findAll<Light>())
+    if (l->enabled()) {
+      lights.enabled = true;
+      lights.directionToLight = -glm::normalize(l->object().forward());
+      lights.color = l->color * l->intensity;
+      lights.color.a = 1;
+      lights.ambient = l->ambientColor;
+      break;
+    }
+  Graphics::setLighting(lights);
+
+  f.renderers.clear();
+  for (Renderer* r : scene.findAll<Renderer>())
+    if (r->enabled()) f.renderers.push_back(r);
+  f.items.clear();
+  for (Renderer* r : f.renderers) r->collect(f.items);
+
+  f.cameras.clear();
+  for (Camera* c : scene.findAll<Camera>())
+    if (c->enabled()) f.cameras.push_back(c);
+  std::stable_sort(f.cameras.begin(), f.cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+
+  Graphics::setRenderTarget(nullptr);
+  if (f.cameras.empty()) Graphics::clear(true, true, Color{0, 0, 0, 1});
+  for (Camera* c : f.cameras) c->render(f.items);
+
+  Graphics::setRenderTarget(nullptr);
+  for (auto& [id, overlay] : f.overlays) overlay(engine);
+}
+
+}  // namespace pl

@@ -1,0 +1,199 @@
+#include "engine/render/Shader.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/DataError.h"
+
+namespace pl {
+namespace {
+
+std::string& shaderDir() {
+  static std::string dir =
+#ifdef POLYLOOP_DEFAULT_ASSET_DIR
+      std::string(POLYLOOP_DEFAULT_ASSET_DIR) + "/shaders";
+#else
+      "assets/shaders";
+#endif
+  return dir;
+}
+
+std::map<std::string, std::weak_ptr<Shader>>& cache() {
+  static std::map<std::string, std::weak_ptr<Shader>> c;
+  return c;
+}
+
+bool readFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+// GL logs say "0:12(5): error" (Mesa) or "ERROR: 0:12: ..." (ANGLE, WebGL): point them at the file.
+std::string relabel(const std::string& log, const std::string& file) {
+  std::string out;
+  std::istringstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto at = line.find("0:");
+    if (at != std::string::npos) line = line.substr(0, at) + file + ":" + line.substr(at + 2);
+    out += line + "\n";
+  }
+  return out;
+}
+
+const char* kBuiltinNames[Shader::BuiltinCount] = {"pl_MatrixMVP", "pl_MatrixM", "pl_MatrixV", "pl_MatrixP",
+                                                   "pl_LightDir", "pl_LightColor", "pl_Ambient", "pl_Time"};
+
+}  // namespace
+
+void Shader::setDirectory(const std::string& dir) { shaderDir() = dir; }
+const std::string& Shader::directory() { return shaderDir(); }
+
+bool Shader::parse(const std::string& file, std::string& source, std::string* error) {
+  std::istringstream in(source);
+  std::string line, out;
+  int lineNo = 0;
+  auto fail = [&](const std::string& what) {
+    if (error) *error = file + ":" + std::to_string(lineNo) + ": " + what;
+    return false;
+  };
+  while (std::getline(in, line)) {
+    ++lineNo;
+    std::istringstream words(line);
+    std::string w0, w1, key;
+    words >> w0 >> w1;
+    if (w0 == "#pragma" && w1 == "pl") {
+      words >> key;
+      std::string value;
+      if (key == "blend") {
+        words >> value;
+        if (value == "alpha") state_.blend = gl::Blend::Alpha;
+        else if (value == "additive") state_.blend = gl::Blend::Additive;
+        else if (value == "premultiplied") state_.blend = gl::Blend::Premultiplied;
+        else if (value == "off") state_.blend = gl::Blend::Opaque;
+        else return fail("blend: expected alpha, additive, premultiplied or off, got '" + value + "'");
+      } else if (key == "ztest" || key == "zwrite") {
+        words >> value;
+        if (value != "on" && value != "off") return fail(key + ": expected on or off, got '" + value + "'");
+        (key == "ztest" ? state_.depthTest : state_.depthWrite) = value == "on";
+      } else if (key == "cull") {
+        words >> value;
+        if (value == "back") state_.cull = gl::Cull::Back;
+        else if (value == "front") state_.cull = gl::Cull::Front;
+        else if (value == "off") state_.cull = gl::Cull::Off;
+        else return fail("cull: expected back, front or off, got '" + value + "'");
+      } else if (key == "default") {
+        std::string prop;
+        words >> prop;
+        float v[4] = {0, 0, 0, 0};
+        int n = 0;
+        while (n < 4 && (words >> v[n])) ++n;
+        if (prop.empty() || n == 0) return fail("default: expected a property name and 1 to 4 numbers");
+        defaults_[prop] = n == 1 ? Vec4(v[0], 0, 0, 0) : Vec4(v[0], v[1], v[2], v[3]);
+      } else {
+        return fail("unknown '#pragma pl " + key + "'");
+      }
+      out += "\n";  // keep line numbers of the file
+      continue;
+    }
+    out += line + "\n";
+  }
+  source = out;
+  return true;
+}
+
+std::shared_ptr<Shader> Shader::fromSource(const std::string& name, const std::string& vs, const std::string& fs,
+                                           std::string* error) {
+  std::shared_ptr<Shader> s(new Shader());
+  s->name_ = name;
+  s->vertexFile_ = name + ".vert";
+  s->fragmentFile_ = name + ".frag";
+  s->vertex_ = vs;
+  s->fragment_ = fs;
+  if (!s->parse(s->vertexFile_, s->vertex_, error) || !s->parse(s->fragmentFile_, s->fragment_, error)) return nullptr;
+  return s;
+}
+
+std::shared_ptr<Shader> Shader::find(const std::string& name, std::string* error) {
+  return loadFiles(shaderDir() + "/" + name, error);
+}
+
+std::shared_ptr<Shader> Shader::loadAsset(const std::string& basePath) {
+  std::string err;
+  auto s = loadFiles(basePath, &err);
+  if (!s) throw DataError(err);
+  return s;
+}
+
+std::shared_ptr<Shader> Shader::loadFiles(const std::string& key, std::string* error) {
+  auto& c = cache();
+  const std::string name = key.substr(key.find_last_of('/') + 1);
+  if (auto it = c.find(key); it != c.end())
+    if (auto s = it->second.lock()) return s;
+  std::string vs, fs;
+  const std::string vf = key + ".vert", ff = key + ".frag";
+  if (!readFile(vf, vs)) {
+    if (error) *error = vf + ": shader file not found";
+    return nullptr;
+  }
+  if (!readFile(ff, fs)) {
+    if (error) *error = ff + ": shader file not found";
+    return nullptr;
+  }
+  std::shared_ptr<Shader> s(new Shader());
+  s->name_ = name;
+  s->vertexFile_ = vf;
+  s->fragmentFile_ = ff;
+  s->vertex_ = vs;
+  s->fragment_ = fs;
+  if (!s->parse(vf, s->vertex_, error) || !s->parse(ff, s->fragment_, error)) return nullptr;
+  c[key] = s;
+  return s;
+}
+
+Shader::~Shader() {
+  if (program_ && generation_ == gl::contextGeneration()) gl::deleteProgram(program_);
+}
+
+bool Shader::ensureProgram() {
+  if (!gl::available()) {
+    error_ = "no GL context";
+    return false;
+  }
+  if (program_ && generation_ == gl::contextGeneration()) return true;
+  if (failed_ && generation_ == gl::contextGeneration()) return false;
+  program_ = 0;
+  generation_ = gl::contextGeneration();
+  const std::string prelude = gl::shaderPrelude();
+  std::string log;
+  // "#line 1" makes the GL's line numbers those of the file, whatever the prelude's length.
+  program_ = gl::createProgram(prelude + "#line 1\n" + vertex_, prelude + "#line 1\n" + fragment_, log);
+  failed_ = program_ == 0;
+  if (failed_) {
+    error_ = "shader " + name_ + " failed to build:\n" + relabel(log, log.rfind("fragment:", 0) == 0 ? fragmentFile_ : vertexFile_);
+    return false;
+  }
+  uniforms_ = gl::activeUniforms(program_);
+  for (int b = 0; b < BuiltinCount; ++b) builtins_[b] = uniformLocation(kBuiltinNames[b]);
+  error_.clear();
+  return true;
+}
+
+std::uint32_t Shader::program() { return ensureProgram() ? program_ : 0; }
+
+const std::vector<gl::UniformInfo>& Shader::uniforms() {
+  ensureProgram();
+  return uniforms_;
+}
+
+std::int32_t Shader::uniformLocation(const std::string& name) {
+  for (const auto& u : uniforms_)
+    if (u.name == name) return u.location;
+  return -1;
+}
+
+}  // namespace pl

@@ -1,0 +1,91 @@
+// Runs the polyloop executable headless, as tools and CI do.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>  // Required for: WEXITSTATUS of the runner's exit status
+#include <unistd.h>    // Required for: getpid
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int status;
+  std::string output;  // standard output and error together
+};
+
+Result run(const std::string& args) {
+  const std::string cmd = std::string(POLYLOOP_BIN_DIR) + "/polyloop " + args + " 2>&1";
+  Result r{-1, ""};
+  FILE* pipe = popen(cmd.c_str(), "r");
+  if (!pipe) return r;
+  char buf[4096];
+  while (std::fgets(buf, sizeof buf, pipe)) r.output += buf;
+  const int raw = pclose(pipe);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return r;
+}
+
+struct Runner : ::testing::Test {
+  fs::path dir = fs::temp_directory_path() / ("polyloop-runner-" + std::to_string(::getpid()));
+  void SetUp() override { fs::create_directories(dir); }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string prefs() const { return "--prefs " + (dir / "prefs.json").string(); }
+};
+
+TEST_F(Runner, RunsTheFirstSceneHeadlessAndDumpsItsState) {
+  const fs::path dump = dir / "dump.json";
+  const Result r = run("--headless --frames 30 --dt 0.05 " + prefs() + " --dump " + dump.string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::ifstream in(dump);
+  const nlohmann::json d = nlohmann::json::parse(in);
+  EXPECT_EQ(d["scene"], "SampleScene");
+  EXPECT_EQ(d["frames"], 30);
+  EXPECT_NEAR(d["clock"].get<double>(), 1.5, 1e-4);
+  EXPECT_EQ(d["quit"], false);
+  ASSERT_EQ(d["objects"].size(), 3u);
+  const auto& wheel = d["objects"][1];
+  EXPECT_EQ(wheel["name"], "Wheel");
+  EXPECT_EQ(wheel["components"][0]["type"], "Spinner");
+  EXPECT_EQ(wheel["components"][0]["fields"]["degreesPerSecond"], 90.0);
+  EXPECT_EQ(wheel["children"][0]["name"], "Rim");
+  EXPECT_EQ(d["objects"][2]["components"][0]["fields"]["degreesPerSecond"], 10.0) << "the template override";
+}
+
+TEST_F(Runner, StopsWhenTheGameQuits) {
+  const fs::path dump = dir / "dump.json";
+  const Result r = run("--headless --frames 1000 " + prefs() + " --dump " + dump.string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::ifstream in(dump);
+  const nlohmann::json d = nlohmann::json::parse(in);
+  EXPECT_EQ(d["quit"], true);
+  EXPECT_LT(d["frames"].get<int>(), 1000) << "the sample scene quits after 2 s";
+}
+
+TEST_F(Runner, BadInputExitsWithStatusTwoAndAClearMessage) {
+  std::ofstream(dir / "input.json") << "{\"events\":[{\"frame\":1,\"key\":\"Jump\"}]}";
+  struct Case {
+    std::string args, expected;
+  };
+  const std::vector<Case> cases = {
+      {"--scene " + std::string(POLYLOOP_TEST_DATA_DIR) + "/scenes/Broken.json",
+       "Broken.json:3:62: object 'Wheel', component 'Spinner', field 'degreesPerSecond': expected a number"},
+      {"--scene NoSuchScene", "no scene \"NoSuchScene\" in the build list"},
+      {"--input " + (dir / "input.json").string(), "input.json:1:29: field 'key': unknown key \"Jump\""},
+      {"--frames ten", "option --frames"},
+      {"--size 12by7", "option --size"},
+      {"--fly", "unknown option \"--fly\""},
+  };
+  for (const Case& c : cases) {
+    const Result r = run("--headless --frames 5 " + prefs() + " " + c.args);
+    EXPECT_EQ(r.status, 2) << c.args << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.args << "\n" << r.output;
+  }
+}
+
+}  // namespace

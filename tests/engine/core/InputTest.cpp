@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/DataError.h"
+#include "engine/core/InputScript.h"
+
+namespace {
+
+TEST(Input, WentDownFlagsLastOneFrame) {
+  pl::Input in;
+  in.queue({pl::InputEvent::Type::KeyDown, pl::Key::Space, {}, 0});
+  in.queue({pl::InputEvent::Type::MouseDown, pl::Key::None, {10, 20}, 0});
+  in.beginFrame();
+  EXPECT_TRUE(in.keyDown(pl::Key::Space));
+  EXPECT_TRUE(in.mouseButtonDown());
+  EXPECT_EQ(in.mousePosition(), pl::Vec2(10, 20));
+  in.queue({pl::InputEvent::Type::KeyDown, pl::Key::Space, {}, 0});  // auto-repeat while held
+  in.beginFrame();
+  EXPECT_FALSE(in.keyDown(pl::Key::Space));
+  EXPECT_TRUE(in.keyHeld(pl::Key::Space));
+  EXPECT_FALSE(in.mouseButtonDown());
+  EXPECT_TRUE(in.mouseButtonHeld());
+}
+
+TEST(Input, ATapWithinOneFrameStillBegins) {
+  pl::Input in;
+  in.queue({pl::InputEvent::Type::TouchBegan, pl::Key::None, {5, 5}, 3});
+  in.queue({pl::InputEvent::Type::TouchEnded, pl::Key::None, {5, 5}, 3});
+  in.beginFrame();
+  ASSERT_EQ(in.touchCount(), 1);
+  EXPECT_EQ(in.touches()[0].phase, pl::TouchPhase::Began);
+  in.beginFrame();
+  ASSERT_EQ(in.touchCount(), 1);
+  EXPECT_EQ(in.touches()[0].phase, pl::TouchPhase::Ended);
+  in.beginFrame();
+  EXPECT_EQ(in.touchCount(), 0);
+}
+
+TEST(InputScripts, FeedEventsOnTheirFrames) {
+  const auto script = pl::InputScript::parse(R"({"events":[{"frame":2,"key":"Space"},
+    {"frame":3,"mouse":"down","x":640,"y":360},{"frame":4,"mouse":"up"},
+    {"frame":5,"touch":"began","id":0,"x":10,"y":10}]})", "in.json");
+  pl::Input in;
+  std::vector<bool> space, mouse, touch;
+  for (std::uint64_t f = 1; f <= 5; ++f) {
+    script.feed(f, in);
+    in.beginFrame();
+    space.push_back(in.keyDown(pl::Key::Space));
+    mouse.push_back(in.mouseButtonDown());
+    touch.push_back(in.touchCount() == 1 && in.touches()[0].phase == pl::TouchPhase::Began);
+  }
+  EXPECT_EQ(space, (std::vector<bool>{false, true, false, false, false}));
+  EXPECT_EQ(mouse, (std::vector<bool>{false, false, true, false, false}));
+  EXPECT_EQ(touch, (std::vector<bool>{false, false, false, false, true}));
+  EXPECT_FALSE(in.keyHeld(pl::Key::Space)) << "a press releases on the next frame";
+}
+
+TEST(InputScripts, BadScriptsNameLineAndField) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {R"({"events":[{"frame":1,"key":"Jump"}]})", "in.json:1:29: field 'key': unknown key \"Jump\""},
+      {"{\"events\":[\n{\"frame\":0,\"key\":\"M\"}]}", "in.json:2:10: field 'frame'"},
+      {R"({"events":[{"frame":1,"mouse":"down"}]})", "field 'x'"},
+      {R"({"events":[{"frame":1,"touch":"tap","x":1,"y":1}]})", "field 'touch'"},
+      {R"({"events":[{"frame":1,"key":"M","speed":2}]})", "unknown field 'speed'"},
+      {R"({"events":[{"frame":1}]})", "needs \"key\", \"mouse\" or \"touch\""},
+      {R"({"events":[)", "invalid JSON"},
+  };
+  for (const auto& [text, expected] : cases) {
+    try {
+      pl::InputScript::parse(text, "in.json");
+      ADD_FAILURE() << "accepted: " << text;
+    } catch (const pl::DataError& e) {
+      EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace

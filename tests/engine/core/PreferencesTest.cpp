@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>  // Required for: getpid, geteuid
+
+#include "engine/core/Preferences.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Prefs : ::testing::Test {
+  fs::path dir;
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("polyloop-prefs-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir / "sub", fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(dir);
+  }
+  std::string file() const { return (dir / "sub" / "prefs.json").string(); }
+};
+
+TEST_F(Prefs, SurviveARestartAndAbsentKeysReadZero) {
+  {
+    pl::Preferences p(file());
+    EXPECT_EQ(p.getInt("HighestScoreSquareScene"), 0);
+    p.setInt("HighestScoreSquareScene", 12);
+    p.setInt("LowestScoreSquareScene", -3);
+    p.setInt("MuteMusic", 1);
+    p.deleteKey("MuteMusic");
+    EXPECT_TRUE(p.flush());
+  }
+  pl::Preferences again(file());
+  EXPECT_EQ(again.getInt("HighestScoreSquareScene"), 12);
+  EXPECT_EQ(again.getInt("LowestScoreSquareScene"), -3);
+  EXPECT_FALSE(again.hasKey("MuteMusic"));
+  EXPECT_FALSE(fs::exists(file() + ".tmp")) << "the temporary file is renamed over the store";
+}
+
+TEST_F(Prefs, UnflushedChangesAreNotWritten) {
+  {
+    pl::Preferences p(file());
+    p.setInt("A", 1);
+    ASSERT_TRUE(p.flush());
+    p.setInt("A", 2);
+  }
+  EXPECT_EQ(pl::Preferences(file()).getInt("A"), 1);
+}
+
+TEST_F(Prefs, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
+  const std::vector<std::string> bad = {"{\"A\": 1, \"B\":", "[1, 2]", "{\"A\": \"text\"}", "{\"A\": 1.5}",
+                                        "{\"A\": 99999999999}"};
+  for (const std::string& text : bad) {
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sub");
+    std::ofstream(file()) << text;
+    testing::internal::CaptureStderr();
+    pl::Preferences p(file());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(p.values().empty()) << text;
+    EXPECT_NE(err.find(file()), std::string::npos) << "the warning names the file: " << err;
+    std::ifstream kept(file() + ".corrupt");
+    std::string keptText((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(keptText, text) << "the bad file is kept, not overwritten";
+    p.setInt("A", 4);
+    EXPECT_TRUE(p.flush());
+    EXPECT_EQ(pl::Preferences(file()).getInt("A"), 4);
+  }
+}
+
+TEST_F(Prefs, AnUnwritableFolderWarnsOnceAndKeepsTheValues) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root can write into read-only folders";
+  fs::create_directories(dir / "sub");
+  fs::permissions(dir / "sub", fs::perms::owner_read | fs::perms::owner_exec);
+  pl::Preferences p(file());
+  p.setInt("A", 3);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(p.flush());
+  EXPECT_FALSE(p.flush());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(p.getInt("A"), 3);
+  EXPECT_EQ(err.find("cannot write"), err.rfind("cannot write")) << "one warning: " << err;
+  EXPECT_NE(err.find("cannot write"), std::string::npos);
+}
+
+TEST_F(Prefs, AFileInPlaceOfTheFolderFailsCleanly) {
+  fs::create_directories(dir);
+  std::ofstream(dir / "sub") << "not a folder";
+  pl::Preferences p(file());
+  p.setInt("A", 3);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(p.flush());
+  EXPECT_FALSE(p.flush());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(p.getInt("A"), 3) << "the game plays on with the values it has";
+  EXPECT_NE(err.find("cannot write"), std::string::npos);
+  EXPECT_EQ(err.find("cannot write"), err.rfind("cannot write")) << "one warning: " << err;
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>  // Required for: getpid
+
+#include "TestComponents.h"
+#include "engine/core/DataError.h"
+#include "engine/core/StateDump.h"
+
+namespace fs = std::filesystem;
+using namespace pltest;
+
+namespace {
+
+struct SceneData : ::testing::Test {
+  fs::path assets;
+  void SetUp() override {
+    registerTestComponents();
+    assets = fs::temp_directory_path() / ("polyloop-scenes-" + std::to_string(::getpid()));
+    fs::create_directories(assets / "scenes");
+    fs::create_directories(assets / "templates");
+    write("templates/Marker.json", R"({ "name": "Marker", "tag": "Player",
+      "components": [ { "type": "Pinger", "label": "marker", "spawnTemplate": {"ref": "./Trail"} } ],
+      "children": [ { "name": "Trail", "components": [ { "type": "Tracer", "label": "trail" } ] } ] })");
+  }
+  void TearDown() override { fs::remove_all(assets); }
+  void write(const std::string& name, const std::string& text) { std::ofstream(assets / name) << text; }
+  std::string load(const std::string& text, pl::Engine& engine) {
+    write("scenes/Test.json", text);
+    try {
+      engine.loadSceneNow((assets / "scenes/Test.json").string());
+    } catch (const pl::DataError& e) {
+      return e.what();
+    }
+    return "";
+  }
+};
+
+// A component with every required field set, to build the bad cases from.
+const char* kGoodEverything = R"("type": "Everything", "target": {"ref": "Other"}, "onDone": [])";
+
+TEST_F(SceneData, LoadsObjectsFieldsReferencesAndTemplates) {
+  pl::Engine engine(pl::EngineConfig{assets.string(), std::nullopt});
+  const std::string err = load(R"({ "objects": [
+    { "name": "Holder", "position": [1, 2, 3], "rotation": [0, 0, 90], "scale": [2, 2, 2], "tag": "Main",
+      "components": [ { "type": "Everything", "flag": true, "count": -4, "speed": 2.5, "text": "hi",
+        "v2": [1, 2], "v3": [1, 2, 3], "turn": [0, 0, 0, 1], "tint": "#FF000080", "tint32": [1, 2, 3],
+        "mood": "Angry", "key": "M", "sequence": ["Up", "Up", "Down"],
+        "path": [ { "at": [1, 1], "wait": 0.5 } ],
+        "ease": {"easeInOut": [0, 0, 1, 1]},
+        "target": {"ref": "Holder/Child"}, "tracer": {"ref": "Other", "component": "Tracer"},
+        "onDone": [ {"object": "Other", "component": "Pinger", "operation": "Ping"} ] } ],
+      "children": [ { "name": "Child", "active": false } ] },
+    { "name": "Other", "components": [ { "type": "Tracer" }, { "type": "Pinger", "enabled": false } ] },
+    { "template": "templates/Marker.json", "name": "Marker2", "position": [5, 0, 0],
+      "overrides": [ { "component": "Pinger", "fields": { "label": "second" } },
+                     { "object": "Trail", "component": "Tracer", "fields": { "label": "trail2" } } ] }
+  ] })", engine);
+  ASSERT_EQ(err, "");
+  pl::Object* holder = engine.scene().find("Holder");
+  ASSERT_NE(holder, nullptr);
+  auto* e = holder->getComponent<Everything>();
+  EXPECT_TRUE(e->flag);
+  EXPECT_EQ(e->count, -4);
+  EXPECT_EQ(e->text, "hi");
+  EXPECT_EQ(e->v3, pl::Vec3(1, 2, 3));
+  EXPECT_NEAR(e->tint.a, 128.0f / 255.0f, 1e-6);
+  EXPECT_EQ(e->tint32, (pl::Color32{1, 2, 3, 255}));
+  EXPECT_EQ(e->mood, Mood::Angry);
+  EXPECT_EQ(e->key, pl::Key::M);
+  EXPECT_EQ(e->sequence, (std::vector<pl::Key>{pl::Key::Up, pl::Key::Up, pl::Key::Down}));
+  ASSERT_EQ(e->path.size(), 1u);
+  EXPECT_FLOAT_EQ(e->path[0].wait, 0.5f);
+  EXPECT_FLOAT_EQ(e->ease.evaluate(0.5f), 0.5f);
+  EXPECT_EQ(e->target.get(), holder->child("Child"));
+  EXPECT_EQ(e->tracer.get(), engine.scene().find("Other")->getComponent<Tracer>());
+  EXPECT_NEAR(holder->up().x, -1, 1e-5) << "[0, 0, 90] is 90 degrees about z";
+  EXPECT_FALSE(engine.scene().find("Other")->getComponent<Pinger>()->enabled());
+
+  pl::Object* marker = engine.scene().find("Marker2");
+  ASSERT_NE(marker, nullptr);
+  EXPECT_EQ(marker->tag(), "Player");
+  EXPECT_EQ(marker->getComponent<Pinger>()->label, "second");
+  EXPECT_EQ(marker->getComponent<Pinger>()->spawnTemplate.get(), marker->child("Trail")) << "remapped into the instance";
+  EXPECT_EQ(marker->child("Trail")->getComponent<Tracer>()->label, "trail2");
+  EXPECT_EQ(engine.loadTemplate("templates/Marker.json")->getComponent<Pinger>()->label, "marker")
+      << "overrides change the instance, not the template";
+
+  trace().clear();
+  e->onDone.invoke();
+  EXPECT_EQ(trace(), (std::vector<std::string>{"P.ping"}));
+
+  const auto dump = pl::dumpState(engine);
+  EXPECT_EQ(dump["scene"], "Test");
+  EXPECT_EQ(dump["objects"][0]["components"][0]["fields"]["target"], "Child");
+  EXPECT_EQ(dump["objects"][0]["components"][0]["fields"]["mood"], "Angry");
+  EXPECT_EQ(dump["objects"][0]["components"][0]["fields"]["internalState"], 7);
+  EXPECT_EQ(dump["objects"][2]["children"][0]["name"], "Trail");
+}
+
+TEST_F(SceneData, BadDataGivesOneClearMessage) {
+  struct Case {
+    const char* what;
+    std::string scene;
+    std::vector<std::string> expected;  // parts the message must contain
+  };
+  const std::string other = R"(, { "name": "Other", "components": [ { "type": "Tracer" } ] })";
+  auto withEverything = [&](const std::string& extra) {
+    return std::string(R"({ "objects": [ { "name": "Holder", "components": [ { )") + kGoodEverything + extra + " } ] }" + other + " ] }";
+  };
+  const std::vector<Case> cases = {
+      {"syntax", "{ \"objects\": [\n  { \"name\": \"A\", }\n] }", {"Test.json:2:", "invalid JSON"}},
+      {"not a scene", "[1]", {"Test.json:1:1", "expected a scene"}},
+      {"unknown top key", R"({ "objects": [], "extra": 1 })", {"Test.json:1:", "unknown key \"extra\""}},
+      {"unknown component", "{ \"objects\": [\n { \"name\": \"A\", \"components\": [ { \"type\": \"Nope\" } ] } ] }",
+       {"Test.json:2:", "object 'A'", "unknown component type \"Nope\""}},
+      {"unknown field", withEverything(R"(, "sped": 2)"), {"field 'sped'", "unknown field \"sped\" of Everything", "speed"}},
+      {"wrong kind", withEverything(R"(, "count": "three")"), {"component 'Everything'", "field 'count'", "expected an integer"}},
+      {"float for int", withEverything(R"(, "count": 1.5)"), {"field 'count'", "expected an integer"}},
+      {"bad vector", withEverything(R"(, "v3": [1, 2])"), {"field 'v3'", "array of 3 numbers"}},
+      {"bad enum", withEverything(R"(, "mood": "Happy")"), {"field 'mood'", "\"Calm\" \"Angry\""}},
+      {"bad key", withEverything(R"(, "sequence": ["Up", "Jump"])"), {"field 'sequence'", "unknown key \"Jump\""}},
+      {"bad colour", withEverything(R"(, "tint": "#GG0000")"), {"field 'tint'", "hexadecimal"}},
+      {"bad curve", withEverything(R"(, "ease": [[1, 0], [0, 1]])"), {"field 'ease'", "time order"}},
+      {"record field", withEverything(R"(, "path": [ { "at": [1, 1], "pause": 2 } ])"), {"field 'path'", "unknown field \"pause\" of Waypoint"}},
+      {"internal field", withEverything(R"(, "internalState": 3)"), {"field 'internalState'", "internal state"}},
+      {"dangling reference", R"({ "objects": [ { "name": "Holder", "components": [ { "type": "Everything", "target": {"ref": "Nowhere"}, "onDone": [] } ] } ] })",
+       {"field 'target'", "no object \"Nowhere\""}},
+      {"missing required reference", R"({ "objects": [ { "name": "Holder", "components": [ { "type": "Everything", "onDone": [] } ] } ] })",
+       {"component 'Everything'", "missing required field 'target'"}},
+      {"null required reference", withEverything(R"(, "target": null)"), {"field 'target'", "cannot be null"}},
+      {"wrong component type", withEverything(R"(, "tracer": {"ref": "Holder"})"), {"field 'tracer'", "has no component"}},
+      {"operation with an argument", withEverything(R"(, "onDone": [ {"object": "Other", "component": "Pinger", "operation": "Triggered"} ])"),
+       {"field 'onDone'", "no parameterless operation \"Triggered\""}},
+      {"bad event operation", withEverything(R"(, "onDone": [ {"object": "Other", "component": "Tracer", "operation": "Fly"} ])"),
+       {"field 'onDone'", "no parameterless operation \"Fly\""}},
+      {"event target lacks component", withEverything(R"(, "onDone": [ {"object": "Other", "component": "Pinger", "operation": "Ping"} ])"),
+       {"field 'onDone'", "has no Pinger"}},
+      {"unknown object key", R"({ "objects": [ { "name": "A", "colour": 1 } ] })", {"unknown key \"colour\""}},
+      {"missing name", R"({ "objects": [ { "components": [] } ] })", {"needs a \"name\""}},
+      {"missing template", R"({ "objects": [ { "template": "templates/None.json" } ] })", {"templates/None.json", "cannot open"}},
+      {"bad override", R"({ "objects": [ { "template": "templates/Marker.json", "overrides": [ { "component": "Tracer", "fields": {} } ] } ] })",
+       {"object 'Marker'", "has no Tracer"}},
+  };
+  for (const Case& c : cases) {
+    pl::Engine engine(pl::EngineConfig{assets.string(), std::nullopt});
+    const std::string message = load(c.scene, engine);
+    ASSERT_FALSE(message.empty()) << c.what << ": the scene loaded";
+    for (const std::string& part : c.expected) EXPECT_NE(message.find(part), std::string::npos) << c.what << ": " << message;
+    EXPECT_EQ(engine.scene().objectCount(), 0u) << c.what << ": nothing is left behind";
+  }
+}
+
+TEST_F(SceneData, ATemplateThatIncludesItselfIsRejected) {
+  write("templates/Loop.json", R"({ "name": "Loop", "children": [ { "template": "templates/Loop.json" } ] })");
+  pl::Engine engine(pl::EngineConfig{assets.string(), std::nullopt});
+  const std::string message = load(R"({ "objects": [ { "template": "templates/Loop.json" } ] })", engine);
+  EXPECT_NE(message.find("includes itself"), std::string::npos) << message;
+}
+
+TEST_F(SceneData, BuildListNamesScenesAndSceneLoadsReplaceTheScene) {
+  write("scenes/build.json", R"({ "scenes": ["First", "Second"] })");
+  write("scenes/First.json", R"({ "objects": [ { "name": "Keeper", "keepAcrossLoads": true }, { "name": "One" } ] })");
+  write("scenes/Second.json", R"({ "objects": [ { "name": "Two" } ] })");
+  pl::Engine engine(pl::EngineConfig{assets.string(), std::nullopt});
+  engine.loadBuildList();
+  engine.loadSceneNow("First");
+  EXPECT_EQ(engine.sceneBuildIndex(), 0);
+  EXPECT_TRUE(engine.canLoadScene(1));
+  EXPECT_FALSE(engine.canLoadScene(2));
+  engine.loadScene(engine.sceneBuildIndex() + 1);
+  EXPECT_NE(engine.scene().find("One"), nullptr) << "the load waits for the end of the frame";
+  engine.step(0.1f);
+  EXPECT_EQ(engine.sceneName(), "Second");
+  EXPECT_EQ(engine.scene().find("One"), nullptr);
+  EXPECT_NE(engine.scene().find("Two"), nullptr);
+  EXPECT_NE(engine.scene().find("Keeper"), nullptr) << "objects kept across loads survive";
+  EXPECT_THROW(engine.loadSceneNow("Third"), pl::DataError);
+}
+
+}  // namespace

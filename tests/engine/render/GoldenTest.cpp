@@ -1,0 +1,227 @@
+// Small scenes rendered headless and compared with tests/data/golden/*.png.
+#include <gtest/gtest.h>
+
+#include "Golden.h"
+#include "engine/render/BlendShapes.h"
+#include "engine/render/CameraMath.h"
+#include "engine/render/Font.h"
+#include "engine/render/Glow.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Immediate.h"
+#include "engine/render/Material.h"
+
+namespace pl {
+namespace {
+
+using test::matchesGolden;
+
+Mesh quad(float half, Color32 c = Color32{255, 255, 255, 255}) {
+  Mesh m;
+  m.positions = {{-half, -half, 0}, {half, -half, 0}, {half, half, 0}, {-half, half, 0}};
+  m.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  m.colors.assign(4, c);
+  m.indices = {0, 1, 2, 0, 2, 3};
+  return m;
+}
+
+Mesh triangle(Vec3 a, Vec3 b, Vec3 c, Color32 col) {
+  Mesh m;
+  m.positions = {a, b, c};
+  m.colors.assign(3, col);
+  m.indices = {0, 1, 2};
+  return m;
+}
+
+// An orthographic camera of the given half-height looking at the xy plane, over the whole target.
+void useCamera(float orthoSize) {
+  CameraView cam;
+  cam.orthographicSize = orthoSize;
+  cam.pixelRect = FloatRect{0, 0, float(Graphics::targetWidth()), float(Graphics::targetHeight())};
+  Graphics::setCameraMatrices(cam.viewMatrix(), cam.projectionMatrix());
+}
+
+class Golden : public test::GlFixture {
+ protected:
+  std::shared_ptr<Material> unlit() { return std::make_shared<Material>(Shader::find("Unlit")); }
+  std::shared_ptr<Material> transparent() { return std::make_shared<Material>(Shader::find("Transparent")); }
+};
+
+// A camera renders two overlapping triangles into a render texture with depth (the nearer green
+// one drawn first must hide the red one), and the texture is shown on a turned quad on the screen.
+TEST_F(Golden, RenderTextureOnQuad) {
+  auto rt = std::make_shared<RenderTexture>(32, 32, true);
+  Mesh nearTri = triangle({-0.8f, -0.8f, 0}, {0.8f, -0.8f, 0}, {0, 0.6f, 0}, Color32{0, 200, 0, 255});
+  Mesh farTri = triangle({-0.9f, 0.9f, 1}, {0.9f, 0.9f, 1}, {0, -0.9f, 1}, Color32{220, 0, 0, 255});
+  auto mat = unlit();
+  Graphics::setRenderTarget(rt.get());
+  Graphics::clear(true, true, Color{0, 0, 0.6f, 1});
+  useCamera(1);
+  Graphics::drawMesh(nearTri, *mat, Mat4(1.0f));
+  Graphics::drawMesh(farTri, *mat, Mat4(1.0f));
+
+  Graphics::setRenderTarget(nullptr);
+  Graphics::clear(true, true, Color{0.2f, 0.2f, 0.2f, 1});
+  useCamera(1);
+  Mesh screenQuad = quad(0.7f);
+  auto shown = unlit();
+  shown->setMainTexture(rt);
+  Graphics::drawMesh(screenQuad, *shown, glm::mat4_cast(eulerDegrees({0, 0, 15})));
+  const Image img = screen();
+  // The quad's centre shows the green triangle, which wins the depth test.
+  const Color32 c = img.at(32, 28);
+  EXPECT_GT(c.g, 150);
+  EXPECT_LT(c.r, 30);
+  EXPECT_TRUE(matchesGolden("render_texture_on_quad", img));
+}
+
+// A texture with mirrored-repeat addressing, tiled three times: each neighbouring tile is the
+// mirror image of the middle one.
+class GoldenMirror : public Golden {
+  int width() const override { return 96; }
+  int height() const override { return 96; }
+};
+TEST_F(GoldenMirror, MirroredRepeat) {
+  auto rt = std::make_shared<RenderTexture>(16, 16, false);
+  rt->setWrapMode(WrapMode::Mirror);
+  rt->setFilterMode(FilterMode::Point);
+  Graphics::setRenderTarget(rt.get());
+  Graphics::clear(true, false, Color{1, 1, 1, 1});
+  Graphics::setViewport(FloatRect{0, 0, 8, 16});
+  Graphics::clear(true, false, Color{1, 0, 0, 1});  // left half red
+  Graphics::setViewport(FloatRect{8, 12, 8, 4});
+  Graphics::clear(true, false, Color{0, 0, 1, 1});  // top-right corner blue
+  Graphics::setRenderTarget(nullptr);
+
+  auto mat = unlit();
+  mat->setMainTexture(rt);
+  mat->setTextureScale("_MainTex", {3, 3});
+  mat->setTextureOffset("_MainTex", {-1, -1});
+  Graphics::clear(true, true, Color{0, 0, 0, 1});
+  useCamera(1);
+  Mesh full = quad(1);
+  Graphics::drawMesh(full, *mat, Mat4(1.0f));
+  const Image img = screen();  // 96 x 96: three tiles of 32 pixels
+  for (int y : {5, 40, 90})
+    for (int k : {1, 9, 20, 30}) {
+      EXPECT_EQ(img.at(31 - k, y), img.at(32 + k, y)) << "left tile mirrors the middle one at " << k << "," << y;
+      EXPECT_EQ(img.at(64 + k, y), img.at(63 - k, y)) << "right tile mirrors the middle one";
+    }
+  for (int x : {10, 40, 70}) EXPECT_EQ(img.at(x, 31 - 3), img.at(x, 32 + 3)) << "and vertically";
+  EXPECT_EQ(img.at(40, 40), (Color32{255, 0, 0, 255}));
+  EXPECT_TRUE(matchesGolden("mirrored_repeat", img));
+}
+
+// A 3x3 vertex grid whose blend shape pulls the centre vertex up and right, at 60 of 100.
+TEST_F(Golden, BlendShapeDeformation) {
+  Mesh base;
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) {
+      base.positions.push_back({x - 1.0f, y - 1.0f, 0});
+      base.colors.push_back(Color32{static_cast<std::uint8_t>(x * 120), static_cast<std::uint8_t>(y * 120), 200, 255});
+    }
+  for (std::uint32_t y = 0; y < 2; ++y)
+    for (std::uint32_t x = 0; x < 2; ++x) {
+      const std::uint32_t i = y * 3 + x;
+      base.indices.insert(base.indices.end(), {i, i + 1, i + 4, i, i + 4, i + 3});
+    }
+  base.colors[4] = Color32{255, 255, 255, 255};
+  Mesh::BlendShape pull{"pull", std::vector<Vec3>(9, Vec3(0.0f)), {}};
+  pull.deltaPositions[4] = {1, 1, 0};
+  base.blendShapes.push_back(pull);
+  Mesh deformed;
+  applyBlendShapes(base, {60}, deformed);
+  auto mat = unlit();
+  Graphics::clear(true, true, Color{0, 0, 0, 1});
+  useCamera(1.2f);
+  Graphics::drawMesh(deformed, *mat, Mat4(1.0f));
+  EXPECT_TRUE(matchesGolden("blend_shape", screen()));
+}
+
+// Immediate-mode triangles in the 2D frame: a checker-textured triangle, a vertex-coloured one
+// and a half-transparent one over both.
+TEST_F(Golden, ImmediateTriangles) {
+  auto checker = std::make_shared<Texture2D>(4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      checker->setPixel(x, y, (x + y) % 2 ? Color32{255, 255, 255, 255} : Color32{40, 40, 160, 255});
+  checker->setFilterMode(FilterMode::Point);
+  auto mat = transparent();
+  mat->setMainTexture(checker);
+  Graphics::clear(true, true, Color{0.1f, 0.1f, 0.1f, 1});
+  Immediate::pushMatrix();
+  Immediate::loadOrtho();
+  ASSERT_TRUE(Immediate::setPass(*mat));
+  const std::size_t before = Immediate::verticesDrawn();
+  Immediate::begin(Immediate::Mode::Triangles);
+  Immediate::color(Color{1, 1, 1, 1});
+  Immediate::texCoord2(0, 0); Immediate::vertex3(0.05f, 0.05f, 0);
+  Immediate::texCoord2(1, 0); Immediate::vertex3(0.6f, 0.05f, 0);
+  Immediate::texCoord2(0, 1); Immediate::vertex3(0.05f, 0.6f, 0);
+  Immediate::texCoord2(0.9f, 0.65f);  // texel (3, 2), a white square: vertex colours show as they are
+  Immediate::color(Color{1, 0.5f, 0, 1}); Immediate::vertex3(0.95f, 0.4f, 0);
+  Immediate::color(Color{0, 1, 0.5f, 1}); Immediate::vertex3(0.95f, 0.95f, 0);
+  Immediate::color(Color{1, 0, 1, 1}); Immediate::vertex3(0.4f, 0.95f, 0);
+  Immediate::color(Color{1, 1, 0, 0.5f});
+  Immediate::vertex3(0.2f, 0.3f, 0); Immediate::vertex3(0.8f, 0.3f, 0); Immediate::vertex3(0.5f, 0.8f, 0);
+  Immediate::end();
+  Immediate::popMatrix();
+  EXPECT_EQ(Immediate::verticesDrawn() - before, 9u);
+  const Image img = screen();
+  // Where the half-transparent yellow triangle covers the background: half yellow, half dark grey.
+  const Color32 blended = img.at(32, 25);
+  EXPECT_NEAR(blended.r, 140, 12);
+  EXPECT_NEAR(blended.b, 13, 12);
+  EXPECT_TRUE(matchesGolden("immediate_triangles", img));
+}
+
+// Text from the DejaVu Sans atlas, centred, in two colours and sizes.
+class GoldenText : public Golden {
+  int width() const override { return 128; }
+  int height() const override { return 48; }
+};
+TEST_F(GoldenText, Labels) {
+  Font::setDirectory(POLYLOOP_BUILD_FONT_DIR);
+  std::string err;
+  auto font = Font::defaultFont(&err);
+  ASSERT_TRUE(font) << err;
+  auto mat = transparent();
+  mat->setMainTexture(font->atlas());
+  Graphics::clear(true, true, Color{0, 0, 0, 1});
+  // One world unit per pixel: a camera of half-height 24 over the 48-pixel-high screen.
+  useCamera(24);
+  Mesh big, small;
+  font->buildMesh("Polyloop", 22, TextAlign::Center, TextVAlign::Middle, Color32{255, 255, 255, 255}, big);
+  font->buildMesh("12 345", 12, TextAlign::Right, TextVAlign::Bottom, Color32{255, 200, 0, 255}, small);
+  Graphics::drawMesh(big, *mat, glm::translate(Mat4(1.0f), Vec3(0, 6, 0)));
+  Graphics::drawMesh(small, *mat, glm::translate(Mat4(1.0f), Vec3(62, -23, 0)));
+  EXPECT_TRUE(matchesGolden("text", screen(), 8, 0.01));
+}
+
+// The glow effect between two images: a bright square bleeds light into its dark surroundings.
+TEST_F(Golden, GlowImageEffect) {
+  auto src = std::make_shared<RenderTexture>(64, 64, true);
+  Graphics::setRenderTarget(src.get());
+  Graphics::clear(true, true, Color{0.05f, 0.05f, 0.1f, 1});
+  useCamera(1);
+  auto mat = unlit();
+  Mesh bright = quad(0.25f, Color32{255, 230, 120, 255});
+  Mesh dim = quad(0.15f, Color32{60, 60, 60, 255});
+  Graphics::drawMesh(bright, *mat, glm::translate(Mat4(1.0f), Vec3(-0.4f, 0.2f, 0)));
+  Graphics::drawMesh(dim, *mat, glm::translate(Mat4(1.0f), Vec3(0.5f, -0.5f, 0)));
+  GlowPass glow;
+  glow.innerGlowIntensity = 1.5f;
+  glow.render(*src, nullptr);
+  const Image img = screen();
+  // Just outside the bright square (its edge is at x = 16 + 8 = 24 px) light has spread; around the
+  // dim one (below the threshold) it has not.
+  EXPECT_GT(img.at(28, 44).r, 40);
+  EXPECT_LT(img.at(48 + 8, 16).r, 30);
+  EXPECT_TRUE(matchesGolden("glow", img));
+
+  glow.innerGlowIntensity = 0;  // no glow: a plain copy
+  glow.render(*src, nullptr);
+  EXPECT_EQ(screen().at(28, 44), (Color32{13, 13, 26, 255}));
+}
+
+}  // namespace
+}  // namespace pl
