@@ -1,11 +1,16 @@
 #pragma once
-// The visible side of one meshed chunk: placed at the chunk's world position, named after it,
-// holding the chunk's render mesh. Recycled through Chunk::chunkRenderObjectPool(). Main thread.
+// The visible side of one meshed chunk: a scene object at the chunk's world position, child of
+// the streaming manager's object, named after the chunk, with a mesh holder and a mesh renderer
+// that draws the chunk's mesh with the terrain material. Recycled through
+// Chunk::chunkRenderObjectPool(). Main thread only.
 #include <memory>
 #include <string>
 
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/Renderers.h"
 #include "voxel/Vector3i.h"
 
 namespace VoxelEngine {
@@ -14,40 +19,35 @@ class VoxelEngineManager;
 
 class ChunkRenderObject {
  public:
-  ChunkRenderObject();
-  ~ChunkRenderObject();
+  static constexpr const char* DEFAULT_NAME = "Chunk";
+  static constexpr const char* POOLED_NAME = "Chunk (Pooled)";
+
+  // The pool makes render objects without arguments, so the scene object is made by the first
+  // Setup, in the manager's scene (and again if that scene has since been unloaded).
+  ChunkRenderObject() = default;
   ChunkRenderObject(const ChunkRenderObject&) = delete;
   ChunkRenderObject& operator=(const ChunkRenderObject&) = delete;
 
   // "Chunk (x,y,z)" in plain decimal, no spaces.
   static std::string NameFor(const Vector3i& chunkPos);
-  static constexpr const char* POOLED_NAME = "Chunk (Pooled)";
 
-  // Places, names and activates the object for a chunk, under the manager and with its
-  // material.
+  // Parents the object to the manager's object, places it at realPos, names and activates it,
+  // and gives its renderer the manager's mesh material. Throws std::logic_error when the manager
+  // is not on a scene object.
   void Setup(const Vector3i& chunkPos, const pl::Vec3& realPos, VoxelEngineManager& manager);
-  // Ready for the pool: inactive, "Chunk (Pooled)", mesh destroyed.
+  // Ready for the pool: inactive, "Chunk (Pooled)", mesh released; the parent stays.
   void Clean();
-  // Gone for good: mesh and object destroyed.
+  // Gone for good: mesh released, scene object destroyed (at the end of the frame).
   void Destroy();
 
-  // Takes ownership of the mesh; the previous one is destroyed.
+  // The render mesh now belongs to this object; the previous one is released.
   void SetMesh(std::unique_ptr<pl::Mesh> mesh);
-  const pl::Mesh* mesh() const { return mesh_.get(); }
+  const pl::Mesh* mesh() const;
 
-  const std::string& name() const { return name_; }
-  bool active() const { return active_; }
-  bool destroyed() const { return destroyed_; }
-  pl::Vec3 position() const { return position_; }
-  const VoxelEngineManager* parent() const { return parent_; }
-
- private:
-  std::unique_ptr<pl::Mesh> mesh_;
-  std::string name_;
-  pl::Vec3 position_{0.0f};
-  const VoxelEngineManager* parent_ = nullptr;
-  bool active_ = true;
-  bool destroyed_ = false;
+  pl::Ref<pl::Object> sceneObject;
+  pl::Ref<pl::MeshFilter> meshFilter;
+  pl::Ref<pl::MeshRenderer> meshRenderer;
+  // No collider: collision meshes are never made (Chunk::GENERATE_COLLIDERS).
 };
 
 }  // namespace VoxelEngine

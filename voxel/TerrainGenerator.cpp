@@ -10,11 +10,11 @@ namespace VoxelEngine {
 namespace {
 template <class Slots>
 const auto& Slot(const Slots& slots, std::size_t i, const char* generator) {
-  if (i >= slots.size() || !slots[i]) {
+  if (i >= slots.size() || !slots[i].get()) {
     throw std::logic_error(std::string(generator) + ": noise source slot " + std::to_string(i) +
                            " is not set");
   }
-  return *slots[i];
+  return slots[i]->noise();
 }
 }  // namespace
 

@@ -1,18 +1,22 @@
 #pragma once
 // Base of the generators that sample a scalar noise generator point by point.
-#include <memory>
 #include <vector>
 
+#include "engine/core/Ref.h"
 #include "noise/ScalarNoise.h"
+#include "voxel/NoiseSource.h"
 #include "voxel/TerrainGeneratorBase.h"
 
 namespace VoxelEngine {
 
 class TerrainGenerator : public TerrainGeneratorBase {
  public:
+  static void describe(pl::Describe<TerrainGenerator>& d) {
+    d.field("noiseSources", &TerrainGenerator::noiseSources);
+  }
+
   // Slots filled from scene data; Configure sets their number.
-  std::vector<std::shared_ptr<const pl::noise::ScalarNoise>> noiseSources =
-      std::vector<std::shared_ptr<const pl::noise::ScalarNoise>>(1);
+  std::vector<pl::Ref<NoiseSource>> noiseSources = std::vector<pl::Ref<NoiseSource>>(1);
 
   // Keeps existing entries; new slots are empty.
   void SetNoiseArraySize(std::size_t size) { noiseSources.resize(size); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Color.h"
+#include "engine/core/Component.h"
 #include "voxel/Vector3i.h"
 #include "voxel/Voxel.h"
 
@@ -18,9 +19,11 @@ namespace VoxelEngine {
 
 class Chunk;
 
-class TerrainGeneratorBase {
+// A host component: all six generators sit in the scene together and the streaming manager
+// uses one at a time. Configure runs as its creation step.
+class TerrainGeneratorBase : public pl::Component {
  public:
-  virtual ~TerrainGeneratorBase() = default;
+  ~TerrainGeneratorBase() override = default;
 
   // Fills all 32768 voxels of the chunk and keeps its fillType current.
   virtual void GenerateChunk(Chunk& chunk) const = 0;
@@ -30,6 +33,7 @@ class TerrainGeneratorBase {
   virtual void Configure() {}
   // The class name, for messages and the tool.
   virtual const char* Name() const = 0;
+  static void describe(pl::Describe<TerrainGeneratorBase>&) {}
 
   float MinHeight() const { return minHeight; }
   float MaxHeight() const { return maxHeight; }
@@ -53,6 +57,8 @@ class TerrainGeneratorBase {
   }
 
  protected:
+  void create() override { Configure(); }
+
   float minHeight = std::numeric_limits<float>::lowest();
   float maxHeight = std::numeric_limits<float>::max();
   Voxel minVoxel = Voxel::Solid;

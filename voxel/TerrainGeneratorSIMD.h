@@ -1,17 +1,21 @@
 #pragma once
 // Base of the generators that take whole lattices from the batch noise generator in one call.
-#include <memory>
 #include <vector>
 
+#include "engine/core/Ref.h"
 #include "noise/BatchNoise.h"
+#include "voxel/NoiseSetSource.h"
 #include "voxel/TerrainGeneratorBase.h"
 
 namespace VoxelEngine {
 
 class TerrainGeneratorSIMD : public TerrainGeneratorBase {
  public:
-  std::vector<std::shared_ptr<const pl::noise::BatchNoise>> noiseSetSources =
-      std::vector<std::shared_ptr<const pl::noise::BatchNoise>>(1);
+  static void describe(pl::Describe<TerrainGeneratorSIMD>& d) {
+    d.field("noiseSetSources", &TerrainGeneratorSIMD::noiseSetSources);
+  }
+
+  std::vector<pl::Ref<NoiseSetSource>> noiseSetSources = std::vector<pl::Ref<NoiseSetSource>>(1);
 
   void SetNoiseArraySize(std::size_t size) { noiseSetSources.resize(size); }
   const pl::noise::BatchNoise& GetNoiseSource(std::size_t noiseArrayIndex) const;

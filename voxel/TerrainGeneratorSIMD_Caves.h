@@ -5,7 +5,15 @@
 namespace VoxelEngine {
 
 class TerrainGeneratorSIMD_Caves : public TerrainGeneratorSIMD {
+  PL_COMPONENT(TerrainGeneratorSIMD_Caves)
  public:
+  static void describe(pl::Describe<TerrainGeneratorSIMD_Caves>& d) {
+    d.base<TerrainGeneratorSIMD>();
+    d.field("caveRatio", &TerrainGeneratorSIMD_Caves::caveRatio);
+    d.field("stoneMinColor", &TerrainGeneratorSIMD_Caves::stoneMinColor);
+    d.field("stoneMaxColor", &TerrainGeneratorSIMD_Caves::stoneMaxColor);
+  }
+
   float caveRatio = 0.88f;
   pl::Color32 stoneMinColor{150, 150, 150, 255};
   pl::Color32 stoneMaxColor{100, 100, 100, 255};
@@ -13,7 +21,7 @@ class TerrainGeneratorSIMD_Caves : public TerrainGeneratorSIMD {
   void Configure() override;
   void GenerateChunk(Chunk& chunk) const override;
   pl::Color32 DensityColor(Voxel voxel) const override;
-  const char* Name() const override { return "TerrainGeneratorSIMD_Caves"; }
+  const char* Name() const override { return kTypeName; }
 };
 
 }  // namespace VoxelEngine

@@ -6,7 +6,17 @@
 namespace VoxelEngine {
 
 class TerrainGeneratorSIMD_Desert : public TerrainGeneratorSIMD {
+  PL_COMPONENT(TerrainGeneratorSIMD_Desert)
  public:
+  static void describe(pl::Describe<TerrainGeneratorSIMD_Desert>& d) {
+    d.base<TerrainGeneratorSIMD>();
+    d.field("terrainScale", &TerrainGeneratorSIMD_Desert::terrainScale);
+    d.field("canyonMaxHeight", &TerrainGeneratorSIMD_Desert::canyonMaxHeight);
+    d.field("canyonGradient", &TerrainGeneratorSIMD_Desert::canyonGradient);
+    d.field("sandColor", &TerrainGeneratorSIMD_Desert::sandColor);
+    d.field("stoneColor", &TerrainGeneratorSIMD_Desert::stoneColor);
+  }
+
   float terrainScale = 20.0f;
   float canyonMaxHeight = 2.0f;
   float canyonGradient = 3.0f;
@@ -16,7 +26,7 @@ class TerrainGeneratorSIMD_Desert : public TerrainGeneratorSIMD {
   void Configure() override;
   void GenerateChunk(Chunk& chunk) const override;
   pl::Color32 DensityColor(Voxel voxel) const override;
-  const char* Name() const override { return "TerrainGeneratorSIMD_Desert"; }
+  const char* Name() const override { return kTypeName; }
 };
 
 }  // namespace VoxelEngine

@@ -6,7 +6,16 @@
 namespace VoxelEngine {
 
 class TerrainGenerator_CrackedSurface : public TerrainGenerator {
+  PL_COMPONENT(TerrainGenerator_CrackedSurface)
  public:
+  static void describe(pl::Describe<TerrainGenerator_CrackedSurface>& d) {
+    d.base<TerrainGenerator>();
+    d.field("terrainScale", &TerrainGenerator_CrackedSurface::terrainScale);
+    d.field("surfaceColor", &TerrainGenerator_CrackedSurface::surfaceColor);
+    d.field("coreColor", &TerrainGenerator_CrackedSurface::coreColor);
+    d.field("lavaColor", &TerrainGenerator_CrackedSurface::lavaColor);
+  }
+
   float terrainScale = 30.0f;
   pl::Color32 surfaceColor{130, 130, 130, 255};
   pl::Color32 coreColor{80, 0, 80, 255};
@@ -15,7 +24,7 @@ class TerrainGenerator_CrackedSurface : public TerrainGenerator {
   void Configure() override;
   void GenerateChunk(Chunk& chunk) const override;
   pl::Color32 DensityColor(Voxel voxel) const override;
-  const char* Name() const override { return "TerrainGenerator_CrackedSurface"; }
+  const char* Name() const override { return kTypeName; }
 };
 
 }  // namespace VoxelEngine

@@ -6,7 +6,16 @@
 namespace VoxelEngine {
 
 class TerrainGenerator_GrassLand : public TerrainGenerator {
+  PL_COMPONENT(TerrainGenerator_GrassLand)
  public:
+  static void describe(pl::Describe<TerrainGenerator_GrassLand>& d) {
+    d.base<TerrainGenerator>();
+    d.field("terrainScale", &TerrainGenerator_GrassLand::terrainScale);
+    d.field("grassColor", &TerrainGenerator_GrassLand::grassColor);
+    d.field("dirtColor", &TerrainGenerator_GrassLand::dirtColor);
+    d.field("stoneColor", &TerrainGenerator_GrassLand::stoneColor);
+  }
+
   float terrainScale = 20.0f;
   pl::Color32 grassColor{112, 150, 48, 255};
   pl::Color32 dirtColor{97, 75, 66, 255};
@@ -15,7 +24,7 @@ class TerrainGenerator_GrassLand : public TerrainGenerator {
   void Configure() override;
   void GenerateChunk(Chunk& chunk) const override;
   pl::Color32 DensityColor(Voxel voxel) const override;
-  const char* Name() const override { return "TerrainGenerator_GrassLand"; }
+  const char* Name() const override { return kTypeName; }
 };
 
 }  // namespace VoxelEngine

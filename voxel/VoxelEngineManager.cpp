@@ -4,11 +4,27 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "voxel/TerrainGeneratorBase.h"
 
 namespace VoxelEngine {
 
+void VoxelEngineManager::describe(pl::Describe<VoxelEngineManager>& d) {
+  d.field("terrainGenerator", &VoxelEngineManager::terrainGeneratorRef);
+  d.field("meshMaterial", &VoxelEngineManager::meshMaterial);
+}
+
 VoxelEngineManager::VoxelEngineManager() = default;
+
+void VoxelEngineManager::wake() {
+  owner_ = &object();
+  terrainGenerator.store(terrainGeneratorRef.get());
+}
+
+void VoxelEngineManager::SetTerrainGenerator(TerrainGeneratorBase* generator) {
+  terrainGeneratorRef = generator;
+  terrainGenerator.store(generator);
+}
 
 VoxelEngineManager::~VoxelEngineManager() {
   std::vector<Chunk*> loaded;
@@ -40,6 +56,7 @@ Chunk* VoxelEngineManager::LoadChunk(const Vector3i& chunkPos) {
       chunk->GenerateVoxelData();
     } catch (const std::exception& e) {
       lastGenerationError_ = e.what();
+      if (owner_ != nullptr) engine().log().write("Chunk " + chunkPos.ToString() + " left empty: " + e.what());
       chunk->fillType = Chunk::FillType::Null;
       for (Voxel& v : chunk->voxelData) v = Voxel::Empty;
       TerrainGeneratorBase::ChunkFillUpdate(*chunk, Voxel::Empty);

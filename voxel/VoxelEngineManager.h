@@ -1,6 +1,7 @@
 #pragma once
-// What chunks need of the streaming manager: the chunk map, the mesh queue, the active
-// generator and the parent of the render objects, with synchronous loading and unloading.
+// The streaming manager, a host component; the render objects of its chunks are children of
+// its object. This part holds what chunks need of it: the chunk map, the mesh queue, the active
+// generator, the mesh material and the parent object, with synchronous loading and unloading.
 // Main thread, except that workers read terrainGenerator (atomically).
 #include <atomic>
 #include <cstdint>
@@ -9,6 +10,9 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Material.h"
 #include "voxel/Chunk.h"
 #include "voxel/ObjectPool.h"
 #include "voxel/Vector3i.h"
@@ -17,17 +21,28 @@ namespace VoxelEngine {
 
 class TerrainGeneratorBase;
 
-class VoxelEngineManager {
+class VoxelEngineManager : public pl::Component {
+  PL_COMPONENT(VoxelEngineManager)
  public:
   static constexpr std::int32_t CHUNK_POOL_SIZE = 128;
+  static void describe(pl::Describe<VoxelEngineManager>& d);
 
   VoxelEngineManager();
-  ~VoxelEngineManager();
+  ~VoxelEngineManager() override;
   VoxelEngineManager(const VoxelEngineManager&) = delete;
   VoxelEngineManager& operator=(const VoxelEngineManager&) = delete;
 
-  // The active generator; workers read it while the main thread may replace it.
+  // The active generator; workers read it while the main thread may replace it. Scene data
+  // sets it through the field "terrainGenerator" (terrainGeneratorRef).
   std::atomic<TerrainGeneratorBase*> terrainGenerator{nullptr};
+  pl::Ref<TerrainGeneratorBase> terrainGeneratorRef;
+  // The material of every chunk render object.
+  pl::AssetRef<pl::Material> meshMaterial;
+
+  // Replaces the active generator (the overlay's buttons do this).
+  void SetTerrainGenerator(TerrainGeneratorBase* generator);
+  // The parent of the render objects: this component's object, or none outside a scene.
+  pl::Object* ParentObject() const { return owner_; }
 
   // Idle chunks, shared by all managers.
   static ObjectPool<Chunk>& chunkPool();
@@ -49,7 +64,11 @@ class VoxelEngineManager {
   const std::deque<Vector3i>& meshQueue() const { return chunkMeshQueue; }
   const std::string& lastGenerationError() const { return lastGenerationError_; }
 
+ protected:
+  void wake() override;
+
  private:
+  pl::Object* owner_ = nullptr;
   std::unordered_map<Vector3i, std::shared_ptr<Chunk>> chunkMap;
   std::deque<Vector3i> chunkMeshQueue;
   std::string lastGenerationError_;

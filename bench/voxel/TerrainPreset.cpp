@@ -52,15 +52,19 @@ pl::noise::NoiseSettings ParseSettings(const json& j, const std::string& where) 
   return s;
 }
 
-template <class Noise>
-std::vector<std::shared_ptr<const Noise>> Sources(const json& gen, const char* field,
-                                                  const std::string& where) {
-  std::vector<std::shared_ptr<const Noise>> out;
+template <class Source>
+std::vector<pl::Ref<Source>> Sources(const json& gen, const char* field, const std::string& where,
+                                     TerrainPreset& preset) {
+  std::vector<pl::Ref<Source>> out;
   if (!gen.contains(field) || !gen[field].is_array())
     throw std::runtime_error(where + "." + field + ": expected an array of noise settings");
-  for (std::size_t i = 0; i < gen[field].size(); ++i)
-    out.push_back(std::make_shared<Noise>(
-        ParseSettings(gen[field][i], where + "." + field + "[" + std::to_string(i) + "]")));
+  for (std::size_t i = 0; i < gen[field].size(); ++i) {
+    auto source = std::make_unique<Source>();
+    source->SetSettings(
+        ParseSettings(gen[field][i], where + "." + field + "[" + std::to_string(i) + "]"));
+    out.push_back(source.get());
+    preset.noiseSources.push_back(std::move(source));
+  }
   return out;
 }
 
@@ -94,9 +98,9 @@ TerrainPreset LoadTerrainPreset(const std::string& path) {
     if (!gens.contains(g->Name())) throw std::runtime_error(where + ": missing");
     const json& j = gens[g->Name()];
     if (auto* s = dynamic_cast<TerrainGenerator*>(g.get())) {
-      s->noiseSources = Sources<pl::noise::ScalarNoise>(j, "noiseSources", where);
+      s->noiseSources = Sources<NoiseSource>(j, "noiseSources", where, preset);
     } else if (auto* b = dynamic_cast<TerrainGeneratorSIMD*>(g.get())) {
-      b->noiseSetSources = Sources<pl::noise::BatchNoise>(j, "noiseSetSources", where);
+      b->noiseSetSources = Sources<NoiseSetSource>(j, "noiseSetSources", where, preset);
     }
     g->Configure();
   }

@@ -10,6 +10,7 @@ namespace VoxelEngine::bench {
 
 struct TerrainPreset {
   std::vector<std::unique_ptr<TerrainGeneratorBase>> generators;  // in overlay order
+  std::vector<std::unique_ptr<pl::Component>> noiseSources;       // the generators' slots
   TerrainGeneratorBase* Find(const std::string& name) const;
 };
 

@@ -50,7 +50,9 @@ void Generate(benchmark::State& state, const std::string& name) {
 
 // The trilinear fill pass alone, on a lattice of 9^3 (s = 2) or 17^3 (s = 1).
 class FillOnly : public TerrainGeneratorBase {
+  PL_COMPONENT(FillOnly)
  public:
+  static void describe(pl::Describe<FillOnly>&) {}
   explicit FillOnly(int step) { SetInterpBitStep(step); }
   void GenerateChunk(Chunk& c) const override {
     const std::size_t n = static_cast<std::size_t>(interpSize);
@@ -78,7 +80,9 @@ void Fill(benchmark::State& state, int step) {
 
 // Loads the chunk at (1, 1, 1) and its seven lower-side neighbours from a voxel function.
 class ByteGenerator : public TerrainGeneratorBase {
+  PL_COMPONENT(ByteGenerator)
  public:
+  static void describe(pl::Describe<ByteGenerator>&) {}
   explicit ByteGenerator(std::uint8_t (*fn)(int, int, int)) : fn_(fn) {}
   void GenerateChunk(Chunk& c) const override {
     for (int x = 0; x < 32; ++x)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "TestWorld.h"
+#include "engine/core/Engine.h"
 #include "voxel/ChunkRenderObject.h"
 
 namespace VoxelEngine {
@@ -142,17 +143,41 @@ TEST_F(ChunkWorld, UnloadClearsTheMatchingSlotOfEachUpperNeighbour) {
   EXPECT_EQ(cleared, 7);
 }
 
-TEST_F(ChunkWorld, BuildMeshGivesARenderObjectAndReleasesItWhenNoFaceIsLeft) {
-  gen.SetFunction([](int, int y, int) { return y < 16 ? SOLID : OPEN; });
-  for (int x = 0; x < 2; ++x)
-    for (int y = 0; y < 2; ++y)
-      for (int z = 0; z < 2; ++z) manager.LoadChunk(Vector3i(x, y - 1, z));
-  Chunk& c = manager.GetChunkUnsafe(Vector3i(1, 0, 1));
-  ASSERT_EQ(manager.MeshQueuedChunks(), 1);
+// The manager on a scene object, as the scene holds it.
+class SceneChunkWorld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = engine.scene().createObject("Voxel Engine");
+    manager = root->addComponent<VoxelEngineManager>();
+    manager->SetTerrainGenerator(&gen);
+    manager->meshMaterial.asset = std::make_shared<pl::Material>(nullptr);
+    // Earlier tests may have left render objects of another scene in the class-wide pool.
+    while (Chunk::chunkRenderObjectPool().Count() > 0) Chunk::chunkRenderObjectPool().Get();
+  }
+  void LoadFloorBlock() {
+    gen.SetFunction([](int, int y, int) { return y < 16 ? SOLID : OPEN; });
+    for (int x = 0; x < 2; ++x)
+      for (int y = 0; y < 2; ++y)
+        for (int z = 0; z < 2; ++z) manager->LoadChunk(Vector3i(x, y - 1, z));
+  }
+  pl::Engine engine;
+  pl::Object* root = nullptr;
+  VoxelEngineManager* manager = nullptr;
+  FunctionGenerator gen;
+};
+
+TEST_F(SceneChunkWorld, BuildMeshGivesARenderObjectAndReleasesItWhenNoFaceIsLeft) {
+  LoadFloorBlock();
+  Chunk& c = manager->GetChunkUnsafe(Vector3i(1, 0, 1));
+  ASSERT_EQ(manager->MeshQueuedChunks(), 1);
   ASSERT_TRUE(c.chunkRenderObject);
-  EXPECT_EQ(c.chunkRenderObject->name(), "Chunk (1,0,1)");
-  EXPECT_EQ(c.chunkRenderObject->position(), pl::Vec3(32.0f, 0.0f, 32.0f));
-  EXPECT_TRUE(c.chunkRenderObject->active());
+  pl::Object* o = c.chunkRenderObject->sceneObject.get();
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->name(), "Chunk (1,0,1)");
+  EXPECT_EQ(o->parent(), root);
+  EXPECT_EQ(o->position(), pl::Vec3(32.0f, 0.0f, 32.0f));
+  EXPECT_TRUE(o->activeSelf());
+  EXPECT_EQ(c.chunkRenderObject->meshRenderer->sharedMaterial(), manager->meshMaterial.asset);
   ASSERT_NE(c.chunkRenderObject->mesh(), nullptr);
   // The floor's top faces of one chunk: 32 x 32 quads.
   EXPECT_EQ(c.chunkRenderObject->mesh()->positions.size(), 32u * 32u * 4u);
@@ -164,41 +189,51 @@ TEST_F(ChunkWorld, BuildMeshGivesARenderObjectAndReleasesItWhenNoFaceIsLeft) {
   std::shared_ptr<ChunkRenderObject> ro = c.chunkRenderObject;
   std::fill(c.voxelData.begin(), c.voxelData.end(), Voxel::Empty);
   for (Chunk* adj : c.adjChunks) std::fill(adj->voxelData.begin(), adj->voxelData.end(), Voxel::Empty);
-  const int pooledBefore = Chunk::chunkRenderObjectPool().Count();
   c.dirtyMesh = true;
   c.BuildMesh();
   EXPECT_FALSE(c.chunkRenderObject);
-  EXPECT_EQ(Chunk::chunkRenderObjectPool().Count(), pooledBefore + 1);
-  EXPECT_FALSE(ro->active());
-  EXPECT_EQ(ro->name(), "Chunk (Pooled)");
+  EXPECT_EQ(Chunk::chunkRenderObjectPool().Count(), 1);
+  EXPECT_FALSE(o->activeSelf());
+  EXPECT_EQ(o->name(), "Chunk (Pooled)");
+  EXPECT_EQ(o->parent(), root);
   EXPECT_EQ(ro->mesh(), nullptr);
-  // Taken back from the pool for the next meshed chunk.
-  EXPECT_EQ(Chunk::chunkRenderObjectPool().Get(), ro);
+
+  // The next meshed chunk takes it back: same object, new name, active again.
+  for (Chunk* adj : c.adjChunks) std::fill(adj->voxelData.begin(), adj->voxelData.end(), Voxel::Solid);
+  c.dirtyMesh = true;
+  c.BuildMesh();
+  ASSERT_EQ(c.chunkRenderObject, ro);
+  EXPECT_EQ(o->name(), "Chunk (1,0,1)");
+  EXPECT_TRUE(o->activeSelf());
+  EXPECT_NE(ro->mesh(), nullptr);
 }
 
-TEST(ChunkRenderObject, NamesAndPoolOverflow) {
+TEST_F(SceneChunkWorld, FullPoolDestroysTheRenderObject) {
   EXPECT_EQ(ChunkRenderObject::NameFor(Vector3i(3, -1, 0)), "Chunk (3,-1,0)");
   EXPECT_EQ(ChunkRenderObject::NameFor(Vector3i(-2, 0, 15)), "Chunk (-2,0,15)");
   auto& pool = Chunk::chunkRenderObjectPool();
-  std::vector<std::shared_ptr<ChunkRenderObject>> taken;
-  while (pool.Count() > 0) taken.push_back(pool.Get());
   for (int i = 0; i < 64; ++i) ASSERT_TRUE(pool.Add(std::make_shared<ChunkRenderObject>()));
-  // A 65th release finds the pool full and destroys the object instead.
-  VoxelEngineManager manager;
-  FunctionGenerator gen;
-  manager.terrainGenerator = &gen;
+  // A 65th release finds the pool full and destroys the scene object and its mesh.
   Chunk c;
-  c.Setup(Vector3i(0, 0, 0), &manager);
+  c.Setup(Vector3i(0, 0, 0), manager);
   auto ro = std::make_shared<ChunkRenderObject>();
-  ro->Setup(c.chunkPos, c.realPos, manager);
+  ro->Setup(c.chunkPos, c.realPos, *manager);
   ro->SetMesh(std::make_unique<pl::Mesh>());
+  pl::Object* o = ro->sceneObject.get();
   c.chunkRenderObject = ro;
   c.Clean();
   EXPECT_FALSE(c.chunkRenderObject);
-  EXPECT_TRUE(ro->destroyed());
+  EXPECT_TRUE(o->isDestroyed());
+  EXPECT_FALSE(ro->sceneObject);
   EXPECT_EQ(ro->mesh(), nullptr);
   EXPECT_EQ(pool.Count(), 64);
   while (pool.Count() > 0) pool.Get();
+}
+
+TEST(ChunkRenderObject, NeedsTheManagerOnASceneObject) {
+  VoxelEngineManager loose;
+  ChunkRenderObject ro;
+  EXPECT_THROW(ro.Setup(Vector3i(0, 0, 0), pl::Vec3(0.0f), loose), std::logic_error);
 }
 
 TEST_F(ChunkWorld, GeneratorFailureStillEndsTheLoad) {

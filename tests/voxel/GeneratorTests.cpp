@@ -25,7 +25,9 @@ using pl::noise::ScalarNoise;
 // Opens the lattice machinery to the tests; the lattice itself comes from a function of the
 // lattice point's world position.
 class LatticeGenerator : public TerrainGeneratorBase {
+  PL_COMPONENT(LatticeGenerator)
  public:
+  static void describe(pl::Describe<LatticeGenerator>&) {}
   using TerrainGeneratorBase::FillChunk;
   using TerrainGeneratorBase::InterpLookupIndex;
   using TerrainGeneratorBase::SetInterpBitStep;
@@ -163,12 +165,7 @@ NoiseSettings Settings(float frequency, int octaves = 1, int seed = 3,
 }
 
 // Gradient noise at integer frequency is 0 at every lattice point (all whole numbers).
-std::shared_ptr<const ScalarNoise> ZeroScalar() {
-  return std::make_shared<ScalarNoise>(Settings(1.0f, 3));
-}
-std::shared_ptr<const BatchNoise> ZeroBatch() {
-  return std::make_shared<BatchNoise>(Settings(1.0f, 3));
-}
+NoiseSettings Zero() { return Settings(1.0f, 3); }
 
 class GeneratorWorld : public ::testing::Test {
  protected:
@@ -181,11 +178,12 @@ class GeneratorWorld : public ::testing::Test {
   }
   VoxelEngineManager manager;
   Chunk chunk;
+  test::NoiseSources sources;
 };
 
 TEST_F(GeneratorWorld, AlienPlanetWithZeroNoiseIsFlatAndFloodsOutsideItsBounds) {
   TerrainGenerator_AlienPlanet g;
-  g.noiseSources[0] = ZeroScalar();
+  g.noiseSources[0] = sources.Scalar(Zero());
   g.Configure();
   EXPECT_EQ(g.MinHeight(), -40.0f);
   EXPECT_EQ(g.MaxHeight(), 40.0f);
@@ -205,7 +203,7 @@ TEST_F(GeneratorWorld, CrackedSurfaceIsLavaDeepDownAndFollowsDepthAbove) {
   // Zero noise: lattice rows at world y -32..-20 hold 1000000 (y <= 30 * -0.6 = -18), the rows
   // -16..-4 hold -|Y| = Y. A voxel's centre (y + 0.5) blends the two rows around it.
   TerrainGenerator_CrackedSurface g;
-  g.noiseSources[0] = ZeroScalar();
+  g.noiseSources[0] = sources.Scalar(Zero());
   g.Configure();
   bool generated = false;
   Chunk& c = Load(g, Vector3i(0, -1, 0), generated);
@@ -223,7 +221,7 @@ TEST_F(GeneratorWorld, CrackedSurfaceIsLavaDeepDownAndFollowsDepthAbove) {
   }
   // With real noise the band below ground samples height 0 only, so a column's noise term is
   // the same at every depth: there the density grows by one per voxel downwards unless clamped.
-  g.noiseSources[0] = std::make_shared<ScalarNoise>(Settings(0.05f, 2));
+  g.noiseSources[0] = sources.Scalar(Settings(0.05f, 2));
   Load(g, Vector3i(0, -1, 0), generated);
   int columnsChecked = 0;
   for (int x = 0; x < 32; ++x)
@@ -244,7 +242,7 @@ TEST_F(GeneratorWorld, CrackedSurfaceIsLavaDeepDownAndFollowsDepthAbove) {
 
 TEST_F(GeneratorWorld, DesertFlatWithZeroNoise) {
   TerrainGeneratorSIMD_Desert g;
-  g.noiseSetSources = {ZeroBatch(), ZeroBatch()};
+  g.noiseSetSources = {sources.Batch(Zero()), sources.Batch(Zero())};
   g.Configure();
   EXPECT_EQ(g.InterpSize(), 17);
   EXPECT_EQ(g.MinHeight(), -20.0f);
@@ -263,10 +261,10 @@ TEST_F(GeneratorWorld, DesertFlatWithZeroNoise) {
 
 TEST_F(GeneratorWorld, FloatingIslandsAndCavesNeverFlood) {
   TerrainGeneratorSIMD_FloatingIslands islands;
-  islands.noiseSetSources = {ZeroBatch(), ZeroBatch()};
+  islands.noiseSetSources = {sources.Batch(Zero()), sources.Batch(Zero())};
   islands.Configure();
   TerrainGeneratorSIMD_Caves caves;
-  caves.noiseSetSources = {ZeroBatch()};
+  caves.noiseSetSources = {sources.Batch(Zero())};
   caves.Configure();
   for (int y : {-100000, 0, 100000}) {
     bool generated = false;
@@ -290,8 +288,7 @@ TEST_F(GeneratorWorld, GrassLandBoundsFollowThePerturbationAmplitude) {
   TerrainGenerator_GrassLand g;
   NoiseSettings perturb = Settings(0.02f);
   perturb.perturbAmp = 10.0f;
-  g.noiseSources = {std::make_shared<ScalarNoise>(Settings(0.01f, 3)),
-                    std::make_shared<ScalarNoise>(perturb)};
+  g.noiseSources = {sources.Scalar(Settings(0.01f, 3)), sources.Scalar(perturb)};
   g.Configure();
   EXPECT_EQ(g.MinHeight(), -30.0f);
   EXPECT_EQ(g.MaxHeight(), 30.0f);
@@ -305,7 +302,7 @@ TEST_F(GeneratorWorld, GrassLandBoundsFollowThePerturbationAmplitude) {
   // A slot left empty by scene data is named.
   TerrainGenerator_GrassLand missing;
   missing.SetNoiseArraySize(2);
-  missing.noiseSources[0] = ZeroScalar();
+  missing.noiseSources[0] = sources.Scalar(Zero());
   try {
     missing.Configure();
     FAIL() << "Configure accepted an empty slot";
@@ -340,7 +337,8 @@ TEST(TerrainGeneratorSIMD, LatticeMatchesScalarSamples) {
     struct Probe : TerrainGeneratorSIMD_Desert {
       void Step(int st) { SetInterpBitStep(st); }
     } g;
-    g.noiseSetSources[0] = std::make_shared<BatchNoise>(s);
+    test::NoiseSources sources;
+    g.noiseSetSources[0] = sources.Batch(s);
     g.Step(step);
     const Vector3i pos(-3, 2, 5);
     const std::vector<float> l = g.GetInterpNoise(0, pos);
@@ -366,18 +364,17 @@ struct AllGenerators {
   TerrainGeneratorSIMD_Desert desert;
   TerrainGeneratorSIMD_FloatingIslands islands;
   TerrainGeneratorSIMD_Caves caves;
+  test::NoiseSources s;
   AllGenerators() {
     NoiseSettings perturb = Settings(0.03f, 1, 8);
     perturb.perturbAmp = 6.0f;
-    grass.noiseSources = {std::make_shared<ScalarNoise>(Settings(0.01f, 3, 1)),
-                          std::make_shared<ScalarNoise>(perturb)};
-    alien.noiseSources = {std::make_shared<ScalarNoise>(Settings(0.02f, 3, 2))};
-    cracked.noiseSources = {std::make_shared<ScalarNoise>(Settings(0.03f, 2, 3, FractalType::Ridged))};
-    desert.noiseSetSources = {std::make_shared<BatchNoise>(Settings(0.008f, 3, 4)),
-                              std::make_shared<BatchNoise>(Settings(0.02f, 2, 5, FractalType::Ridged))};
-    islands.noiseSetSources = {std::make_shared<BatchNoise>(Settings(0.01f, 3, 6)),
-                               std::make_shared<BatchNoise>(Settings(0.03f, 2, 7))};
-    caves.noiseSetSources = {std::make_shared<BatchNoise>(Settings(0.02f, 2, 9, FractalType::Ridged))};
+    grass.noiseSources = {s.Scalar(Settings(0.01f, 3, 1)), s.Scalar(perturb)};
+    alien.noiseSources = {s.Scalar(Settings(0.02f, 3, 2))};
+    cracked.noiseSources = {s.Scalar(Settings(0.03f, 2, 3, FractalType::Ridged))};
+    desert.noiseSetSources = {s.Batch(Settings(0.008f, 3, 4)),
+                              s.Batch(Settings(0.02f, 2, 5, FractalType::Ridged))};
+    islands.noiseSetSources = {s.Batch(Settings(0.01f, 3, 6)), s.Batch(Settings(0.03f, 2, 7))};
+    caves.noiseSetSources = {s.Batch(Settings(0.02f, 2, 9, FractalType::Ridged))};
     for (TerrainGeneratorBase* g : list()) g->Configure();
   }
   std::vector<TerrainGeneratorBase*> list() {

@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <vector>
+
+#include "voxel/NoiseSetSource.h"
+#include "voxel/NoiseSource.h"
 
 #include "voxel/Chunk.h"
 #include "voxel/TerrainGeneratorBase.h"
@@ -13,7 +18,9 @@
 namespace VoxelEngine::test {
 
 class FunctionGenerator : public TerrainGeneratorBase {
+  PL_COMPONENT(FunctionGenerator)
  public:
+  static void describe(pl::Describe<FunctionGenerator>&) {}
   using Fn = std::function<std::uint8_t(std::int32_t, std::int32_t, std::int32_t)>;
   explicit FunctionGenerator(Fn fn = {}) : fn_(std::move(fn)) {}
 
@@ -43,6 +50,26 @@ class FunctionGenerator : public TerrainGeneratorBase {
 
  private:
   Fn fn_;
+};
+
+// Noise-source components made outside any scene, kept alive for one test.
+class NoiseSources {
+ public:
+  pl::Ref<NoiseSource> Scalar(const pl::noise::NoiseSettings& s) { return Make<NoiseSource>(s); }
+  pl::Ref<NoiseSetSource> Batch(const pl::noise::NoiseSettings& s) {
+    return Make<NoiseSetSource>(s);
+  }
+
+ private:
+  template <class T>
+  T* Make(const pl::noise::NoiseSettings& s) {
+    auto c = std::make_unique<T>();
+    c->SetSettings(s);
+    T* raw = c.get();
+    owned_.push_back(std::move(c));
+    return raw;
+  }
+  std::vector<std::unique_ptr<pl::Component>> owned_;
 };
 
 inline std::uint64_t HashVoxels(const Chunk& c) {
