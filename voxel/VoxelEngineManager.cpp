@@ -11,7 +11,8 @@ namespace VoxelEngine {
 
 void VoxelEngineManager::describe(pl::Describe<VoxelEngineManager>& d) {
   d.field("terrainGenerator", &VoxelEngineManager::terrainGeneratorRef);
-  d.field("meshMaterial", &VoxelEngineManager::meshMaterial);
+  // Without one the renderer draws with its default material.
+  d.field("meshMaterial", &VoxelEngineManager::meshMaterial).optional();
 }
 
 VoxelEngineManager::VoxelEngineManager() = default;

@@ -7,19 +7,33 @@
 #include <memory>
 #include <string>
 
-#include "TerrainPreset.h"
+#include "engine/core/Engine.h"
 #include "voxel/Chunk.h"
 #include "voxel/MeshBuilder.h"
+#include "voxel/TerrainGeneratorBase.h"
+#include "voxel/VoxelComponents.h"
 #include "voxel/VoxelEngineManager.h"
 
 namespace {
 
 using namespace VoxelEngine;
 
-const bench::TerrainPreset& Preset() {
-  static const bench::TerrainPreset preset =
-      bench::LoadTerrainPreset(POLYLOOP_BENCH_DIR "/TerrainNoise.json");
-  return preset;
+// The terrain scene, loaded once: its generators carry the scene's noise settings.
+pl::Engine& Scene() {
+  static pl::Engine* engine = [] {
+    registerVoxelComponents();
+    auto* e = new pl::Engine();
+    e->loadSceneNow(POLYLOOP_TERRAIN_SCENE);
+    e->step(1.0f / 60.0f);  // creation steps configure the generators
+    return e;
+  }();
+  return *engine;
+}
+
+TerrainGeneratorBase* FindGenerator(const std::string& name) {
+  for (TerrainGeneratorBase* g : Scene().scene().findAll<TerrainGeneratorBase>())
+    if (name == g->Name()) return g;
+  return nullptr;
 }
 
 // A surface chunk of each generator: the one at y = 0 or y = -1 that is mixed.
@@ -35,7 +49,7 @@ Vector3i SurfaceChunk(TerrainGeneratorBase& g, VoxelEngineManager& manager) {
 }
 
 void Generate(benchmark::State& state, const std::string& name) {
-  TerrainGeneratorBase* g = Preset().Find(name);
+  TerrainGeneratorBase* g = FindGenerator(name);
   VoxelEngineManager manager;
   const Vector3i pos = SurfaceChunk(*g, manager);
   Chunk chunk;
@@ -113,7 +127,7 @@ void Mesh(benchmark::State& state, MeshType type, const std::string& which) {
   });
   Vector3i target(1, 1, 1);
   if (which == "surface") {
-    TerrainGeneratorBase* g = Preset().Find("TerrainGenerator_GrassLand");
+    TerrainGeneratorBase* g = FindGenerator("TerrainGenerator_GrassLand");
     target = SurfaceChunk(*g, manager);
     manager.terrainGenerator = g;
   } else {
@@ -131,7 +145,7 @@ void Mesh(benchmark::State& state, MeshType type, const std::string& which) {
 }
 
 void Register() {
-  for (const auto& g : Preset().generators) {
+  for (TerrainGeneratorBase* g : Scene().scene().findAll<TerrainGeneratorBase>()) {
     const std::string name = g->Name();
     benchmark::RegisterBenchmark(("BM_Generate/" + name).c_str(),
                                  [name](benchmark::State& s) { Generate(s, name); })
