@@ -1,5 +1,7 @@
 #include "voxel/MeshBuilder.h"
 
+#include <bit>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -98,44 +100,111 @@ const TerrainGeneratorBase& GeneratorOf(const Chunk& c) {
   return *g;
 }
 
-// The walk over cells lo..hi on each axis (x outermost, z innermost) and the face rule. Calls
-// emit(x, y, z, direction, colour) for each face in the order Left, Down, Back (own voxel
-// solid) or Right, Up, Forward (own voxel open).
+// Solidity of whole voxel rows along z, one bit per voxel: bit (z + 2) of row (x, y) for z from
+// -2 to 31, rows (x, y) for x and y from -2 to 31. Built once per build from the density bytes
+// (the top bit of a byte is its solidity), it lets the walk find the cells that have a face
+// with a few word operations per row, and answers the light tests with one bit each.
+struct RowMasks {
+  std::uint64_t rows[34][34];
+
+  std::uint64_t Row(std::int32_t x, std::int32_t y) const {
+    return rows[static_cast<std::size_t>(x + 2)][static_cast<std::size_t>(y + 2)];
+  }
+  bool Solid(std::int32_t x, std::int32_t y, std::int32_t z) const {
+    return ((Row(x, y) >> (z + 2)) & 1u) != 0;
+  }
+};
+
+// Class-wide like the other scratch state; every row a build reads is rewritten by it first.
+RowMasks rowMasks;
+
+// The top bits of eight bytes as eight bits, byte i to bit i.
+std::uint64_t TopBits8(const Voxel* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return ((w & 0x8080808080808080ull) * 0x0002040810204081ull) >> 56;
+}
+
+// Rows for cells from lo (0 or -1) to lo + 31: the walk reads rows x and y from lo - 1 up, and
+// z from lo - 1 up. The basic mesher (lo = 0) never reads rows below the chunk on both x and y,
+// nor their back neighbours, which its neighbourhood need not hold.
+void BuildRowMasks(const Neighbourhood& n, std::int32_t lo) {
+  for (std::int32_t x = lo - 1; x < 32; ++x) {
+    for (std::int32_t y = lo - 1; y < 32; ++y) {
+      if (lo == 0 && x < 0 && y < 0) continue;
+      const std::uint32_t m = Neighbourhood::Mask(x, y, 0);
+      const std::int32_t offset = ((x & 31) << 10) | ((y & 31) << 5);
+      const Voxel* row = n.src[m] + offset;
+      std::uint64_t r = TopBits8(row) | (TopBits8(row + 8) << 8) | (TopBits8(row + 16) << 16) |
+                        (TopBits8(row + 24) << 24);
+      r <<= 2;
+      const bool needsBack = lo < 0 || (x >= 0 && y >= 0);
+      if (needsBack) {
+        const Voxel* back = n.src[m | 4u] + offset;
+        r |= static_cast<std::uint64_t>(back[30].IsSolid()) |
+             (static_cast<std::uint64_t>(back[31].IsSolid()) << 1);
+      }
+      rowMasks.rows[static_cast<std::size_t>(x + 2)][static_cast<std::size_t>(y + 2)] = r;
+    }
+  }
+}
+
+// DensityColor depends on the density byte alone (and the generator's colour settings, which do
+// not change during a build), so each byte's colour is asked for once per build at most.
+class ColorCache {
+ public:
+  explicit ColorCache(const TerrainGeneratorBase& gen) : gen_(gen) {}
+  pl::Color32 operator()(Voxel v) {
+    const std::uint8_t b = v._densityByte;
+    const std::uint64_t bit = 1ull << (b & 63);
+    std::uint64_t& word = known_[b >> 6];
+    if ((word & bit) == 0) {
+      colors_[b] = gen_.DensityColor(v);
+      word |= bit;
+    }
+    return colors_[b];
+  }
+
+ private:
+  const TerrainGeneratorBase& gen_;
+  std::uint64_t known_[4] = {0, 0, 0, 0};
+  pl::Color32 colors_[256];
+};
+
+// The walk over cells lo..lo + 31 on each axis (x outermost, z innermost) and the face rule.
+// Calls emit(x, y, z, direction, colour) for each face in the order Left, Down, Back (own
+// voxel solid) or Right, Up, Forward (own voxel open). Rows without a face are skipped whole.
 template <class Emit>
 void Walk(const Neighbourhood& n, const TerrainGeneratorBase& gen, std::int32_t lo,
           Emit&& emit) {
-  const Voxel* self = n.src[0];
-  const Voxel* left = n.src[1];
-  const Voxel* down = n.src[2];
-  const Voxel* back = n.src[4];
+  BuildRowMasks(n, lo);
+  ColorCache color(gen);
   const std::int32_t hi = lo + 31;
+  const std::uint64_t low32 = 0xffffffffull;
   for (std::int32_t x = lo; x <= hi; ++x) {
     for (std::int32_t y = lo; y <= hi; ++y) {
-      for (std::int32_t z = lo; z <= hi; ++z) {
-        Voxel o, l, d, b;
-        if (x < 0 || y < 0 || z < 0) {
-          o = n.At(x, y, z);
-          l = n.At(x - 1, y, z);
-          d = n.At(x, y - 1, z);
-          b = n.At(x, y, z - 1);
-        } else {
-          const std::int32_t i = (x << 10) | (y << 5) | z;
-          o = self[i];
-          l = x > 0 ? self[i - 1024] : left[i + 31744];
-          d = y > 0 ? self[i - 32] : down[i + 992];
-          b = z > 0 ? self[i - 1] : back[i + 31];
-        }
-        const bool os = o.IsSolid(), ls = l.IsSolid(), ds = d.IsSolid(), bs = b.IsSolid();
-        if (os == ls && os == ds && os == bs) continue;
+      // Bit (z - lo) of each mask is the solidity of O, L, D or B of cell (x, y, z).
+      const std::uint64_t r = rowMasks.Row(x, y);
+      const std::uint64_t o = (r >> (lo + 2)) & low32;
+      const std::uint64_t l = (rowMasks.Row(x - 1, y) >> (lo + 2)) & low32;
+      const std::uint64_t d = (rowMasks.Row(x, y - 1) >> (lo + 2)) & low32;
+      const std::uint64_t b = (r >> (lo + 1)) & low32;
+      std::uint64_t cells = (o ^ l) | (o ^ d) | (o ^ b);
+      while (cells != 0) {
+        const std::int32_t bit = std::countr_zero(cells);
+        cells &= cells - 1;
+        const std::int32_t z = lo + bit;
+        const bool os = ((o >> bit) & 1u) != 0, ls = ((l >> bit) & 1u) != 0,
+                   ds = ((d >> bit) & 1u) != 0, bs = ((b >> bit) & 1u) != 0;
         if (os) {
-          const pl::Color32 c = gen.DensityColor(o);
+          const pl::Color32 c = color(n.At(x, y, z));
           if (!ls) emit(x, y, z, Direction::Left, c);
           if (!ds) emit(x, y, z, Direction::Down, c);
           if (!bs) emit(x, y, z, Direction::Back, c);
         } else {
-          if (ls) emit(x, y, z, Direction::Right, gen.DensityColor(l));
-          if (ds) emit(x, y, z, Direction::Up, gen.DensityColor(d));
-          if (bs) emit(x, y, z, Direction::Forward, gen.DensityColor(b));
+          if (ls) emit(x, y, z, Direction::Right, color(n.At(x - 1, y, z)));
+          if (ds) emit(x, y, z, Direction::Up, color(n.At(x, y - 1, z)));
+          if (bs) emit(x, y, z, Direction::Forward, color(n.At(x, y, z - 1)));
         }
       }
     }
@@ -153,39 +222,62 @@ Quad MakeCornerQuad(std::int32_t x, std::int32_t y, std::int32_t z, Direction di
   return Quad(corner(0), corner(1), corner(2), corner(3), color, dir);
 }
 
-// Light level of corner j of a face: the solid voxels of the open-side layer that touch the
-// corner, 3 when both voxels beside it along the face are solid.
-std::int32_t LightLevel(const Neighbourhood& n, std::int32_t x, std::int32_t y, std::int32_t z,
-                        Direction dir, std::int32_t j) {
+// Light levels of the four corners of a face: for each corner, the solid voxels of the
+// open-side layer that touch it (3 when both voxels beside it along the face are solid). Left,
+// Down and Back faces look into the lower neighbour's layer, the others into their own.
+void LightLevels(std::int32_t x, std::int32_t y, std::int32_t z, Direction dir,
+                 std::int32_t out[4]) {
   const std::int32_t d = static_cast<std::int32_t>(dir);
   const std::int32_t axis = d >> 1;
-  // Left, Down and Back faces look into the lower neighbour's layer, the others into their own.
   const std::int32_t open = (d & 1) == 0 ? -1 : 0;
-  const auto& s = kCornerSigns[d][j];
-  std::int32_t own[3] = {x, y, z};
-  own[axis] += open;
-  std::int32_t ou[3] = {own[0], own[1], own[2]};  // beyond the corner along the first other axis
-  std::int32_t ov[3] = {own[0], own[1], own[2]};  // beyond it along the second
-  std::int32_t uv[3] = {own[0], own[1], own[2]};  // diagonally beyond it
+  // The 3 x 3 voxels of the layer around the face: bit (du + 1) * 3 + (dv + 1) for the offsets
+  // du, dv along the face's two other axes (u is the first of them in x, y, z order).
+  std::uint32_t block = 0;
+  auto three = [](std::uint64_t row, std::int32_t centre) {  // bits centre - 1 .. centre + 1
+    return static_cast<std::uint32_t>((row >> (centre + 1)) & 7u);
+  };
+  if (axis == 0) {  // u = y, v = z
+    const std::int32_t a = x + open;
+    for (std::int32_t du = -1; du <= 1; ++du)
+      block |= three(rowMasks.Row(a, y + du), z) << ((du + 1) * 3);
+  } else if (axis == 1) {  // u = x, v = z
+    const std::int32_t a = y + open;
+    for (std::int32_t du = -1; du <= 1; ++du)
+      block |= three(rowMasks.Row(x + du, a), z) << ((du + 1) * 3);
+  } else {  // u = x, v = y
+    const std::int32_t a = z + open;
+    for (std::int32_t du = -1; du <= 1; ++du)
+      for (std::int32_t dv = -1; dv <= 1; ++dv)
+        block |= static_cast<std::uint32_t>(rowMasks.Solid(x + du, y + dv, a))
+                 << ((du + 1) * 3 + (dv + 1));
+  }
   const std::int32_t u = axis == 0 ? 1 : 0;
   const std::int32_t v = axis == 2 ? 1 : 2;
-  ou[u] += s[u];
-  ov[v] += s[v];
-  uv[u] += s[u];
-  uv[v] += s[v];
-  const bool side1 = n.Solid(ou[0], ou[1], ou[2]);
-  const bool side2 = n.Solid(ov[0], ov[1], ov[2]);
-  if (side1 && side2) return 3;
-  return static_cast<std::int32_t>(side1) + static_cast<std::int32_t>(side2) +
-         static_cast<std::int32_t>(n.Solid(uv[0], uv[1], uv[2]));
+  for (std::int32_t j = 0; j < 4; ++j) {
+    const std::int32_t su = kCornerSigns[d][j][u] + 1, sv = kCornerSigns[d][j][v] + 1;
+    const std::uint32_t side1 = (block >> (su * 3 + 1)) & 1u;
+    const std::uint32_t side2 = (block >> (3 + sv)) & 1u;
+    const std::uint32_t diagonal = (block >> (su * 3 + sv)) & 1u;
+    out[j] = side1 & side2 ? 3 : static_cast<std::int32_t>(side1 + side2 + diagonal);
+  }
 }
 
-void PushTriangles(std::vector<std::uint32_t>& idx, std::uint32_t b, bool split02) {
+void WriteTriangles(std::uint32_t* idx, std::uint32_t b, bool split02) {
   if (split02) {
-    idx.insert(idx.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+    idx[0] = b; idx[1] = b + 1; idx[2] = b + 2; idx[3] = b; idx[4] = b + 2; idx[5] = b + 3;
   } else {
-    idx.insert(idx.end(), {b + 1, b + 2, b + 3, b + 1, b + 3, b});
+    idx[0] = b + 1; idx[1] = b + 2; idx[2] = b + 3; idx[3] = b + 1; idx[4] = b + 3; idx[5] = b;
   }
+}
+
+// The output arrays, each exactly to size; the normals only for meshers that give them.
+std::unique_ptr<pl::Mesh> NewMesh(std::size_t quadCount, bool normals) {
+  auto mesh = std::make_unique<pl::Mesh>();
+  mesh->positions.resize(quadCount * 4);
+  if (normals) mesh->normals.resize(quadCount * 4);
+  mesh->colors.resize(quadCount * 4);
+  mesh->indices.resize(quadCount * 6);
+  return mesh;
 }
 
 // Empties the scratch state when a build ends, however it ends.
@@ -269,18 +361,17 @@ std::unique_ptr<pl::Mesh> MeshBuilder::BasicMesh() {
                      pl::Color32 color) { quads.push_back(MakeCornerQuad(x, y, z, dir, color)); });
   if (quads.empty()) return nullptr;
   const std::size_t count = quads.size();
-  auto mesh = std::make_unique<pl::Mesh>();
-  mesh->positions.reserve(count * 4);
-  mesh->normals.reserve(count * 4);
-  mesh->colors.reserve(count * 4);
-  mesh->indices.reserve(count * 6);
+  auto mesh = NewMesh(count, true);
   for (std::size_t k = 0; k < count; ++k) {
     const Quad& q = quads[k];
     const pl::Vec3 normal = directionNormals[static_cast<std::size_t>(q.direction)];
-    mesh->positions.insert(mesh->positions.end(), {q.v0, q.v1, q.v2, q.v3});
-    mesh->normals.insert(mesh->normals.end(), {normal, normal, normal, normal});
-    mesh->colors.insert(mesh->colors.end(), {q.color, q.color, q.color, q.color});
-    PushTriangles(mesh->indices, static_cast<std::uint32_t>(k * 4), true);
+    pl::Vec3* p = mesh->positions.data() + k * 4;
+    pl::Vec3* nrm = mesh->normals.data() + k * 4;
+    pl::Color32* col = mesh->colors.data() + k * 4;
+    p[0] = q.v0; p[1] = q.v1; p[2] = q.v2; p[3] = q.v3;
+    nrm[0] = nrm[1] = nrm[2] = nrm[3] = normal;
+    col[0] = col[1] = col[2] = col[3] = q.color;
+    WriteTriangles(mesh->indices.data() + k * 6, static_cast<std::uint32_t>(k * 4), true);
   }
   mesh->markChanged();
   return mesh;
@@ -291,33 +382,36 @@ std::unique_ptr<pl::Mesh> MeshBuilder::BasicMesh() {
 std::unique_ptr<pl::Mesh> MeshBuilder::AmbientOcclusionMesh() {
   const TerrainGeneratorBase& gen = GeneratorOf(*chunk);
   const Neighbourhood n(*chunk, true);
-  // Levels are computed for each face's corners directly from the 2 x 2 voxels of the open-side
-  // layer; a cache of them saved nothing measurable against three byte reads.
+  // Levels are computed for each face's corners directly from the solidity bits of the 2 x 2
+  // voxels of the open-side layer: three bit tests cost less than a cache lookup would.
   Walk(n, gen, -1,
-       [&n](std::int32_t x, std::int32_t y, std::int32_t z, Direction dir, pl::Color32 color) {
+       [](std::int32_t x, std::int32_t y, std::int32_t z, Direction dir, pl::Color32 color) {
          Quad q = MakeCornerQuad(x, y, z, dir, color);
-         q.i0 = LightLevel(n, x, y, z, dir, 0);
-         q.i1 = LightLevel(n, x, y, z, dir, 1);
-         q.i2 = LightLevel(n, x, y, z, dir, 2);
-         q.i3 = LightLevel(n, x, y, z, dir, 3);
+         std::int32_t levels[4];
+         LightLevels(x, y, z, dir, levels);
+         q.i0 = levels[0];
+         q.i1 = levels[1];
+         q.i2 = levels[2];
+         q.i3 = levels[3];
          quads.push_back(q);
        });
   if (quads.empty()) return nullptr;
   const std::size_t count = quads.size();
-  auto mesh = std::make_unique<pl::Mesh>();
-  mesh->positions.reserve(count * 4);
-  mesh->normals.reserve(count * 4);
-  mesh->colors.reserve(count * 4);
-  mesh->indices.reserve(count * 6);
+  auto mesh = NewMesh(count, true);
   for (std::size_t k = 0; k < count; ++k) {
     const Quad& q = quads[k];
     const pl::Vec3 normal = directionNormals[static_cast<std::size_t>(q.direction)];
-    mesh->positions.insert(mesh->positions.end(), {q.v0, q.v1, q.v2, q.v3});
-    mesh->normals.insert(mesh->normals.end(), {normal, normal, normal, normal});
-    mesh->colors.insert(mesh->colors.end(),
-                        {LightColorAdjust(q.color, q.i0), LightColorAdjust(q.color, q.i1),
-                         LightColorAdjust(q.color, q.i2), LightColorAdjust(q.color, q.i3)});
-    PushTriangles(mesh->indices, static_cast<std::uint32_t>(k * 4), q.i0 + q.i2 < q.i1 + q.i3);
+    pl::Vec3* p = mesh->positions.data() + k * 4;
+    pl::Vec3* nrm = mesh->normals.data() + k * 4;
+    pl::Color32* col = mesh->colors.data() + k * 4;
+    p[0] = q.v0; p[1] = q.v1; p[2] = q.v2; p[3] = q.v3;
+    nrm[0] = nrm[1] = nrm[2] = nrm[3] = normal;
+    col[0] = LightColorAdjust(q.color, q.i0);
+    col[1] = LightColorAdjust(q.color, q.i1);
+    col[2] = LightColorAdjust(q.color, q.i2);
+    col[3] = LightColorAdjust(q.color, q.i3);
+    WriteTriangles(mesh->indices.data() + k * 6, static_cast<std::uint32_t>(k * 4),
+                   q.i0 + q.i2 < q.i1 + q.i3);
   }
   mesh->markChanged();
   return mesh;
@@ -355,20 +449,20 @@ std::unique_ptr<pl::Mesh> MeshBuilder::GradientMesh() {
        });
   if (quads.empty()) return nullptr;
   const std::size_t count = quads.size();
-  auto mesh = std::make_unique<pl::Mesh>();
-  mesh->positions.reserve(count * 4);
-  mesh->colors.reserve(count * 4);
-  mesh->indices.reserve(count * 6);
+  auto mesh = NewMesh(count, false);
   for (std::size_t k = 0; k < count; ++k) {
     const Quad& q = quads[k];
-    const pl::Vec3 a = gradientVerts.at(q.i0), b = gradientVerts.at(q.i1),
-                   c = gradientVerts.at(q.i2), d = gradientVerts.at(q.i3);
-    mesh->colors.insert(mesh->colors.end(), {q.color, q.color, q.color, q.color});
-    mesh->positions.insert(mesh->positions.end(), {a, b, c, d});
-    const pl::Vec3 e02 = a - c, e13 = b - d;
+    pl::Color32* col = mesh->colors.data() + k * 4;
+    col[0] = col[1] = col[2] = col[3] = q.color;
+    pl::Vec3* p = mesh->positions.data() + k * 4;
+    p[0] = gradientVerts.at(q.i0);
+    p[1] = gradientVerts.at(q.i1);
+    p[2] = gradientVerts.at(q.i2);
+    p[3] = gradientVerts.at(q.i3);
+    const pl::Vec3 e02 = p[0] - p[2], e13 = p[1] - p[3];
     const float d02 = e02.x * e02.x + e02.y * e02.y + e02.z * e02.z;
     const float d13 = e13.x * e13.x + e13.y * e13.y + e13.z * e13.z;
-    PushTriangles(mesh->indices, static_cast<std::uint32_t>(k * 4), d02 < d13);
+    WriteTriangles(mesh->indices.data() + k * 6, static_cast<std::uint32_t>(k * 4), d02 < d13);
   }
   mesh->recalculateNormals();
   return mesh;

@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+
+#include <malloc.h>  // Required for: mallopt
 #include <memory>
 #include <string>
 
@@ -172,6 +174,10 @@ void Register() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A running engine keeps its meshes, so its heap stays grown; without this, glibc hands the
+  // freed mesh arrays back to the kernel after every iteration and each build pays page faults.
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
   try {
     Register();
   } catch (const std::exception& e) {
