@@ -262,23 +262,42 @@ void LightLevels(std::int32_t x, std::int32_t y, std::int32_t z, Direction dir,
   }
 }
 
-void WriteTriangles(std::uint32_t* idx, std::uint32_t b, bool split02) {
+// The output arrays, each with exactly the room it needs; the normals only for meshers that
+// give them. Filled by appending, so that no element is initialised twice.
+std::unique_ptr<pl::Mesh> NewMesh(std::size_t quadCount, bool normals) {
+  auto mesh = std::make_unique<pl::Mesh>();
+  mesh->positions.reserve(quadCount * 4);
+  if (normals) mesh->normals.reserve(quadCount * 4);
+  mesh->colors.reserve(quadCount * 4);
+  mesh->indices.reserve(quadCount * 6);
+  return mesh;
+}
+
+void AppendTriangles(std::vector<std::uint32_t>& idx, std::uint32_t b, bool split02) {
   if (split02) {
-    idx[0] = b; idx[1] = b + 1; idx[2] = b + 2; idx[3] = b; idx[4] = b + 2; idx[5] = b + 3;
+    idx.push_back(b); idx.push_back(b + 1); idx.push_back(b + 2);
+    idx.push_back(b); idx.push_back(b + 2); idx.push_back(b + 3);
   } else {
-    idx[0] = b + 1; idx[1] = b + 2; idx[2] = b + 3; idx[3] = b + 1; idx[4] = b + 3; idx[5] = b;
+    idx.push_back(b + 1); idx.push_back(b + 2); idx.push_back(b + 3);
+    idx.push_back(b + 1); idx.push_back(b + 3); idx.push_back(b);
   }
 }
 
-// The output arrays, each exactly to size; the normals only for meshers that give them.
-std::unique_ptr<pl::Mesh> NewMesh(std::size_t quadCount, bool normals) {
-  auto mesh = std::make_unique<pl::Mesh>();
-  mesh->positions.resize(quadCount * 4);
-  if (normals) mesh->normals.resize(quadCount * 4);
-  mesh->colors.resize(quadCount * 4);
-  mesh->indices.resize(quadCount * 6);
-  return mesh;
-}
+// LightColorAdjust of every channel value at every level, computed once with its formula.
+struct LightTable {
+  std::uint8_t scaled[4][256];
+  LightTable() {
+    for (std::int32_t level = 0; level < 4; ++level)
+      for (std::int32_t c = 0; c < 256; ++c) {
+        const std::uint8_t b = static_cast<std::uint8_t>(c);
+        scaled[level][c] = MeshBuilder::LightColorAdjust(pl::Color32{b, b, b, 255}, level).r;
+      }
+  }
+  pl::Color32 Adjust(pl::Color32 col, std::int32_t level) const {
+    const std::uint8_t* t = scaled[level];
+    return pl::Color32{t[col.r], t[col.g], t[col.b], col.a};
+  }
+};
 
 // Empties the scratch state when a build ends, however it ends.
 struct CleanGuard {
@@ -365,13 +384,12 @@ std::unique_ptr<pl::Mesh> MeshBuilder::BasicMesh() {
   for (std::size_t k = 0; k < count; ++k) {
     const Quad& q = quads[k];
     const pl::Vec3 normal = directionNormals[static_cast<std::size_t>(q.direction)];
-    pl::Vec3* p = mesh->positions.data() + k * 4;
-    pl::Vec3* nrm = mesh->normals.data() + k * 4;
-    pl::Color32* col = mesh->colors.data() + k * 4;
-    p[0] = q.v0; p[1] = q.v1; p[2] = q.v2; p[3] = q.v3;
-    nrm[0] = nrm[1] = nrm[2] = nrm[3] = normal;
-    col[0] = col[1] = col[2] = col[3] = q.color;
-    WriteTriangles(mesh->indices.data() + k * 6, static_cast<std::uint32_t>(k * 4), true);
+    for (const pl::Vec3& v : {q.v0, q.v1, q.v2, q.v3}) {
+      mesh->positions.push_back(v);
+      mesh->normals.push_back(normal);
+      mesh->colors.push_back(q.color);
+    }
+    AppendTriangles(mesh->indices, static_cast<std::uint32_t>(k * 4), true);
   }
   mesh->markChanged();
   return mesh;
@@ -397,21 +415,21 @@ std::unique_ptr<pl::Mesh> MeshBuilder::AmbientOcclusionMesh() {
        });
   if (quads.empty()) return nullptr;
   const std::size_t count = quads.size();
+  static const LightTable light;
   auto mesh = NewMesh(count, true);
   for (std::size_t k = 0; k < count; ++k) {
     const Quad& q = quads[k];
     const pl::Vec3 normal = directionNormals[static_cast<std::size_t>(q.direction)];
-    pl::Vec3* p = mesh->positions.data() + k * 4;
-    pl::Vec3* nrm = mesh->normals.data() + k * 4;
-    pl::Color32* col = mesh->colors.data() + k * 4;
-    p[0] = q.v0; p[1] = q.v1; p[2] = q.v2; p[3] = q.v3;
-    nrm[0] = nrm[1] = nrm[2] = nrm[3] = normal;
-    col[0] = LightColorAdjust(q.color, q.i0);
-    col[1] = LightColorAdjust(q.color, q.i1);
-    col[2] = LightColorAdjust(q.color, q.i2);
-    col[3] = LightColorAdjust(q.color, q.i3);
-    WriteTriangles(mesh->indices.data() + k * 6, static_cast<std::uint32_t>(k * 4),
-                   q.i0 + q.i2 < q.i1 + q.i3);
+    mesh->positions.push_back(q.v0);
+    mesh->positions.push_back(q.v1);
+    mesh->positions.push_back(q.v2);
+    mesh->positions.push_back(q.v3);
+    for (int j = 0; j < 4; ++j) mesh->normals.push_back(normal);
+    mesh->colors.push_back(light.Adjust(q.color, q.i0));
+    mesh->colors.push_back(light.Adjust(q.color, q.i1));
+    mesh->colors.push_back(light.Adjust(q.color, q.i2));
+    mesh->colors.push_back(light.Adjust(q.color, q.i3));
+    AppendTriangles(mesh->indices, static_cast<std::uint32_t>(k * 4), q.i0 + q.i2 < q.i1 + q.i3);
   }
   mesh->markChanged();
   return mesh;
@@ -452,17 +470,14 @@ std::unique_ptr<pl::Mesh> MeshBuilder::GradientMesh() {
   auto mesh = NewMesh(count, false);
   for (std::size_t k = 0; k < count; ++k) {
     const Quad& q = quads[k];
-    pl::Color32* col = mesh->colors.data() + k * 4;
-    col[0] = col[1] = col[2] = col[3] = q.color;
-    pl::Vec3* p = mesh->positions.data() + k * 4;
-    p[0] = gradientVerts.at(q.i0);
-    p[1] = gradientVerts.at(q.i1);
-    p[2] = gradientVerts.at(q.i2);
-    p[3] = gradientVerts.at(q.i3);
+    for (int j = 0; j < 4; ++j) mesh->colors.push_back(q.color);
+    const pl::Vec3 p[4] = {gradientVerts.at(q.i0), gradientVerts.at(q.i1),
+                           gradientVerts.at(q.i2), gradientVerts.at(q.i3)};
+    for (const pl::Vec3& v : p) mesh->positions.push_back(v);
     const pl::Vec3 e02 = p[0] - p[2], e13 = p[1] - p[3];
     const float d02 = e02.x * e02.x + e02.y * e02.y + e02.z * e02.z;
     const float d13 = e13.x * e13.x + e13.y * e13.y + e13.z * e13.z;
-    WriteTriangles(mesh->indices.data() + k * 6, static_cast<std::uint32_t>(k * 4), d02 < d13);
+    AppendTriangles(mesh->indices, static_cast<std::uint32_t>(k * 4), d02 < d13);
   }
   mesh->recalculateNormals();
   return mesh;
