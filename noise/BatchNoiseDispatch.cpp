@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "noise/BatchNoise.h"
+#include "noise/LatticeUpsample.h"
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "noise/BatchNoiseDispatch.cpp"
@@ -192,6 +193,99 @@ void FillLatticeImpl(const NoiseParams& p, std::int32_t startX, std::int32_t sta
 #undef PL_FILL
 }
 
+// [SECTION] Lattice upsampling for the terrain's fill pass. Scalar parts (the small lattice
+// rows and the tails) use the very same operations as the vector parts.
+
+void UpsampleImpl(const float* HWY_RESTRICT L, std::int32_t s, std::uint8_t* HWY_RESTRICT out,
+                  std::uint8_t* orOut, std::uint8_t* andOut) {
+  const DF df;
+  const DI di;
+  const hn::Rebind<std::uint8_t, DF> d8;
+  const std::size_t lanes = hn::Lanes(df);
+  const std::size_t n = static_cast<std::size_t>((32 >> s) + 1);
+  const std::size_t sq = n * n;
+  const float scale = 1.0f / static_cast<float>(1 << s);
+  std::int32_t cell[32];
+  float weight[32];
+  for (std::int32_t i = 0; i < 32; ++i) {
+    const float f = (static_cast<float>(i) + 0.5f) * scale;
+    const std::int32_t c = static_cast<std::int32_t>(f);  // f > 0: truncation is the floor
+    cell[i] = c;
+    weight[i] = f - static_cast<float>(c);
+  }
+  // Padded so that whole vectors may read past the used values (whose lanes are never kept).
+  constexpr std::size_t kPad = 64;
+  float alongX[33 * 33 + kPad] = {};
+  const VF lo = hn::Set(df, -8.0f), hi = hn::Set(df, 8.0f);
+  const VF byteScale = hn::Set(df, 15.9375f), byteOffset = hn::Set(df, 127.5f);
+  // Lane i of a row vector starting at z lies in lattice cell (z >> s) + (i >> s): the cells'
+  // A and B - A are spread over their 2^s voxels by one lane permutation.
+  const auto spread = hn::IndicesFromVec(df, hn::ShiftRightSame(hn::Iota(di, 0), s));
+  auto orAcc = hn::Zero(di);
+  auto andAcc = hn::Set(di, -1);
+  std::int32_t orTail = 0, andTail = -1;
+  for (std::int32_t x = 0; x < 32; ++x) {
+    const float* p0 = L + static_cast<std::size_t>(cell[x]) * sq;
+    const float* p1 = p0 + sq;
+    const float tx = weight[x];
+    const VF vtx = hn::Set(df, tx);
+    std::size_t q = 0;
+    for (; q + lanes <= sq; q += lanes) {
+      const VF a = hn::LoadU(df, p0 + q), b = hn::LoadU(df, p1 + q);
+      hn::StoreU(hn::Add(a, hn::Mul(vtx, hn::Sub(b, a))), df, alongX + q);
+    }
+    for (; q < sq; ++q) alongX[q] = p0[q] + tx * (p1[q] - p0[q]);
+    for (std::int32_t y = 0; y < 32; ++y) {
+      const float* r0 = alongX + static_cast<std::size_t>(cell[y]) * n;
+      const float* r1 = r0 + n;
+      const float ty = weight[y];
+      const VF vty = hn::Set(df, ty);
+      // Interpolated along y straight from the x plane, in registers: storing the row and
+      // reloading it shifted would stall on store forwarding.
+      auto alongYAt = [&](std::size_t k) {
+        const VF a = hn::LoadU(df, r0 + k), b = hn::LoadU(df, r1 + k);
+        return hn::Add(a, hn::Mul(vty, hn::Sub(b, a)));
+      };
+      std::uint8_t* row = out + ((x << 10) | (y << 5));
+      std::size_t z = 0;
+      for (; z + lanes <= 32; z += lanes) {
+        const std::size_t k0 = z >> s;
+        const VF a = alongYAt(k0);
+        const VF A = hn::TableLookupLanes(a, spread);
+        const VF D = hn::TableLookupLanes(hn::Sub(alongYAt(k0 + 1), a), spread);
+        VF d = hn::Add(A, hn::Mul(hn::LoadU(df, weight + z), D));
+        d = hn::Min(hn::Max(d, lo), hi);
+        const auto b = hn::ConvertTo(di, hn::Add(hn::Mul(d, byteScale), byteOffset));
+        orAcc = hn::Or(orAcc, b);
+        andAcc = hn::And(andAcc, b);
+        hn::StoreU(hn::DemoteTo(d8, b), d8, row + z);
+      }
+      for (; z < 32; ++z) {
+        const std::size_t k = static_cast<std::size_t>(cell[z]);
+        const float a0 = r0[k] + ty * (r1[k] - r0[k]);
+        const float a1 = r0[k + 1] + ty * (r1[k + 1] - r0[k + 1]);
+        float d = a0 + weight[z] * (a1 - a0);
+        d = d > -8.0f ? d : -8.0f;
+        d = d < 8.0f ? d : 8.0f;
+        const std::int32_t b = static_cast<std::int32_t>(d * 15.9375f + 127.5f);
+        orTail |= b;
+        andTail &= b;
+        row[z] = static_cast<std::uint8_t>(b);
+      }
+    }
+  }
+  HWY_ALIGN std::int32_t orLanes[hn::MaxLanes(di)];
+  HWY_ALIGN std::int32_t andLanes[hn::MaxLanes(di)];
+  hn::Store(orAcc, di, orLanes);
+  hn::Store(andAcc, di, andLanes);
+  for (std::size_t i = 0; i < hn::Lanes(di); ++i) {
+    orTail |= orLanes[i];
+    andTail &= andLanes[i];
+  }
+  *orOut = static_cast<std::uint8_t>(orTail);
+  *andOut = static_cast<std::uint8_t>(andTail);
+}
+
 std::int32_t SIMDLevelImpl() {
   constexpr std::int64_t t = HWY_TARGET;
   if (t == HWY_SCALAR || t == HWY_EMU128) return 0;
@@ -219,6 +313,7 @@ namespace pl::noise::detail {
 
 HWY_EXPORT(FillLatticeImpl);
 HWY_EXPORT(SIMDLevelImpl);
+HWY_EXPORT(UpsampleImpl);
 
 void FillLattice(const NoiseParams& p, std::int32_t startX, std::int32_t startY,
                  std::int32_t startZ, std::int32_t sizeY, std::int32_t sizeZ, float scale,
@@ -230,4 +325,16 @@ void FillLattice(const NoiseParams& p, std::int32_t startX, std::int32_t startY,
 std::int32_t DispatchedSIMDLevel() { return HWY_DYNAMIC_DISPATCH(SIMDLevelImpl)(); }
 
 }  // namespace pl::noise::detail
+
+namespace pl::noise {
+
+void UpsampleLatticeToBytes(const float* lattice, std::int32_t s, std::uint8_t* out,
+                            bool& anySolid, bool& allSolid) {
+  std::uint8_t orBytes = 0, andBytes = 0xff;
+  HWY_DYNAMIC_DISPATCH(detail::UpsampleImpl)(lattice, s, out, &orBytes, &andBytes);
+  anySolid = (orBytes & 0x80) != 0;
+  allSolid = (andBytes & 0x80) != 0;
+}
+
+}  // namespace pl::noise
 #endif
