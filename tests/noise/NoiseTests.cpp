@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <thread>
 #include <vector>
 
+#include "hwy/targets.h"
 #include "noise/BatchNoise.h"
+#include "noise/LatticeUpsample.h"
 #include "noise/ScalarNoise.h"
 
 namespace pl::noise {
@@ -208,6 +211,89 @@ TEST(BatchNoise, ConcurrentReadsGiveTheSameLattice) {
   }
   for (auto& th : threads) th.join();
   for (int m : mismatches) EXPECT_EQ(m, 0);
+}
+
+}  // namespace
+}  // namespace pl::noise
+
+// [SECTION] Every SIMD target this CPU runs gives the same values
+
+namespace pl::noise {
+namespace {
+
+// The plain formula of the terrain's fill pass, for one cell.
+std::uint8_t UpsampleReference(const std::vector<float>& L, int s, int x, int y, int z) {
+  const int n = (32 >> s) + 1;
+  const float scale = 1.0f / static_cast<float>(1 << s);
+  auto axis = [scale](int c, int& i0) {
+    const float f = (static_cast<float>(c) + 0.5f) * scale;
+    i0 = static_cast<int>(f);
+    return f - static_cast<float>(i0);
+  };
+  int x0, y0, z0;
+  const float tx = axis(x, x0), ty = axis(y, y0), tz = axis(z, z0);
+  auto at = [&](int i, int j, int k) { return L[static_cast<std::size_t>((i * n + j) * n + k)]; };
+  const float a0 = at(x0, y0, z0) + tx * (at(x0 + 1, y0, z0) - at(x0, y0, z0));
+  const float a1 = at(x0, y0 + 1, z0) + tx * (at(x0 + 1, y0 + 1, z0) - at(x0, y0 + 1, z0));
+  const float b0 = at(x0, y0, z0 + 1) + tx * (at(x0 + 1, y0, z0 + 1) - at(x0, y0, z0 + 1));
+  const float b1 =
+      at(x0, y0 + 1, z0 + 1) + tx * (at(x0 + 1, y0 + 1, z0 + 1) - at(x0, y0 + 1, z0 + 1));
+  const float A = a0 + ty * (a1 - a0), B = b0 + ty * (b1 - b0);
+  float d = A + tz * (B - A);
+  d = std::max(-8.0f, d);
+  d = std::min(8.0f, d);
+  return static_cast<std::uint8_t>(static_cast<int>(d * 15.9375f + 127.5f));
+}
+
+class EveryTarget : public ::testing::Test {
+ protected:
+  void TearDown() override { hwy::SetSupportedTargetsForTest(0); }  // back to the real CPU
+};
+
+TEST_F(EveryTarget, BatchNoiseAndUpsamplingMatchTheScalarFormulas) {
+  NoiseSettings s = Make(NoiseType::Gradient, FractalType::Ridged, 4, 0.011f, 17);
+  const ScalarNoise scalar(s);
+  const BatchNoise batch(s);
+  // A lattice with values inside and beyond the +-8 clamp, for s = 1 and s = 2.
+  std::vector<std::uint8_t> bytes(32768);
+  const std::vector<std::int64_t> targets = hwy::SupportedAndGeneratedTargets();
+  ASSERT_FALSE(targets.empty());
+  std::set<int> levels;
+  for (std::int64_t target : targets) {
+    hwy::SetSupportedTargetsForTest(target);
+    levels.insert(BatchNoise::SIMDLevel());
+    const std::vector<float> set = batch.GetNoiseSet(-7, 3, 11, 9, 9, 9, 4.0f);
+    for (int i = 0; i < 9; ++i)
+      for (int j = 0; j < 9; ++j)
+        for (int k = 0; k < 9; ++k)
+          ASSERT_EQ(set[static_cast<std::size_t>((i * 9 + j) * 9 + k)],
+                    scalar.GetNoise(static_cast<float>(-7 + i) * 4.0f,
+                                    static_cast<float>(3 + j) * 4.0f,
+                                    static_cast<float>(11 + k) * 4.0f))
+              << hwy::TargetName(target);
+    for (int step : {1, 2}) {
+      const int n = (32 >> step) + 1;
+      std::vector<float> lattice(static_cast<std::size_t>(n * n * n));
+      for (std::size_t i = 0; i < lattice.size(); ++i)
+        lattice[i] = scalar.GetNoise(static_cast<float>(i % 37), static_cast<float>(i / 37), 1.5f) * 24.0f;
+      bool anySolid = false, allSolid = true;
+      UpsampleLatticeToBytes(lattice.data(), step, bytes.data(), anySolid, allSolid);
+      bool sawSolid = false, sawOpen = false;
+      for (int x = 0; x < 32; ++x)
+        for (int y = 0; y < 32; ++y)
+          for (int z = 0; z < 32; ++z) {
+            const std::uint8_t b = bytes[static_cast<std::size_t>((x << 10) | (y << 5) | z)];
+            ASSERT_EQ(b, UpsampleReference(lattice, step, x, y, z))
+                << hwy::TargetName(target) << " s=" << step << " " << x << "," << y << "," << z;
+            sawSolid |= b >= 128;
+            sawOpen |= b < 128;
+          }
+      EXPECT_EQ(anySolid, sawSolid);
+      EXPECT_EQ(allSolid, !sawOpen);
+    }
+  }
+  // Each target reports a level of its own.
+  EXPECT_EQ(levels.size(), targets.size());
 }
 
 }  // namespace
