@@ -416,20 +416,47 @@ std::unique_ptr<pl::Mesh> MeshBuilder::AmbientOcclusionMesh() {
   if (quads.empty()) return nullptr;
   const std::size_t count = quads.size();
   static const LightTable light;
-  auto mesh = NewMesh(count, true);
-  for (std::size_t k = 0; k < count; ++k) {
-    const Quad& q = quads[k];
+  auto mesh = std::make_unique<pl::Mesh>();
+  mesh->positions.resize(count * 4);
+  mesh->normals.resize(count * 4);
+  mesh->colors.resize(count * 4);
+  mesh->indices.resize(count * 6);
+  // One simple pass per array: each loop streams one output.
+  pl::Vec3* pos = mesh->positions.data();
+  for (const Quad& q : quads) {
+    pos[0] = q.v0;
+    pos[1] = q.v1;
+    pos[2] = q.v2;
+    pos[3] = q.v3;
+    pos += 4;
+  }
+  pl::Vec3* nrm = mesh->normals.data();
+  for (const Quad& q : quads) {
     const pl::Vec3 normal = directionNormals[static_cast<std::size_t>(q.direction)];
-    mesh->positions.push_back(q.v0);
-    mesh->positions.push_back(q.v1);
-    mesh->positions.push_back(q.v2);
-    mesh->positions.push_back(q.v3);
-    for (int j = 0; j < 4; ++j) mesh->normals.push_back(normal);
-    mesh->colors.push_back(light.Adjust(q.color, q.i0));
-    mesh->colors.push_back(light.Adjust(q.color, q.i1));
-    mesh->colors.push_back(light.Adjust(q.color, q.i2));
-    mesh->colors.push_back(light.Adjust(q.color, q.i3));
-    AppendTriangles(mesh->indices, static_cast<std::uint32_t>(k * 4), q.i0 + q.i2 < q.i1 + q.i3);
+    nrm[0] = normal;
+    nrm[1] = normal;
+    nrm[2] = normal;
+    nrm[3] = normal;
+    nrm += 4;
+  }
+  pl::Color32* col = mesh->colors.data();
+  for (const Quad& q : quads) {
+    col[0] = light.Adjust(q.color, q.i0);
+    col[1] = light.Adjust(q.color, q.i1);
+    col[2] = light.Adjust(q.color, q.i2);
+    col[3] = light.Adjust(q.color, q.i3);
+    col += 4;
+  }
+  std::uint32_t* idx = mesh->indices.data();
+  std::uint32_t b = 0;
+  for (const Quad& q : quads) {
+    if (q.i0 + q.i2 < q.i1 + q.i3) {
+      idx[0] = b; idx[1] = b + 1; idx[2] = b + 2; idx[3] = b; idx[4] = b + 2; idx[5] = b + 3;
+    } else {
+      idx[0] = b + 1; idx[1] = b + 2; idx[2] = b + 3; idx[3] = b + 1; idx[4] = b + 3; idx[5] = b;
+    }
+    idx += 6;
+    b += 4;
   }
   mesh->markChanged();
   return mesh;
