@@ -15,7 +15,34 @@ namespace VoxelEngine {
 
 Chunk* MeshBuilder::chunk = nullptr;
 std::vector<MeshBuilder::Quad> MeshBuilder::quads;
-std::unordered_map<std::int32_t, pl::Vec3> MeshBuilder::gradientVerts;
+MeshBuilder::CornerMap MeshBuilder::gradientVerts;
+
+std::size_t MeshBuilder::CornerMap::Slot(std::int32_t key) {
+  if (key < 0 || key >= ADJ_SIZE * ADJ_SIZE * ADJ_SIZE) {
+    throw std::out_of_range("MeshBuilder: corner key " + std::to_string(key) + " outside the grid");
+  }
+  return static_cast<std::size_t>(key);
+}
+
+void MeshBuilder::CornerMap::emplace(std::int32_t key, const pl::Vec3& v) {
+  if (stamp_.empty()) {  // storage made on first use, then kept for the whole run
+    stamp_.assign(static_cast<std::size_t>(ADJ_SIZE * ADJ_SIZE * ADJ_SIZE), 0u);
+    value_.resize(stamp_.size());
+  }
+  const std::size_t slot = Slot(key);
+  if (stamp_[slot] != generation_) ++size_;
+  stamp_[slot] = generation_;
+  value_[slot] = v;
+}
+
+void MeshBuilder::CornerMap::clear() {
+  if (size_ == 0) return;
+  size_ = 0;
+  if (++generation_ == 0) {  // after 2^32 builds: start the stamps afresh
+    std::fill(stamp_.begin(), stamp_.end(), 0u);
+    generation_ = 1;
+  }
+}
 
 const std::array<pl::Vec3, 6> MeshBuilder::directionNormals{
     pl::Vec3(-1, 0, 0), pl::Vec3(1, 0, 0), pl::Vec3(0, -1, 0),
@@ -486,7 +513,7 @@ std::unique_ptr<pl::Mesh> MeshBuilder::GradientMesh() {
          const auto& off = kCornerKeys[static_cast<std::int32_t>(dir)];
          const Quad q(k + off[0], k + off[1], k + off[2], k + off[3], color);
          for (std::int32_t key : {q.i0, q.i1, q.i2, q.i3}) {
-           if (gradientVerts.find(key) == gradientVerts.end()) {
+           if (!gradientVerts.contains(key)) {
              gradientVerts.emplace(key, cornerPosition(key));
            }
          }

@@ -15,7 +15,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Color.h"
@@ -52,6 +51,28 @@ class MeshBuilder {
         : v0(a), v1(b), v2(c), v3(d), color(col), direction(dir) {}
     Quad(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d, pl::Color32 col)
         : color(col), i0(a), i1(b), i2(c), i3(d) {}
+  };
+
+  // Corner positions of the gradient mesher by corner key: a dense map over the 64^3 key grid.
+  // Emptying it bumps a generation number instead of touching its 262144 slots, so a build
+  // neither allocates nor clears more than it used.
+  class CornerMap {
+   public:
+    bool contains(std::int32_t key) const {
+      return !stamp_.empty() && stamp_[Slot(key)] == generation_;
+    }
+    const pl::Vec3& at(std::int32_t key) const { return value_[Slot(key)]; }
+    void emplace(std::int32_t key, const pl::Vec3& v);
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    void clear();
+
+   private:
+    static std::size_t Slot(std::int32_t key);
+    std::vector<std::uint32_t> stamp_;
+    std::vector<pl::Vec3> value_;
+    std::uint32_t generation_ = 1;
+    std::size_t size_ = 0;
   };
 
   MeshBuilder() = delete;
@@ -97,7 +118,7 @@ class MeshBuilder {
 
   static Chunk* chunk;
   static std::vector<Quad> quads;
-  static std::unordered_map<std::int32_t, pl::Vec3> gradientVerts;
+  static CornerMap gradientVerts;
 };
 
 }  // namespace VoxelEngine
