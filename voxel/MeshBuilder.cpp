@@ -238,15 +238,24 @@ void Walk(const Neighbourhood& n, const TerrainGeneratorBase& gen, std::int32_t 
   }
 }
 
+// The corner table as half-voxel offsets, made once from the signs.
+struct CornerOffsets {
+  pl::Vec3 offset[6][4];
+  CornerOffsets() {
+    for (int d = 0; d < 6; ++d)
+      for (int j = 0; j < 4; ++j)
+        offset[d][j] = pl::Vec3(0.5f * static_cast<float>(kCornerSigns[d][j][0]),
+                                0.5f * static_cast<float>(kCornerSigns[d][j][1]),
+                                0.5f * static_cast<float>(kCornerSigns[d][j][2]));
+  }
+};
+const CornerOffsets kCornerOffsets;
+
 Quad MakeCornerQuad(std::int32_t x, std::int32_t y, std::int32_t z, Direction dir,
                     pl::Color32 color) {
-  const auto& s = kCornerSigns[static_cast<std::int32_t>(dir)];
-  const float fx = static_cast<float>(x), fy = static_cast<float>(y), fz = static_cast<float>(z);
-  auto corner = [&](std::int32_t j) {
-    return pl::Vec3(fx + 0.5f * static_cast<float>(s[j][0]), fy + 0.5f * static_cast<float>(s[j][1]),
-                    fz + 0.5f * static_cast<float>(s[j][2]));
-  };
-  return Quad(corner(0), corner(1), corner(2), corner(3), color, dir);
+  const pl::Vec3(&o)[4] = kCornerOffsets.offset[static_cast<std::int32_t>(dir)];
+  const pl::Vec3 c(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+  return Quad(c + o[0], c + o[1], c + o[2], c + o[3], color, dir);
 }
 
 // Light levels of the four corners of a face: for each corner, the solid voxels of the
