@@ -1,7 +1,6 @@
 // The game. Parses the command line, picks the platform and runs the host's frames.
 #include <cstdio>
 #include <fstream>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,14 @@
 #include "engine/core/InputScript.h"
 #include "engine/core/StateDump.h"
 #include "engine/core/components/CoreComponents.h"
+#include "engine/anim/AnimComponents.h"
+#include "engine/audio/AudioComponents.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/physics2d/Collider2D.h"
+#include "engine/platform/desktop/DesktopRun.h"
+#include "engine/platform/headless/HeadlessRun.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/UiSystem.h"
 
 #ifndef POLYLOOP_ASSET_DIR
 #define POLYLOOP_ASSET_DIR "assets"
@@ -29,8 +36,24 @@ bool writeDump(const pl::Engine& engine, const std::string& file) {
   return true;
 }
 
-int run(const pl::RunnerOptions& options) {
+void registerAll() {
   pl::registerCoreComponents();
+  pl::registerRenderComponents();
+  pl::registerPhysics2DComponents();
+  pl::registerAnimComponents();
+  pl::registerAudioComponents();
+  pl::registerUiComponents();
+}
+
+void loadFirstScene(pl::Engine& engine, const pl::RunnerOptions& options) {
+  engine.loadBuildList();
+  const std::string first = options.scene.empty() ? (engine.buildList().empty() ? "" : engine.buildList().front()) : options.scene;
+  if (first.empty()) throw pl::DataError("scenes/build.json: the build list is empty and no --scene was given");
+  engine.loadSceneNow(first);
+}
+
+int run(const pl::RunnerOptions& options) {
+  registerAll();
 
   pl::EngineConfig config;
   config.assetDir = options.assetDir.empty() ? POLYLOOP_ASSET_DIR : options.assetDir;
@@ -45,29 +68,55 @@ int run(const pl::RunnerOptions& options) {
   pl::InputScript script;
   if (!options.inputFile.empty()) script = pl::InputScript::load(options.inputFile);
 
-  if (!options.headless)
-    std::fprintf(stderr, "polyloop: this build has no desktop window yet; running headless\n");
-  if (!options.screenshotFile.empty()) {
-    std::fprintf(stderr, "polyloop: --screenshot %s: this build has no renderer, so there is no picture to write\n",
-                 options.screenshotFile.c_str());
-    return 1;
+  // Headless runs never open the sound device; the volume is still kept and dumped.
+  pl::AudioSystem audio(pl::AudioConfig{!options.headless});
+  engine.addFrameService([&audio](pl::Engine& e) { audio.update(e); });
+
+  // The platform installs the renderer, then calls this: the UI draws on top of its frame.
+  const auto load = [&engine, &options] {
+    pl::installUi();
+    loadFirstScene(engine, options);
+  };
+  int status = 0;
+  bool ranDesktop = false;
+  if (!options.headless) {
+    pl::DesktopOptions desktop;
+    desktop.window.width = options.width;
+    desktop.window.height = options.height;
+    desktop.frames = options.frames;
+    desktop.input = &script;
+    desktop.screenshot = options.screenshotFile;
+    desktop.load = load;
+    const pl::DesktopResult r = pl::runDesktop(engine, desktop);
+    ranDesktop = r.opened;
+    if (!r.opened) std::fprintf(stderr, "polyloop: no window (%s); running headless\n", r.error.c_str());
+    else if (!r.ok) {
+      std::fprintf(stderr, "polyloop: %s\n", r.error.c_str());
+      status = 1;
+    }
   }
-
-  engine.loadBuildList();
-  const std::string first = options.scene.empty() ? (engine.buildList().empty() ? "" : engine.buildList().front()) : options.scene;
-  if (first.empty()) throw pl::DataError("scenes/build.json: the build list is empty and no --scene was given");
-  engine.loadSceneNow(first);
-
-  while (!engine.app().quitRequested && (!options.frames || engine.time().frame < *options.frames)) {
-    script.feed(engine.time().frame + 1, engine.input());
-    engine.step(options.dt);
+  if (!ranDesktop) {
+    pl::HeadlessOptions headless;
+    headless.frames = options.frames;
+    headless.dt = options.dt;
+    headless.width = options.width;
+    headless.height = options.height;
+    headless.input = script;
+    headless.screenshot = options.screenshotFile;
+    headless.mobile = options.mobile;
+    headless.load = load;
+    const pl::HeadlessResult r = pl::runHeadless(engine, headless);
+    if (!r.ok) {
+      std::fprintf(stderr, "polyloop: %s\n", r.error.c_str());
+      status = 1;
+    }
   }
 
   std::printf("polyloop: ran %llu frames of %s (%.3f s of game time)%s; %zu objects\n",
               static_cast<unsigned long long>(engine.time().frame), engine.sceneName().c_str(), engine.time().clock,
               engine.app().quitRequested ? ", the game quit" : "", engine.scene().objectCount());
   if (!options.dumpFile.empty() && !writeDump(engine, options.dumpFile)) return 1;
-  return 0;
+  return status;
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ void Curve::addKey(const Key& key) {
 
 float Curve::evaluate(float time) const {
   if (keys_.empty()) return 0.0f;
-  if (time <= keys_.front().time) return keys_.front().value;
+  if (!(time > keys_.front().time)) return keys_.front().value;  // also NaN, which no key brackets
   if (time >= keys_.back().time) return keys_.back().value;
   const auto hi = std::upper_bound(keys_.begin(), keys_.end(), time,
                                    [](float t, const Key& k) { return t < k.time; });

@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -67,6 +68,8 @@ void Engine::loadBuildList() {
   } catch (const Json::parse_error& e) {
     const TextPosition p = JsonLocator::positionOf(text, e.byte > 0 ? e.byte - 1 : 0);
     throw DataError(display + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": invalid JSON");
+  } catch (const Json::exception& e) {
+    throw DataError(display + ": invalid JSON: " + e.what());
   }
   const JsonLocator where(text);
   auto at = [&](const std::string& pointer) {
@@ -146,6 +149,17 @@ void Engine::deliverPageCallback(const std::string& objectName, const std::strin
   }
 }
 
+int Engine::addFrameService(std::function<void(Engine&)> service) {
+  frameServices_.emplace_back(nextServiceId_, std::move(service));
+  return nextServiceId_++;
+}
+
+void Engine::removeFrameService(int id) {
+  frameServices_.erase(std::remove_if(frameServices_.begin(), frameServices_.end(),
+                                      [id](const auto& s) { return s.first == id; }),
+                       frameServices_.end());
+}
+
 void Engine::step(float dt) {
   time_.advance(dt);
   input_.beginFrame();
@@ -154,6 +168,9 @@ void Engine::step(float dt) {
   routines_.resumeAll();
   scene_->runLateUpdates();
   if (renderHook_) renderHook_();
+  // Copy: a service may add or remove services.
+  const auto services = frameServices_;
+  for (const auto& [id, service] : services) service(*this);
   scene_->freeDestroyed();
   if (pendingScene_) {
     const std::string next = *pendingScene_;

@@ -26,6 +26,8 @@ InputScript InputScript::parse(const std::string& text, const std::string& name)
   } catch (const nlohmann::json::parse_error& e) {
     const TextPosition p = JsonLocator::positionOf(text, e.byte > 0 ? e.byte - 1 : 0);
     throw DataError(name + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": invalid JSON");
+  } catch (const nlohmann::json::exception& e) {  // e.g. a number too large for any type
+    throw DataError(name + ": invalid JSON: " + e.what());
   }
   const JsonLocator locator(text);
   auto fail = [&](const std::string& pointer, const std::string& problem) -> DataError {

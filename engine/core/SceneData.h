@@ -22,6 +22,8 @@ class Scene;
 
 // Builds the objects of a scene file into the scene (throws DataError; nothing is left behind).
 void loadSceneFile(Engine& engine, Scene& scene, const std::string& file, const std::string& displayName);
+// The same from a text already in memory (tools, tests, fuzzing).
+void loadSceneText(Engine& engine, Scene& scene, const std::string& text, const std::string& displayName);
 // Builds a template file's object into the template store and returns its root.
 Object* loadTemplateFile(Engine& engine, const std::string& file, const std::string& displayName);
 

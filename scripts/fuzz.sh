@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets and runs each for FUZZ_SECONDS (default 60) from its corpus in
+# tests/fuzz/corpus/. New interesting inputs go to build/fuzz/corpus/, never into the repository;
+# an input that fails is written to build/fuzz/ and fails the run (once fixed, add it to the corpus,
+# where every later run replays it first).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${FUZZ_SECONDS:-60}"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)" --target SceneDataFuzz InputScriptFuzz PreferencesFuzz
+declare -A corpus=([SceneDataFuzz]=scene [InputScriptFuzz]=input [PreferencesFuzz]=prefs)
+for target in SceneDataFuzz InputScriptFuzz PreferencesFuzz; do
+  work="build/fuzz/corpus/${corpus[$target]}"
+  log="build/fuzz/$target.log"
+  mkdir -p "$work"
+  echo "fuzz: $target for ${seconds}s"
+  rc=0
+  "./build/fuzz/bin/$target" -max_total_time="$seconds" -max_len=8192 -rss_limit_mb=2048 -timeout=10 \
+    -artifact_prefix="build/fuzz/$target-" "$work" "tests/fuzz/corpus/${corpus[$target]}" >"$log" 2>&1 || rc=$?
+  grep -E '^#[0-9]+.*DONE' "$log" || true
+  if [ "$rc" -ne 0 ]; then
+    grep -E '==[0-9]+==|SUMMARY|#[0-9]+ 0x|Test unit written' "$log" | head -30
+    echo "fuzz: $target found a failing input (see $log)"
+    exit 1
+  fi
+done
+echo "fuzz: all targets ran ${seconds}s without a failure"

@@ -1,0 +1,24 @@
+// libFuzzer target: any text given as a scene file either loads or is rejected with a DataError.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/core/DataError.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneData.h"
+#include "engine/core/components/CoreComponents.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool registered = [] {
+    pl::registerCoreComponents();
+    return true;
+  }();
+  (void)registered;
+  pl::Engine engine(pl::EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt});
+  try {
+    pl::loadSceneText(engine, engine.scene(), std::string(reinterpret_cast<const char*>(data), size), "fuzz.json");
+    for (int i = 0; i < 3; ++i) engine.step(1.0f / 60.0f);
+  } catch (const pl::DataError&) {
+  }
+  return 0;
+}
