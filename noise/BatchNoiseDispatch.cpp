@@ -1,6 +1,6 @@
 // The batch noise kernels, compiled once per SIMD target, and Highway's dispatch between them.
-// This is the only file that knows about dispatch: the web build defines HWY_COMPILE_ONLY_STATIC
-// and gets one static target (WebAssembly SIMD128) with no run-time choice.
+// This is the only file that knows about dispatch: the web build gets one static target
+// (WebAssembly SIMD128, -msimd128) with no run-time choice and no need of libhwy.
 //
 // Every operation mirrors detail::SingleNoise / detail::FractalNoise in the same order, without
 // fused multiply-add, so each lane equals the scalar value for its point.
@@ -9,6 +9,10 @@
 
 #include "noise/BatchNoise.h"
 #include "noise/LatticeUpsample.h"
+
+#if defined(__EMSCRIPTEN__) && !defined(HWY_COMPILE_ONLY_STATIC)
+#define HWY_COMPILE_ONLY_STATIC 1
+#endif
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "noise/BatchNoiseDispatch.cpp"
@@ -324,6 +328,12 @@ void FillLattice(const NoiseParams& p, std::int32_t startX, std::int32_t startY,
 
 std::int32_t DispatchedSIMDLevel() { return HWY_DYNAMIC_DISPATCH(SIMDLevelImpl)(); }
 
+// Called unqualified: static dispatch (the web build) prefixes the target's namespace.
+void DispatchUpsample(const float* lattice, std::int32_t s, std::uint8_t* out,
+                      std::uint8_t* orBytes, std::uint8_t* andBytes) {
+  HWY_DYNAMIC_DISPATCH(UpsampleImpl)(lattice, s, out, orBytes, andBytes);
+}
+
 }  // namespace pl::noise::detail
 
 namespace pl::noise {
@@ -331,7 +341,7 @@ namespace pl::noise {
 void UpsampleLatticeToBytes(const float* lattice, std::int32_t s, std::uint8_t* out,
                             bool& anySolid, bool& allSolid) {
   std::uint8_t orBytes = 0, andBytes = 0xff;
-  HWY_DYNAMIC_DISPATCH(detail::UpsampleImpl)(lattice, s, out, &orBytes, &andBytes);
+  detail::DispatchUpsample(lattice, s, out, &orBytes, &andBytes);
   anySolid = (orBytes & 0x80) != 0;
   allSolid = (andBytes & 0x80) != 0;
 }
