@@ -28,10 +28,16 @@ void VoxelEngineManager::SetTerrainGenerator(TerrainGeneratorBase* generator) {
 }
 
 VoxelEngineManager::~VoxelEngineManager() {
-  std::vector<Chunk*> loaded;
-  loaded.reserve(chunkMap.size());
-  for (auto& entry : chunkMap) loaded.push_back(entry.second.get());
-  for (Chunk* c : loaded) UnloadChunk(*c);
+  // The manager goes with its scene, whose objects (the render objects among them) are being
+  // freed too: the chunks let go of their render objects and links without touching the scene,
+  // and go back to the pool clean.
+  for (auto& entry : chunkMap) {
+    Chunk& c = *entry.second;
+    c.chunkRenderObject.reset();
+    c.adjChunks.fill(nullptr);
+    c.voxelEngineManager = nullptr;
+    chunkPool().Add(entry.second);
+  }
 }
 
 ObjectPool<Chunk>& VoxelEngineManager::chunkPool() {
