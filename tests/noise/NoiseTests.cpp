@@ -298,3 +298,28 @@ TEST_F(EveryTarget, BatchNoiseAndUpsamplingMatchTheScalarFormulas) {
 
 }  // namespace
 }  // namespace pl::noise
+
+namespace pl::noise {
+namespace {
+
+// The perturbation's three fields share their lattice cell; each equals the single gradient
+// noise of its seed at the perturbation frequency, scaled by the amplitude.
+TEST(ScalarNoise, PerturbationAxesAreTheSingleNoiseOfThreeSeeds) {
+  NoiseSettings s = Make(NoiseType::Gradient, FractalType::FBm, 1, 0.02f, 40);
+  s.perturbAmp = 5.0f;
+  s.perturbFrequency = 0.03f;
+  const ScalarNoise n(s);
+  for (int i = 0; i < 200; ++i) {
+    const float x0 = static_cast<float>(i) * 1.7f - 90.0f, y0 = static_cast<float>(i % 13) * 3.1f,
+                z0 = static_cast<float>(i % 7) * -2.3f;
+    float x = x0, y = y0, z = z0;
+    n.GradientPerturb(x, y, z);
+    const float px = x0 * 0.03f, py = y0 * 0.03f, pz = z0 * 0.03f;
+    EXPECT_EQ(x, x0 + detail::Clamp1(detail::SingleNoise(NoiseType::Gradient, 40u, px, py, pz)) * 5.0f);
+    EXPECT_EQ(y, y0 + detail::Clamp1(detail::SingleNoise(NoiseType::Gradient, 41u, px, py, pz)) * 5.0f);
+    EXPECT_EQ(z, z0 + detail::Clamp1(detail::SingleNoise(NoiseType::Gradient, 42u, px, py, pz)) * 5.0f);
+  }
+}
+
+}  // namespace
+}  // namespace pl::noise
