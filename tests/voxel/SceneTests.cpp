@@ -23,7 +23,7 @@
 namespace VoxelEngine {
 namespace {
 
-const std::string kScene = POLYLOOP_TEST_DATA_DIR "/../voxel/data/VoxelTerrain.json";
+const std::string kScene = VOXEL_TEST_DATA_DIR "/VoxelTerrain.json";
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
