@@ -18,6 +18,7 @@
 #include "engine/platform/headless/HeadlessRun.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
+#include "voxel/VoxelComponents.h"
 
 #ifndef POLYLOOP_ASSET_DIR
 #define POLYLOOP_ASSET_DIR "assets"
@@ -43,6 +44,7 @@ void registerAll() {
   pl::registerAnimComponents();
   pl::registerAudioComponents();
   pl::registerUiComponents();
+  VoxelEngine::registerVoxelComponents();
 }
 
 void loadFirstScene(pl::Engine& engine, const pl::RunnerOptions& options) {
