@@ -7,10 +7,15 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/components/CoreComponents.h"
-#include "engine/physics2d/Collider2D.h"
 #include "engine/render/RenderSystem.h"
 #include "run/GameComponents.h"
 #include "run/PlayerController.h"
+
+namespace pl {
+// From engine/physics2d/Collider2D.h, which cannot share a file with engine/render's headers
+// while both declare pl::ShapeKind.
+void registerPhysics2DComponents();
+}  // namespace pl
 
 namespace gametest {
 
