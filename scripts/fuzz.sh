@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-60}"
-bash scripts/build.sh fuzz
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)" --target SceneDataFuzz InputScriptFuzz PreferencesFuzz
 declare -A corpus=([SceneDataFuzz]=scene [InputScriptFuzz]=input [PreferencesFuzz]=prefs)
 for target in SceneDataFuzz InputScriptFuzz PreferencesFuzz; do
   work="build/fuzz/corpus/${corpus[$target]}"

@@ -172,8 +172,8 @@ class FileLoader final : public LoadContext {
       }
       if (!j.contains("name")) fail("an object entry needs a \"name\"");
       o = scene_.constructObject("", parent);
-    }
       if (!parent) roots_.push_back(o);  // from here on a failure discards it
+    }
     Object* savedObject = currentObject_;
     currentObject_ = o;
 
@@ -184,84 +184,39 @@ class FileLoader final : public LoadContext {
       pop();
     }
     objectPath_ = parent ? objectPath_ + "/" + o->name() : o->name();
-    if (j.contains("tag")) {
-      push("tag");
-      std::string tag;
-      FieldTraits<std::string>::read(j["tag"], tag, *this);
-      o->setTag(tag);
+    // Each object key is read as a field of its kind, then applied.
+    auto key = [&](const char* name, auto value, auto apply) {
+      if (!j.contains(name)) return;
+      push(name);
+      FieldTraits<decltype(value)>::read(j[name], value, *this);
+      apply(value);
       pop();
-    }
-    if (j.contains("active")) {
-      push("active");
-      bool active = true;
-      FieldTraits<bool>::read(j["active"], active, *this);
-      o->setActive(active);  // constructing: no notifications yet
-      pop();
-    }
-    if (j.contains("keepAcrossLoads")) {
-      push("keepAcrossLoads");
-      bool keep = false;
-      FieldTraits<bool>::read(j["keepAcrossLoads"], keep, *this);
-      if (keep) {
-        if (parent) fail("only a root object can be kept across scene loads");
-        o->keepAcrossSceneLoads();
-      }
-      pop();
-    }
-    if (j.contains("position")) {
-      push("position");
-      Vec3 p;
-      FieldTraits<Vec3>::read(j["position"], p, *this);
-      o->setLocalPosition(p);
-      pop();
-    }
-    if (j.contains("rotation")) {
-      push("rotation");
-      Quat q;
-      FieldTraits<Quat>::read(j["rotation"], q, *this);
-      o->setLocalRotation(q);
-      pop();
-    }
-    if (j.contains("scale")) {
-      push("scale");
-      Vec3 s;
-      FieldTraits<Vec3>::read(j["scale"], s, *this);
-      o->setLocalScale(s);
-      pop();
-    }
-    if (j.contains("components")) {
-      push("components");
-      const Json& list = j["components"];
-      if (!list.is_array()) fail("expected an array of components");
-      for (std::size_t i = 0; i < list.size(); ++i) {
+    };
+    key("tag", std::string(), [&](const std::string& tag) { o->setTag(tag); });
+    key("active", true, [&](bool active) { o->setActive(active); });  // constructing: no notifications yet
+    key("keepAcrossLoads", false, [&](bool keep) {
+      if (keep && parent) fail("only a root object can be kept across scene loads");
+      if (keep) o->keepAcrossSceneLoads();
+    });
+    key("position", Vec3(0.0f), [&](const Vec3& p) { o->setLocalPosition(p); });
+    key("rotation", identityQuat(), [&](const Quat& q) { o->setLocalRotation(q); });
+    key("scale", Vec3(1.0f), [&](const Vec3& sc) { o->setLocalScale(sc); });
+    // Arrays of entries, each read by `each` at its own index.
+    auto list = [&](const char* name, const char* what, auto each) {
+      if (!j.contains(name)) return;
+      push(name);
+      const Json& items = j[name];
+      if (!items.is_array()) fail(std::string("expected an array of ") + what);
+      for (std::size_t i = 0; i < items.size(); ++i) {
         push(i);
-        readComponent(list[i], *o);
+        each(items[i]);
         pop();
       }
       pop();
-    }
-    if (j.contains("overrides")) {
-      push("overrides");
-      const Json& list = j["overrides"];
-      if (!list.is_array()) fail("expected an array of overrides");
-      for (std::size_t i = 0; i < list.size(); ++i) {
-        push(i);
-        readOverride(list[i], *o);
-        pop();
-      }
-      pop();
-    }
-    if (j.contains("children")) {
-      push("children");
-      const Json& list = j["children"];
-      if (!list.is_array()) fail("expected an array of child objects");
-      for (std::size_t i = 0; i < list.size(); ++i) {
-        push(i);
-        readObject(list[i], o);
-        pop();
-      }
-      pop();
-    }
+    };
+    list("components", "components", [&](const Json& c) { readComponent(c, *o); });
+    list("overrides", "overrides", [&](const Json& c) { readOverride(c, *o); });
+    list("children", "child objects", [&](const Json& c) { readObject(c, o); });
     currentObject_ = savedObject;
     objectPath_ = savedPath;
     return o;

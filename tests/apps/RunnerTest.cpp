@@ -19,8 +19,8 @@ struct Result {
   std::string output;  // standard output and error together
 };
 
-Result run(const std::string& args) {
-  const std::string cmd = std::string(POLYLOOP_BIN_DIR) + "/polyloop " + args + " 2>&1";
+Result run(const std::string& args, const std::string& env = "") {
+  const std::string cmd = env + (env.empty() ? "" : " ") + std::string(POLYLOOP_BIN_DIR) + "/polyloop " + args + " 2>&1";
   Result r{-1, ""};
   FILE* pipe = popen(cmd.c_str(), "r");
   if (!pipe) return r;
@@ -65,6 +65,22 @@ TEST_F(Runner, StopsWhenTheGameQuits) {
   const nlohmann::json d = nlohmann::json::parse(in);
   EXPECT_EQ(d["quit"], true);
   EXPECT_LT(d["frames"].get<int>(), 1000) << "the sample scene quits after 2 s";
+}
+
+TEST_F(Runner, ScreenshotsThroughSoftwareGLOrSaysWhyNot) {
+  const fs::path png = dir / "shot.png";
+  const Result r = run("--headless --frames 3 --size 64x48 " + prefs() + " --screenshot " + png.string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::ifstream in(png, std::ios::binary);
+  char magic[4] = {};
+  in.read(magic, 4);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+
+  const Result none = run("--headless --frames 3 " + prefs() + " --screenshot " + (dir / "none.png").string(),
+                          "POLYLOOP_NO_GL=1");
+  EXPECT_EQ(none.status, 1) << none.output;
+  EXPECT_NE(none.output.find("no GL context"), std::string::npos) << none.output;
+  EXPECT_FALSE(fs::exists(dir / "none.png"));
 }
 
 TEST_F(Runner, BadInputExitsWithStatusTwoAndAClearMessage) {
