@@ -1,18 +1,23 @@
 // Frame time at 1280x720 on the machine's GL (Mesa llvmpipe when headless): a world camera renders
 // into a square view image, a second camera shows that image on a screen plane, and a glow image
 // effect runs between the second camera's image and the screen. Each iteration is one whole frame,
-// finished on the GPU. The counters report GPU objects created per frame in steady state (must be 0).
+// finished on the GPU: first drawn straight through the renderer, then as a scene of components
+// stepped by the host. The counters report GPU objects created per frame in steady state (must be 0).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/Engine.h"
+#include "engine/core/Object.h"
 #include "engine/platform/headless/HeadlessGL.h"
 #include "engine/render/CameraMath.h"
 #include "engine/render/Glow.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderers.h"
 #include "engine/render/gl/GlBackend.h"
 
 namespace {
@@ -98,6 +103,86 @@ void BM_TwoCamerasRenderTextureAndGlow(benchmark::State& state) {
   state.SetLabel(ctx->description());
 }
 BENCHMARK(BM_TwoCamerasRenderTextureAndGlow)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// Drifts its object on a circle, so every frame has new model matrices but no new geometry.
+class Drift : public Component {
+  PL_COMPONENT(Drift)
+ public:
+  static void describe(Describe<Drift>& d) { d.field("phase", &Drift::phase); }
+  float phase = 0;
+
+ protected:
+  void update() override {
+    const float t = phase + clock();
+    object().setLocalPosition({std::sin(t) * 9, std::cos(t * 1.3f) * 9, 0});
+  }
+};
+
+// The same frame through the host: components, the render step, one engine frame per iteration.
+void BM_SceneTwoCamerasRenderTextureAndGlow(benchmark::State& state) {
+  const int W = 1280, H = 720;
+  std::string err;
+  auto ctx = HeadlessGLContext::create(W, H, &err);
+  if (!ctx) {
+    state.SkipWithError(err.c_str());
+    return;
+  }
+  Engine engine{EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt}};
+  installRenderer(engine);
+  auto view = std::make_shared<RenderTexture>(W, W, false);
+  view->setWrapMode(WrapMode::Mirror);
+
+  Object* worldCam = engine.scene().createObject("Main Camera");
+  worldCam->setLocalPosition({0, 0, -10});
+  auto* wc = worldCam->addComponent<Camera>();
+  wc->orthographicSize = 10;
+  wc->cullingMask = 1;
+  wc->setTargetTexture(view);
+  for (int i = 0; i < 200; ++i) {
+    Object* o = engine.scene().createObject("Blob");
+    auto* s = o->addComponent<ShapeRenderer>();
+    s->shape = ShapeKind::Disc;
+    s->radius = 0.4f + 0.3f * std::sin(static_cast<float>(i));
+    s->segments = 48;
+    s->color = Color{1, 0.7f, 0.25f, 0.8f};
+    o->addComponent<Drift>()->phase = static_cast<float>(i) * 0.37f;
+  }
+  Object* warpCam = engine.scene().createObject("Warp Camera");
+  warpCam->setLocalPosition({0, 0, -10});
+  auto* pc = warpCam->addComponent<Camera>();
+  pc->depth = 1;
+  pc->orthographicSize = 0.5f;
+  pc->cullingMask = 1 << 8;
+  warpCam->addComponent<GlowEffect>();
+  auto planeMesh = std::make_shared<Mesh>();
+  planeMesh->positions = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+  planeMesh->uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  planeMesh->indices = {0, 1, 2, 0, 2, 3};
+  Object* plane = engine.scene().createObject("Warp Plane");
+  plane->setLocalScale({W / float(H) + 5, W / float(H) + 5, 1});
+  plane->addComponent<MeshFilter>()->setMesh(planeMesh);
+  auto* pr = plane->addComponent<MeshRenderer>();
+  pr->layer = 8;
+  auto mat = std::make_shared<Material>(Shader::find("Unlit"));
+  mat->setMainTexture(view);
+  pr->setSharedMaterial(mat);
+
+  for (int i = 0; i < 3; ++i) engine.step(1.0f / 60.0f);
+  Graphics::finish();
+  const auto created = gl::objectCounts().created;
+  const auto uploads = Graphics::meshUploads();
+  for (auto _ : state) {
+    engine.step(1.0f / 60.0f);
+    Graphics::finish();
+  }
+  state.counters["gpu_objects_created_per_frame"] =
+      static_cast<double>(gl::objectCounts().created - created) / static_cast<double>(state.iterations());
+  state.counters["mesh_uploads_per_frame"] =
+      static_cast<double>(Graphics::meshUploads() - uploads) / static_cast<double>(state.iterations());
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.SetLabel(ctx->description());
+}
+BENCHMARK(BM_SceneTwoCamerasRenderTextureAndGlow)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace
 

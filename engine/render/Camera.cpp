@@ -64,8 +64,6 @@ CameraView Camera::view() const {
 
 namespace {
 
-bool hookEnabled(const void* hook, const Component* c) { return hook && c && c->enabled(); }
-
 std::shared_ptr<RenderTexture>& sized(std::shared_ptr<RenderTexture>& rt, int w, int h, bool depth) {
   if (!rt) rt = std::make_shared<RenderTexture>(w, h, depth);
   rt->setSize(w, h);
@@ -82,12 +80,15 @@ void Camera::render(const std::vector<DrawItem>& items) {
   const int w = std::max(1, static_cast<int>(std::lround(rectPx.width)));
   const int h = std::max(1, static_cast<int>(std::lround(rectPx.height)));
 
-  std::vector<ImageEffect*> effects;
-  for (ImageEffect* e : object().getComponents<ImageEffect>())
-    if (hookEnabled(e, dynamic_cast<Component*>(e))) effects.push_back(e);
-  std::vector<PostRenderHook*> hooks;
-  for (PostRenderHook* p : object().getComponents<PostRenderHook>())
-    if (hookEnabled(p, dynamic_cast<Component*>(p))) hooks.push_back(p);
+  std::vector<ImageEffect*>& effects = effects_;
+  std::vector<PostRenderHook*>& hooks = hooks_;
+  effects.clear();
+  hooks.clear();
+  for (const auto& c : object().components()) {
+    if (!c->enabled()) continue;
+    if (auto* e = dynamic_cast<ImageEffect*>(c.get())) effects.push_back(e);
+    if (auto* p = dynamic_cast<PostRenderHook*>(c.get())) hooks.push_back(p);
+  }
 
   // With effects, the camera draws into an image of its own size first.
   const bool offscreen = !effects.empty();

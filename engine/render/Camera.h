@@ -23,7 +23,8 @@ namespace pl {
 class Material;
 class Mesh;
 
-// An image effect: fills destination from source (both camera-sized render textures).
+// An image effect: fills destination from source (both camera-sized render textures, owned by the
+// camera and kept between frames; material.setMainTexture(source) may hold on to them).
 class ImageEffect {
  public:
   virtual ~ImageEffect() = default;
@@ -88,6 +89,8 @@ class Camera : public Component {
   // Kept between frames (only resized), so effects cost no new GPU objects per frame.
   std::shared_ptr<RenderTexture> image_, ping_, pong_;
   std::vector<const DrawItem*> sorted_;
+  std::vector<ImageEffect*> effects_;
+  std::vector<PostRenderHook*> hooks_;
 };
 
 }  // namespace pl

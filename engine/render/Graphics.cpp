@@ -217,7 +217,7 @@ void Graphics::blit(Texture& src, RenderTexture* dst, Material* material, const 
     }
     material = s.blitMaterial.get();
   }
-  material->setMainTexture(std::shared_ptr<Texture>(&src, [](Texture*) {}));
+  material->setMainTexture(src);
   const Mat4 view = s.view, proj = s.projection;
   setRenderTarget(dst);
   if (dstRect) setViewport(*dstRect);

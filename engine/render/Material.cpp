@@ -18,6 +18,11 @@ void Material::setVector(const std::string& name, const Vec4& v) { values_[name]
 void Material::setTexture(const std::string& name, std::shared_ptr<Texture> tex) {
   textures_[name].texture = std::move(tex);
 }
+void Material::setTexture(const std::string& name, Texture& tex) {
+  std::shared_ptr<Texture> owned = tex.weak_from_this().lock();
+  // The aliasing constructor with no owner: a plain, non-owning pointer in shared_ptr clothing.
+  textures_[name].texture = owned ? owned : std::shared_ptr<Texture>(std::shared_ptr<Texture>(), &tex);
+}
 void Material::setTextureScale(const std::string& name, const Vec2& tiling) { textures_[name].tiling = tiling; }
 void Material::setTextureOffset(const std::string& name, const Vec2& offset) { textures_[name].offset = offset; }
 

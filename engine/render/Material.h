@@ -33,6 +33,9 @@ class Material {
   void setColor(const std::string& name, const Color& c);
   void setVector(const std::string& name, const Vec4& v);
   void setTexture(const std::string& name, std::shared_ptr<Texture> tex);
+  // By reference (an image effect's source): shares ownership when the texture is held by a
+  // shared_ptr, else refers to it without owning it, and the caller keeps it alive while in use.
+  void setTexture(const std::string& name, Texture& tex);
   void setTextureScale(const std::string& name, const Vec2& tiling);
   void setTextureOffset(const std::string& name, const Vec2& offset);
 
@@ -47,6 +50,7 @@ class Material {
 
   // "_MainTex" and "_Color", the names every stock shader uses.
   void setMainTexture(std::shared_ptr<Texture> tex) { setTexture("_MainTex", std::move(tex)); }
+  void setMainTexture(Texture& tex) { setTexture("_MainTex", tex); }
   std::shared_ptr<Texture> mainTexture() const { return getTexture("_MainTex"); }
   void setColor(const Color& c) { setColor("_Color", c); }
   Color color() const { return getColor("_Color"); }

@@ -12,6 +12,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/ParticleBurst.h"
 #include "engine/render/Renderers.h"
+#include "engine/render/TextRenderer.h"
 
 namespace pl {
 namespace {
@@ -42,6 +43,7 @@ void registerRenderComponents() {
   r.add<ShapeRenderer>();
   r.add<SkinnedMeshRenderer>();
   r.add<SpriteRenderer>();
+  r.add<TextRenderer>();
 }
 
 void installRenderer(Engine& engine) {
@@ -88,8 +90,9 @@ void renderFrame(Engine& engine) {
     if (c->enabled()) f.cameras.push_back(c);
   std::stable_sort(f.cameras.begin(), f.cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
 
+  // The screen starts each frame black, so parts no camera covers never show an older frame.
   Graphics::setRenderTarget(nullptr);
-  if (f.cameras.empty()) Graphics::clear(true, true, Color{0, 0, 0, 1});
+  Graphics::clear(true, true, Color{0, 0, 0, 1});
   for (Camera* c : f.cameras) c->render(f.items);
 
   Graphics::setRenderTarget(nullptr);

@@ -5,8 +5,8 @@
 //   2. every enabled Camera on an active object by depth (lowest first, scene order on ties),
 //      each with the draw items of the enabled renderers and then its own hooks (Camera.h);
 //   3. the overlays (canvas, immediate-mode GUI) in the order they were added.
-// With no camera the screen is cleared to black. With the null device the same steps run and
-// draw nothing.
+// The screen is cleared to opaque black first, so what no camera covers is black. With the null
+// device the same steps run and draw nothing.
 #include <functional>
 
 namespace pl {

@@ -14,7 +14,8 @@ namespace pl {
 enum class FilterMode { Point, Bilinear };
 enum class WrapMode { Repeat, Clamp, Mirror };  // Mirror = mirrored repeat
 
-class Texture {
+// Shared ownership lets a material keep a texture it was handed by reference (a camera's image).
+class Texture : public std::enable_shared_from_this<Texture> {
  public:
   virtual ~Texture() = default;
   Texture() = default;

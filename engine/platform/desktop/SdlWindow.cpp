@@ -29,6 +29,10 @@ std::string keyName(SDL_Keycode k) {
     case SDLK_DOWN: return "down";
     case SDLK_BACKSPACE: return "backspace";
     case SDLK_TAB: return "tab";
+    case SDLK_LSHIFT: return "leftshift";
+    case SDLK_RSHIFT: return "rightshift";
+    case SDLK_LCTRL: return "leftcontrol";
+    case SDLK_RCTRL: return "rightcontrol";
     default: return "";
   }
 }

@@ -7,6 +7,7 @@
 
 #include "engine/platform/PlatformEvents.h"
 
+
 namespace pl {
 
 struct WindowConfig {
@@ -24,7 +25,8 @@ class SdlWindow {
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
-  // Appends this frame's events; a resize also updates the renderer's screen size.
+  // Appends this frame's events (applyPlatformEvents turns them into host input); a resize also
+  // updates the renderer's screen size.
   void pollEvents(std::vector<PlatformEvent>& out);
   void present();
   void setFullScreen(bool on);

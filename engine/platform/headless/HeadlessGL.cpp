@@ -25,7 +25,7 @@ bool hasExtension(const char* list, const char* name) {
 
 }  // namespace
 
-std::unique_ptr<HeadlessGLContext> HeadlessGLContext::create(int width, int height, std::string* error) {
+std::unique_ptr<HeadlessGLContext> HeadlessGLContext::create(int width, int height, std::string* error, Api api) {
   auto fail = [&](const std::string& why) {
     if (error) *error = "no headless GL: " + why;
     return nullptr;
@@ -45,11 +45,13 @@ std::unique_ptr<HeadlessGLContext> HeadlessGLContext::create(int width, int heig
   if (display == EGL_NO_DISPLAY) return fail("no EGL display");
   EGLint major = 0, minor = 0;
   if (!eglInitialize(display, &major, &minor)) return fail("eglInitialize failed (" + eglErrorText() + ")");
-  if (!eglBindAPI(EGL_OPENGL_API)) {
+  const bool es = api == Api::ES3;
+  if (!eglBindAPI(es ? EGL_OPENGL_ES_API : EGL_OPENGL_API)) {
     eglTerminate(display);
-    return fail("EGL has no desktop OpenGL");
+    return fail(es ? "EGL has no OpenGL ES" : "EGL has no desktop OpenGL");
   }
-  const EGLint configAttrs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+  const EGLint configAttrs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
+                                es ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT,
                                 EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
                                 EGL_DEPTH_SIZE, 24, EGL_NONE};
   EGLConfig config = nullptr;
@@ -60,12 +62,15 @@ std::unique_ptr<HeadlessGLContext> HeadlessGLContext::create(int width, int heig
     eglTerminate(display);
     return fail("no EGL config for OpenGL");
   }
-  const EGLint contextAttrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                                 EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+  const EGLint coreAttrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+                              EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+  const EGLint esAttrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+  const EGLint* contextAttrs = es ? esAttrs : coreAttrs;
   EGLContext context = eglCreateContext(display, count ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, contextAttrs);
   if (context == EGL_NO_CONTEXT) {
     eglTerminate(display);
-    return fail("cannot create an OpenGL 3.3 core context (" + eglErrorText() + ")");
+    return fail(std::string("cannot create an ") + (es ? "OpenGL ES 3.0" : "OpenGL 3.3 core") + " context (" +
+                eglErrorText() + ")");
   }
   EGLSurface surface = EGL_NO_SURFACE;
   if (!surfaceless && count) {

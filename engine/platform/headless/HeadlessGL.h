@@ -9,9 +9,13 @@ namespace pl {
 
 class HeadlessGLContext {
  public:
+  // OpenGL 3.3 core (desktops) or OpenGL ES 3.0, the API WebGL2 exposes: the latter runs the web
+  // build's shader and GL path on this machine.
+  enum class Api { DesktopCore, ES3 };
   // nullptr and the reason when no context can be made (no EGL, no driver, or POLYLOOP_NO_GL set);
   // the renderer then stays on its null device.
-  static std::unique_ptr<HeadlessGLContext> create(int width, int height, std::string* error);
+  static std::unique_ptr<HeadlessGLContext> create(int width, int height, std::string* error,
+                                                   Api api = Api::DesktopCore);
   ~HeadlessGLContext();
   HeadlessGLContext(const HeadlessGLContext&) = delete;
   HeadlessGLContext& operator=(const HeadlessGLContext&) = delete;

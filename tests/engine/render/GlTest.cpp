@@ -1,6 +1,8 @@
 // GL-layer behaviour on a real (software) context: object lifetimes, read-back, shader errors.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "Golden.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
@@ -45,6 +47,13 @@ TEST_F(Gl, SteadyFramesCreateNoGpuObjectsAndUploadOnlyOnChange) {
   EXPECT_EQ(Graphics::meshUploads(), uploads + 1);
   EXPECT_EQ(gl::objectCounts().created, created) << "a changed mesh refills its buffers";
   EXPECT_EQ(gl::takeError(), "");
+}
+
+TEST_F(Gl, TheContextIsTheRequestedApiWithItsShaderPrelude) {
+  const char* api = std::getenv("POLYLOOP_GL_API");
+  const bool es = api && std::string(api) == "es3";
+  EXPECT_EQ(gl::profile(), es ? gl::Profile::ES3 : gl::Profile::DesktopCore) << Graphics::deviceName();
+  EXPECT_EQ(gl::shaderPrelude().rfind(es ? "#version 300 es\n" : "#version 330 core\n", 0), 0u);
 }
 
 TEST_F(Gl, RenderTextureReleaseAndRecreate) {
@@ -98,7 +107,7 @@ TEST_P(StockShaders, BuildOnThisContext) {
 }
 INSTANTIATE_TEST_SUITE_P(Gl, StockShaders,
                          ::testing::Values("Unlit", "Transparent", "VertexLit", "Blit", "GlowBright", "GlowBlur",
-                                           "GlowCombine"));
+                                           "GlowCombine", "Warp", "Kaleidoscope"));
 
 TEST(GlContext, ObjectsSurviveALostContextByBeingRemade) {
   Texture2D tex(2, 2, Color32{10, 20, 30, 255});

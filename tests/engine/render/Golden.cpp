@@ -43,7 +43,11 @@ namespace pl::test {
 void GlFixture::SetUp() {
   Shader::setDirectory(std::string(POLYLOOP_ASSET_DIR) + "/shaders");
   std::string err;
-  context_ = HeadlessGLContext::create(width(), height(), &err);
+  // POLYLOOP_GL_API=es3 runs the same cases on OpenGL ES 3.0, the web build's API.
+  const char* api = std::getenv("POLYLOOP_GL_API");
+  const bool es = api && std::string(api) == "es3";
+  context_ = HeadlessGLContext::create(width(), height(), &err,
+                                       es ? HeadlessGLContext::Api::ES3 : HeadlessGLContext::Api::DesktopCore);
   if (!context_) {
     if (std::getenv("POLYLOOP_NO_GL")) GTEST_SKIP() << err;
     FAIL() << err;

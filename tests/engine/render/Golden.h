@@ -18,7 +18,8 @@ namespace pl::test {
                                          double maxDiffering = 0.005);
 
 // A headless context of the given size for one test; fails the test when none can be made, unless
-// POLYLOOP_NO_GL is set on purpose (then the test is skipped).
+// POLYLOOP_NO_GL is set on purpose (then the test is skipped). OpenGL 3.3 core, or OpenGL ES 3.0
+// when POLYLOOP_GL_API=es3.
 class GlFixture : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -9,6 +9,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/Immediate.h"
 #include "engine/render/Material.h"
+#include "engine/render/gl/GlBackend.h"
 
 namespace pl {
 namespace {
@@ -174,6 +175,39 @@ TEST_F(Golden, ImmediateTriangles) {
   EXPECT_TRUE(matchesGolden("immediate_triangles", img));
 }
 
+// The warp shader at its calm values shows the view image unchanged; full inversion with a
+// black-to-blue, white-to-yellow mapping shows it inverted and recoloured.
+TEST_F(Golden, WarpShaderCalmAndInverted) {
+  auto view = std::make_shared<RenderTexture>(64, 64, false);
+  Graphics::setRenderTarget(view.get());
+  Graphics::clear(true, false, Color{0.2f, 0.6f, 1.0f, 1});
+  Graphics::setViewport(FloatRect{0, 0, 32, 64});
+  Graphics::clear(true, false, Color{1, 1, 1, 1});
+  Graphics::setRenderTarget(nullptr);
+  auto warp = std::make_shared<Material>(Shader::find("Warp"));
+  warp->setMainTexture(view);
+  Mesh full = quad(1);
+  auto draw = [&] {
+    Graphics::clear(true, true, Color{0, 0, 0, 1});
+    useCamera(1);
+    Graphics::drawMesh(full, *warp, Mat4(1.0f));
+    return screen();
+  };
+  Image calm = draw();
+  EXPECT_EQ(calm.at(10, 10), (Color32{255, 255, 255, 255}));
+  EXPECT_EQ(calm.at(50, 10), (Color32{51, 153, 255, 255}));
+  warp->setFloat("_InversionAmount", 1);
+  warp->setColor("_BlackColor", Color{0, 0, 1, 1});
+  warp->setColor("_WhiteColor", Color{1, 1, 0, 1});
+  const Image inverted = draw();
+  EXPECT_EQ(inverted.at(10, 10), (Color32{0, 0, 255, 255})) << "white inverts to black, mapped to blue";
+  EXPECT_NEAR(inverted.at(50, 10).r, 204, 1);  // 1 - 0.2 = 0.8 of the way from blue to yellow
+  warp->setFloat("_NoiseAmount", 1.5f);
+  warp->setFloat("_NoiseScale", 8);
+  warp->setFloat("_PsychedelicAmount", 0.3f);
+  EXPECT_TRUE(matchesGolden("warp_effects", draw()));
+}
+
 // Text from the DejaVu Sans atlas, centred, in two colours and sizes.
 class GoldenText : public Golden {
   int width() const override { return 128; }
@@ -221,6 +255,152 @@ TEST_F(Golden, GlowImageEffect) {
   glow.innerGlowIntensity = 0;  // no glow: a plain copy
   glow.render(*src, nullptr);
   EXPECT_EQ(screen().at(28, 44), (Color32{13, 13, 26, 255}));
+}
+
+}  // namespace
+}  // namespace pl
+
+// The same path a scene takes: components on the host, one engine frame. A world camera renders
+// shapes of layer 0 into a render texture; a screen camera (depth 1) sees only layer 5, where a
+// plane shows that texture, and glows. A green shape on layer 3 is seen by neither camera.
+#include "engine/core/Engine.h"
+#include "engine/render/Renderers.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/TextRenderer.h"
+
+namespace pl {
+namespace {
+
+class GoldenScene : public test::GlFixture {
+  int width() const override { return 96; }
+  int height() const override { return 64; }
+};
+
+ShapeRenderer* shape(Engine& e, const char* name, Vec3 at, int layer, ShapeKind kind, Color c) {
+  Object* o = e.scene().createObject(name);
+  o->setLocalPosition(at);
+  auto* s = o->addComponent<ShapeRenderer>();
+  s->shape = kind;
+  s->layer = layer;
+  s->color = c;
+  return s;
+}
+
+// A perspective camera looking down at two lit, vertex-coloured cubes (normals recomputed from the
+// triangles, faces kept apart so edges stay sharp), as the terrain is drawn: depth, perspective and
+// the directional light together.
+TEST_F(GoldenScene, PerspectiveLitCubes) {
+  registerRenderComponents();
+  Engine engine{EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt}};
+  installRenderer(engine);
+  auto cube = std::make_shared<Mesh>();
+  const Vec3 corners[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+  // Each face wound so (b - a) x (c - a) points out of the cube.
+  const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {3, 7, 6, 2}, {0, 4, 7, 3}, {1, 2, 6, 5}};
+  for (const auto& f : faces) {
+    const auto base = static_cast<std::uint32_t>(cube->positions.size());
+    for (int k : f) {
+      cube->positions.push_back(corners[k] - Vec3(0.5f));
+      cube->colors.push_back(Color32{90, 200, 110, 255});
+    }
+    cube->indices.insert(cube->indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
+  cube->recalculateNormals();
+  ASSERT_EQ(cube->normals[0], Vec3(0, 0, -1));
+  auto lit = std::make_shared<Material>(Shader::find("VertexLit"));
+  for (Vec3 at : {Vec3(-0.8f, 0, 0.5f), Vec3(0.9f, 0, -0.3f)}) {
+    Object* o = engine.scene().createObject("Chunk");
+    o->setLocalPosition(at);
+    o->setLocalRotation(eulerDegrees({0, 30, 0}));
+    o->addComponent<MeshFilter>()->setMesh(cube);
+    o->addComponent<MeshRenderer>()->setSharedMaterial(lit);
+  }
+  Object* cam = engine.scene().createObject("Camera");
+  cam->setLocalPosition({0, 3, -4});
+  cam->setLocalRotation(eulerDegrees({35, 0, 0}));
+  auto* c = cam->addComponent<Camera>();
+  c->orthographic = false;
+  c->fieldOfView = 50;
+  c->backgroundColor = Color{0.5f, 0.7f, 0.9f, 1};
+  Object* sun = engine.scene().createObject("Sun");
+  sun->setLocalRotation(eulerDegrees({50, -30, 0}));
+  sun->addComponent<Light>();
+  engine.step(1.0f / 60.0f);
+  const Image img = screen();
+  // The tops face the light more than the fronts: the cube pixels span clearly different greens.
+  int darkest = 255, brightest = 0;
+  for (const Color32& p : img.pixels)
+    if (p.g > p.r + 40 && p.g > p.b + 40) {
+      darkest = std::min<int>(darkest, p.g);
+      brightest = std::max<int>(brightest, p.g);
+    }
+  EXPECT_GT(brightest - darkest, 40);
+  EXPECT_GT(darkest, 40) << "ambient light keeps faces turned away from the sun visible";
+  EXPECT_TRUE(matchesGolden("perspective_lit_cubes", img));
+}
+
+TEST_F(GoldenScene, TwoCamerasRenderTextureAndGlow) {
+  registerRenderComponents();
+  Engine engine{EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt}};
+  installRenderer(engine);
+  auto view = std::make_shared<RenderTexture>(64, 64, false);
+
+  Object* worldCam = engine.scene().createObject("World Camera");
+  worldCam->setLocalPosition({0, 0, -10});
+  auto* wc = worldCam->addComponent<Camera>();
+  wc->orthographicSize = 2;
+  wc->backgroundColor = Color{0.05f, 0.05f, 0.2f, 1};
+  wc->cullingMask = 1 << 0;
+  wc->setTargetTexture(view);
+
+  shape(engine, "Sun", {-0.8f, 0.8f, 0}, 0, ShapeKind::Disc, Color{1, 0.9f, 0.4f, 1})->radius = 0.5f;
+  auto* wall = shape(engine, "Wall", {0, 0, 0}, 0, ShapeKind::Polyline, Color{1, 1, 1, 1});
+  wall->points = {{-1.5f, -1.5f}, {1.5f, -1.5f}, {1.5f, 1.5f}, {-1.5f, 1.5f}};
+  wall->width = 0.15f;
+  auto* tri = shape(engine, "Marker", {0.6f, -0.5f, 0}, 0, ShapeKind::Polygon, Color{0.9f, 0.1f, 0.1f, 1});
+  tri->points = {{-0.5f, -0.4f}, {0.5f, -0.4f}, {0, 0.5f}};
+  tri->object().setLocalRotation(eulerDegrees({0, 0, -20}));
+  Object* label = engine.scene().createObject("Score");
+  label->setLocalPosition({0, -1.05f, 0});
+  auto* text = label->addComponent<TextRenderer>();
+  text->text = "42";
+  text->fontSize = 0.6f;
+  auto* hidden = shape(engine, "Hidden", {0, 0, 0}, 3, ShapeKind::RoundedRect, Color{0, 1, 0, 1});
+  hidden->size = {3, 3};
+
+  Object* screenCam = engine.scene().createObject("Screen Camera");
+  screenCam->setLocalPosition({0, 0, -10});
+  auto* sc = screenCam->addComponent<Camera>();
+  sc->depth = 1;
+  sc->orthographicSize = 0.5f;
+  sc->cullingMask = 1 << 5;
+  sc->backgroundColor = Color{0, 0, 0, 1};
+  screenCam->addComponent<GlowEffect>()->innerGlowIntensity = 1.2f;
+
+  auto planeMesh = std::make_shared<Mesh>();
+  planeMesh->positions = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+  planeMesh->uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  planeMesh->indices = {0, 1, 2, 0, 2, 3};
+  Object* plane = engine.scene().createObject("Screen Plane");
+  plane->addComponent<MeshFilter>()->setMesh(planeMesh);
+  auto* pr = plane->addComponent<MeshRenderer>();
+  pr->layer = 5;
+  auto planeMat = std::make_shared<Material>(Shader::find("Unlit"));
+  planeMat->setMainTexture(view);
+  pr->setSharedMaterial(planeMat);
+
+  engine.step(1.0f / 60.0f);
+  const Image img = screen();
+  for (const Color32& p : img.pixels) ASSERT_FALSE(p.g > 200 && p.r < 60) << "the layer 3 shape was drawn";
+  EXPECT_TRUE(matchesGolden("scene_two_cameras", img));
+
+  // Steady frames: nothing new on the GPU, nothing re-uploaded.
+  const auto created = gl::objectCounts().created;
+  const auto uploads = Graphics::meshUploads();
+  engine.step(1.0f / 60.0f);
+  engine.step(1.0f / 60.0f);
+  EXPECT_EQ(gl::objectCounts().created, created);
+  EXPECT_EQ(Graphics::meshUploads(), uploads);
 }
 
 }  // namespace

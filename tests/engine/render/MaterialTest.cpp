@@ -52,6 +52,19 @@ TEST(Material, ACopyOwnsItsValuesButSharesTextures) {
   EXPECT_EQ(copy.shader(), shared.shader());
 }
 
+TEST(Material, TexturesByReferenceShareOwnershipWhenTheyCan) {
+  Material m(shaderWith(""));
+  auto shared = std::make_shared<RenderTexture>(4, 4, false);
+  m.setMainTexture(*shared);
+  EXPECT_EQ(m.mainTexture(), shared);
+  EXPECT_EQ(shared.use_count(), 2) << "the material now keeps it alive";
+  Texture2D local(2, 2);
+  m.setMainTexture(local);
+  EXPECT_EQ(m.mainTexture().get(), &local);
+  EXPECT_EQ(m.mainTexture().use_count(), 0) << "not owned: the caller keeps it alive";
+  EXPECT_EQ(shared.use_count(), 1);
+}
+
 TEST(Material, SetPassFailsWithoutGl) {
   Material m(shaderWith(""));
   EXPECT_FALSE(m.setPass());

@@ -1,0 +1,33 @@
+#include "engine/platform/headless/HeadlessRun.h"
+
+#include "engine/core/Engine.h"
+#include "engine/platform/headless/HeadlessGL.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/RenderSystem.h"
+
+namespace pl {
+
+HeadlessResult runHeadless(Engine& engine, const HeadlessOptions& options) {
+  HeadlessResult result;
+  std::string why;
+  // The context lives for the whole run; without one the renderer stays on its null device.
+  auto gl = HeadlessGLContext::create(options.width, options.height, &why);
+  result.hadGL = gl != nullptr;
+  result.device = gl ? gl->description() : why;
+  if (!gl) Graphics::setScreenSize(options.width, options.height);
+  installRenderer(engine);
+  engine.app().isMobile = options.mobile;
+  engine.app().screenWidth = options.width;
+  engine.app().screenHeight = options.height;
+  for (int i = 0; i < options.frames && !engine.app().quitRequested; ++i) {
+    if (options.input) options.input->feed(engine.time().frame + 1, engine.input());
+    engine.step(options.dt);
+  }
+  if (!options.screenshot.empty() && !Graphics::saveScreenshot(options.screenshot, &result.error)) {
+    if (!gl) result.error += " (" + why + ")";
+    result.ok = false;
+  }
+  return result;
+}
+
+}  // namespace pl

@@ -1,0 +1,33 @@
+#pragma once
+// The headless backend's loop: fixed time step, input from a script, rendering on Mesa's software
+// GL without a display when it is there (else the null device: logic still runs), and a PNG of the
+// last frame on request.
+#include <optional>
+#include <string>
+
+#include "engine/core/InputScript.h"
+
+namespace pl {
+
+class Engine;
+
+struct HeadlessOptions {
+  int frames = 1;
+  float dt = 1.0f / 60.0f;
+  int width = 1280, height = 720;
+  std::optional<InputScript> input;
+  std::string screenshot;  // empty: none
+  bool mobile = false;
+};
+
+struct HeadlessResult {
+  bool ok = true;
+  bool hadGL = false;
+  std::string error;  // why ok is false (e.g. a screenshot without GL)
+  std::string device;
+};
+
+// Steps the engine's loaded scene `frames` times (stopping early when the game quits).
+HeadlessResult runHeadless(Engine& engine, const HeadlessOptions& options);
+
+}  // namespace pl

@@ -1,0 +1,135 @@
+// Render components drawing on a real context: lights, hooks inside a camera's rectangle.
+#include <gtest/gtest.h>
+
+#include "Golden.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Object.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Immediate.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderers.h"
+
+namespace pl {
+namespace {
+
+class SceneGl : public test::GlFixture {
+ protected:
+  void SetUp() override {
+    test::GlFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    installRenderer(engine);
+  }
+  Camera* camera(float depth) {
+    Object* o = engine.scene().createObject("Camera");
+    o->setLocalPosition({0, 0, -10});
+    auto* c = o->addComponent<Camera>();
+    c->depth = depth;
+    c->orthographicSize = 1;
+    c->backgroundColor = Color{0, 0, 0, 1};
+    return c;
+  }
+  Engine engine{EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt}};
+};
+
+TEST_F(SceneGl, TheFirstEnabledLightLightsVertexLitMeshes) {
+  camera(0);
+  auto mesh = std::make_shared<Mesh>();
+  mesh->positions = {{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}};
+  mesh->normals.assign(4, Vec3(0, 0, -1));  // facing the camera
+  mesh->colors.assign(4, Color32{200, 100, 50, 255});
+  mesh->indices = {0, 1, 2, 0, 2, 3};
+  Object* quad = engine.scene().createObject("Terrain");
+  quad->addComponent<MeshFilter>()->setMesh(mesh);
+  quad->addComponent<MeshRenderer>()->setSharedMaterial(std::make_shared<Material>(Shader::find("VertexLit")));
+
+  Object* sun = engine.scene().createObject("Directional Light");
+  auto* light = sun->addComponent<Light>();  // forward +z: shines onto the quad's front
+  light->color = Color{0.5f, 0.5f, 0.5f, 1};
+  light->ambientColor = Color{0.25f, 0.25f, 0.25f, 1};
+  Object* head = engine.scene().createObject("Camera Light");
+  head->setLocalRotation(eulerDegrees({0, 180, 0}));  // shines from behind the quad
+  auto* headlight = head->addComponent<Light>();
+  headlight->ambientColor = Color{0.1f, 0.1f, 0.1f, 1};
+  headlight->setEnabled(false);
+
+  auto centre = [&] {
+    engine.step(0.02f);
+    return screen().at(32, 32);
+  };
+  const Color32 lit = centre();
+  EXPECT_NEAR(lit.r, 200 * 0.75, 2);
+  EXPECT_NEAR(lit.g, 100 * 0.75, 2);
+  light->setEnabled(false);
+  headlight->setEnabled(true);
+  EXPECT_NEAR(centre().r, 200 * 0.1, 2) << "lit from behind: ambient only";
+  headlight->setEnabled(false);
+  EXPECT_EQ(centre().r, 200) << "no light: vertex colours as they are";
+}
+
+// Draws an immediate-mode triangle over the whole 2D frame after its camera, as a post-render
+// effect does, and copies the camera's rectangle into a texture first.
+class FillAfterRender : public Component, public PostRenderHook {
+  PL_COMPONENT(FillAfterRender)
+ public:
+  static void describe(Describe<FillAfterRender>&) {}
+  std::shared_ptr<Material> material;
+  Texture2D copy{1, 1};
+  void onPostRender() override {
+    const FloatRect r = object().getComponent<Camera>()->pixelRect();
+    copy.resize(static_cast<int>(r.width), static_cast<int>(r.height));
+    copy.readPixels(static_cast<int>(r.x), static_cast<int>(r.y), copy.width(), copy.height(), 0, 0);
+    Immediate::pushMatrix();
+    Immediate::loadOrtho();
+    Immediate::setPass(*material);
+    Immediate::begin(Immediate::Mode::Triangles);
+    Immediate::color(Color{1, 1, 1, 1});
+    Immediate::vertex3(0, 0, 0);
+    Immediate::vertex3(1, 0, 0);
+    Immediate::vertex3(0, 1, 0);
+    Immediate::end();
+    Immediate::popMatrix();
+  }
+};
+
+TEST_F(SceneGl, PostRenderHooksDrawInsideTheCamerasRectangle) {
+  Camera* right = camera(0);
+  right->rect = Vec4(0.5f, 0, 0.5f, 1);
+  right->backgroundColor = Color{0, 0, 1, 1};
+  auto* hook = right->object().addComponent<FillAfterRender>();
+  hook->material = std::make_shared<Material>(Shader::find("Unlit"));
+  engine.step(0.02f);
+  const Image img = screen();
+  EXPECT_EQ(img.at(10, 10), (Color32{0, 0, 0, 255})) << "left half: untouched, cleared by the screen";
+  EXPECT_EQ(img.at(34, 2), (Color32{255, 255, 255, 255})) << "the triangle's corner at the rectangle's origin";
+  EXPECT_EQ(img.at(62, 60), (Color32{0, 0, 255, 255})) << "beyond the diagonal: the camera's clear colour";
+  EXPECT_EQ(hook->copy.width(), 32);
+  EXPECT_EQ(hook->copy.getPixel(16, 16), (Color32{0, 0, 255, 255})) << "the copy holds the camera's pixels";
+}
+
+// A 2x1-pixel sprite (left texel red, right texel white) at 1 pixel per unit is 2 x 1 world units;
+// the camera shows 2 x 2 units in 64 x 64 pixels, so the sprite spans the full width and the middle
+// half of the height, tinted, and flips on request.
+TEST_F(SceneGl, SpritesAreSizedByPixelsPerUnitTintedAndFlipped) {
+  camera(0);
+  auto tex = std::make_shared<Texture2D>(2, 1);
+  tex->setPixel(0, 0, Color32{255, 0, 0, 255});
+  tex->setPixel(1, 0, Color32{255, 255, 255, 255});
+  tex->setFilterMode(FilterMode::Point);
+  auto* sprite = engine.scene().createObject("Sprite")->addComponent<SpriteRenderer>();
+  sprite->setSprite(tex);
+  sprite->pixelsPerUnit = 1;  // 2 x 1 world units
+  sprite->color = Color{1, 1, 0, 1};
+  engine.step(0.02f);
+  Image img = screen();
+  EXPECT_EQ(img.at(20, 32), (Color32{255, 0, 0, 255})) << "left half: the red texel";
+  EXPECT_EQ(img.at(44, 32), (Color32{255, 255, 0, 255})) << "right half: white tinted yellow";
+  EXPECT_EQ(img.at(32, 10), (Color32{0, 0, 0, 255})) << "one unit tall: the bottom quarter is background";
+  sprite->flipX = true;
+  engine.step(0.02f);
+  img = screen();
+  EXPECT_EQ(img.at(20, 32), (Color32{255, 255, 0, 255}));
+  EXPECT_EQ(img.at(44, 32), (Color32{255, 0, 0, 255}));
+}
+
+}  // namespace
+}  // namespace pl
