@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "engine/render/TextRenderer.h"
 #include "run/PlayerController.h"
 #include "run/PortalCalls.h"
 
@@ -14,6 +15,8 @@ constexpr int kMedalScore = 24;
 
 void ScoreManager::describe(pl::Describe<ScoreManager>& d) {
   d.field("curScore", &ScoreManager::curScore).internal();
+  d.field("bestScoreText", &ScoreManager::bestScoreText);
+  d.field("lastScoreText", &ScoreManager::lastScoreText);
   d.field("topTabShowSpeed", &ScoreManager::topTabShowSpeed);
   d.field("lastBestScore", &ScoreManager::lastBestScore).internal();
   d.field("showTopTab", &ScoreManager::showTopTab).internal();
@@ -24,8 +27,13 @@ void ScoreManager::describe(pl::Describe<ScoreManager>& d) {
   d.op("PlayerFailed", &ScoreManager::PlayerFailed);
 }
 
+void ScoreManager::show(pl::TextRenderer* label, int value) {
+  if (label) label->text = std::to_string(value);
+}
+
 void ScoreManager::create() {
   const int best = engine().prefs().getInt(highestKey(engine().sceneName()));
+  show(bestScoreText.get(), best);
   lastBestScore = best;
 }
 
@@ -34,7 +42,9 @@ void ScoreManager::AddPoints(int points) {
   showTopTab = true;
 }
 
-void ScoreManager::update() {}
+void ScoreManager::update() {
+  if (lastBestScore < curScore && !isEasterEgg) show(bestScoreText.get(), curScore);
+}
 
 bool ScoreManager::anyPlayerInAutoPilot() const {
   for (const PlayerController* p : scene().findAll<PlayerController>())
@@ -76,9 +86,11 @@ void ScoreManager::PlayerFailed() {
     }
     // Written at once, so a best score survives the game being closed right after the run.
     if (changed) prefs.flush();
+    show(bestScoreText.get(), prefs.getInt(highestKey(level)));
     submitToPortals(level);
   }
   lastBestScore = prefs.getInt(highestKey(level));
+  show(lastScoreText.get(), curScore);
   curScore = 0;
   showTopTab = false;
 }

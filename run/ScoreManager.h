@@ -10,6 +10,10 @@
 #include "run/PortalSettings.h"
 #include "run/RunEvents.h"
 
+namespace pl {
+class TextRenderer;
+}
+
 namespace game {
 
 class ScoreManager : public pl::Component, public IFailureResponder, public IStartGameResponder {
@@ -17,6 +21,8 @@ class ScoreManager : public pl::Component, public IFailureResponder, public ISta
 
  public:
   int curScore = 0;
+  pl::Ref<pl::TextRenderer> bestScoreText;  // the level's best, in the world
+  pl::Ref<pl::TextRenderer> lastScoreText;  // the last finished run's score
   float topTabShowSpeed = 100.0f;  // UI units per second
   int lastBestScore = 0;           // the stored best as of the start of the current run
   bool showTopTab = false;
@@ -38,6 +44,7 @@ class ScoreManager : public pl::Component, public IFailureResponder, public ISta
 
  private:
   bool anyPlayerInAutoPilot() const;
+  static void show(pl::TextRenderer* label, int value);
   void submitToPortals(const std::string& level);
 };
 

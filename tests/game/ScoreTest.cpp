@@ -116,8 +116,9 @@ struct Storage : ArenaFixture {
     // No tutorial slow-down, which would keep a first run short of the wall.
     state().playerTemplate->getComponent<game::PlayerController>()->tutorialDistance = 0.0f;
     if (!engine.scene().find("Wall")) {  // the levels' own walls are farther off
-      auto* box = engine.scene().createObject("Wall")->addComponent<pl::BoxCollider2D>();
-      box->size = {1, 40};
+      pl::Object* wall = engine.scene().createObject("Wall");
+      wall->setPosition({100, 0, 0});
+      wall->addComponent<pl::BoxCollider2D>()->size = {1, 40};
     }
     if (withPortal) portal = engine.scene().createObject("Portal")->addComponent<PortalRecorder>();
     step(2);
@@ -137,6 +138,11 @@ struct Storage : ArenaFixture {
     stepUntil([&] { return player() && !player()->isAnimating; });
   }
   int pref(const std::string& key) const { return engine.prefs().getInt(key); }
+  // A world label's text, read through its reflected field.
+  std::string label(const char* name) const {
+    const pl::Component* c = engine.scene().find(std::string("Level/Labels/") + name)->getComponent("TextRenderer");
+    return c->typeInfo().findField("text")->write(c->reflectedSelf()).get<std::string>();
+  }
   bool has(const std::string& key) const { return engine.prefs().hasKey(key); }
 };
 
@@ -144,6 +150,7 @@ TEST_F(Storage, ARunEndingAtZeroStoresNothing) {
   playLevel("Arena", false);
   runEndingAt(0);
   EXPECT_TRUE(engine.prefs().values().empty());
+  EXPECT_EQ(label("Last"), "0");
   EXPECT_EQ(score().curScore, 0);
   EXPECT_FALSE(score().showTopTab);
 }
@@ -163,10 +170,21 @@ TEST_F(Storage, BestAndLowestAreKeptPerLevel) {
   EXPECT_EQ(pref("LowestScoreArena"), -5);
 }
 
-TEST_F(Storage, TheBestScoreIsReadBackWhenTheLevelLoads) {
+TEST_F(Storage, TheBestScoreIsReadBackWhenTheLevelLoadsAndANewBestShowsAtOnce) {
   engine.prefs().setInt("HighestScoreArena", 7);
   playLevel("Arena", false);
   EXPECT_EQ(score().lastBestScore, 7);
+  EXPECT_EQ(label("Best"), "7");
+  pressKey(pl::Key::Space);
+  score().AddPoints(7);
+  step();
+  EXPECT_EQ(label("Best"), "7");
+  score().AddPoints(1);
+  step();
+  EXPECT_EQ(label("Best"), "8") << "a new best is shown while the run goes on";
+  runEndingAt(-3);
+  EXPECT_EQ(label("Last"), "-3");
+  EXPECT_EQ(label("Best"), "7") << "the stored best, as the run did not keep its points";
 }
 
 TEST_F(Storage, AnAutoPilotRunIsShownButNeverStoredNorSubmitted) {
@@ -176,12 +194,15 @@ TEST_F(Storage, AnAutoPilotRunIsShownButNeverStoredNorSubmitted) {
   ASSERT_TRUE(player()->isEasterEgg);
   score().AddPoints(30);
   EXPECT_TRUE(score().showTopTab) << "its points show on the tab";
+  step();
+  EXPECT_EQ(label("Best"), "0") << "the best label does not follow an auto-pilot run";
   pl::Ref<game::PlayerController> pilot = player();
   pressKey(pl::Key::Escape);
   EXPECT_FALSE(pilot);
   EXPECT_TRUE(engine.prefs().values().empty());
   EXPECT_TRUE(portal->calls.empty());
   EXPECT_EQ(score().curScore, 0);
+  EXPECT_EQ(label("Last"), "30");
 }
 
 struct Submission {
