@@ -10,8 +10,9 @@ rm -rf "$stage" && mkdir -p "$stage"
 for d in nlohmann glm hwy stb; do
   [ -e "/usr/include/$d" ] && ln -s "/usr/include/$d" "$stage/$d"
 done
+# The desktop and headless backends are the only sources the web build replaces.
 mapfile -t sources < <(find engine noise voxel run ui effects -name '*.cpp' 2>/dev/null \
-  | grep -v -E '^engine/platform/(desktop|headless)/|/gl/|Gl[A-Z][A-Za-z]*\.cpp$|Desktop|Egl' | sort)
+  | grep -v -E '^engine/platform/(desktop|headless)/' | sort)
 if [ ${#sources[@]} -eq 0 ]; then echo "web-compile-check: no sources"; exit 0; fi
 out="build/web-objects"
 mkdir -p "$out"

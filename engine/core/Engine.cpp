@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -148,6 +149,17 @@ void Engine::deliverPageCallback(const std::string& objectName, const std::strin
   }
 }
 
+int Engine::addFrameService(std::function<void(Engine&)> service) {
+  frameServices_.emplace_back(nextServiceId_, std::move(service));
+  return nextServiceId_++;
+}
+
+void Engine::removeFrameService(int id) {
+  frameServices_.erase(std::remove_if(frameServices_.begin(), frameServices_.end(),
+                                      [id](const auto& s) { return s.first == id; }),
+                       frameServices_.end());
+}
+
 void Engine::step(float dt) {
   time_.advance(dt);
   input_.beginFrame();
@@ -156,6 +168,9 @@ void Engine::step(float dt) {
   routines_.resumeAll();
   scene_->runLateUpdates();
   if (renderHook_) renderHook_();
+  // Copy: a service may add or remove services.
+  const auto services = frameServices_;
+  for (const auto& [id, service] : services) service(*this);
   scene_->freeDestroyed();
   if (pendingScene_) {
     const std::string next = *pendingScene_;

@@ -5,7 +5,8 @@
 //   1. input events become this frame's input state
 //   2. creation steps of components not yet created (objects loaded or copied earlier)
 //   3. per-frame steps   4. routines resume   5. late per-frame steps
-//   6. the render hook (cameras, effects, canvas, immediate-mode GUI)
+//   6. the render hook (cameras, effects, canvas, immediate-mode GUI), then the frame services
+//      (audio streaming and other per-frame work of the platform's layers), in the order added
 //   7. deferred destructions, then a requested scene load
 #include <functional>
 #include <map>
@@ -84,6 +85,9 @@ class Engine {
   // Runs one frame of the given duration.
   void step(float dt);
   void setRenderHook(std::function<void()> hook) { renderHook_ = std::move(hook); }
+  // Called every frame after rendering; returns an id for removeFrameService.
+  int addFrameService(std::function<void(Engine&)> service);
+  void removeFrameService(int id);
 
  private:
   EngineConfig config_;
@@ -103,6 +107,8 @@ class Engine {
   int sceneIndex_ = -1;
   std::optional<std::string> pendingScene_;
   std::function<void()> renderHook_;
+  std::vector<std::pair<int, std::function<void(Engine&)>>> frameServices_;
+  int nextServiceId_ = 1;
 };
 
 }  // namespace pl

@@ -19,7 +19,8 @@ HeadlessResult runHeadless(Engine& engine, const HeadlessOptions& options) {
   engine.app().isMobile = options.mobile;
   engine.app().screenWidth = options.width;
   engine.app().screenHeight = options.height;
-  for (int i = 0; i < options.frames && !engine.app().quitRequested; ++i) {
+  if (options.load) options.load();
+  while (!engine.app().quitRequested && (!options.frames || engine.time().frame < *options.frames)) {
     if (options.input) options.input->feed(engine.time().frame + 1, engine.input());
     engine.step(options.dt);
   }

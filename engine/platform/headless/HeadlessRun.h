@@ -2,6 +2,8 @@
 // The headless backend's loop: fixed time step, input from a script, rendering on Mesa's software
 // GL without a display when it is there (else the null device: logic still runs), and a PNG of the
 // last frame on request.
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,12 +14,15 @@ namespace pl {
 class Engine;
 
 struct HeadlessOptions {
-  int frames = 1;
+  std::optional<std::uint64_t> frames = 1;  // empty: run until the game quits
   float dt = 1.0f / 60.0f;
   int width = 1280, height = 720;
   std::optional<InputScript> input;
   std::string screenshot;  // empty: none
   bool mobile = false;
+  // Called once the renderer is installed, before the first frame (loads the first scene, whose
+  // materials and shaders need the renderer's asset paths). DataErrors pass through.
+  std::function<void()> load;
 };
 
 struct HeadlessResult {

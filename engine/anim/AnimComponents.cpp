@@ -1,0 +1,15 @@
+#include "engine/anim/AnimComponents.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/TimelinePlayer.h"
+#include "engine/core/ComponentRegistry.h"
+
+namespace pl {
+
+void registerAnimComponents() {
+  auto& r = ComponentRegistry::instance();
+  r.add<TimelinePlayer>();
+  r.add<Animator>();
+}
+
+}  // namespace pl

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace pl {
+
+// Adds MusicPlayer to the component registry (scene data names it).
+void registerAudioComponents();
+
+}  // namespace pl

@@ -1,0 +1,145 @@
+#include "engine/ui/Gui.h"
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/render/Font.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Mesh.h"
+#include "engine/ui/UiPainter.h"
+
+namespace pl {
+namespace {
+
+struct CachedText {
+  Mesh glyphs;
+  float size = 0;
+  std::uint64_t used = 0;
+};
+
+struct GuiState {
+  Engine* engine = nullptr;  // set only while a GUI frame runs
+  std::uint64_t frame = 0;
+  float fontSize = 14.0f;
+  std::vector<FloatRect> buttons;      // this frame's, bottom-left pixels
+  std::vector<FloatRect> lastButtons;  // the previous GUI frame's
+  const Engine* lastEngine = nullptr;
+  std::uint64_t lastFrame = 0;
+  // Overlay texts change little from frame to frame: keep their glyphs while they are drawn.
+  std::map<std::pair<std::string, bool>, CachedText> texts;
+  bool fontMissingTold = false;
+};
+GuiState& gs() {
+  static GuiState s;
+  return s;
+}
+
+bool contains(const FloatRect& r, Vec2 p) { return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height; }
+
+FloatRect fromTopLeft(const FloatRect& r) {
+  return FloatRect{r.x, static_cast<float>(Graphics::screenHeight()) - r.y - r.height, r.width, r.height};
+}
+
+void drawText(const FloatRect& px, const std::string& text, bool centred, const Color& color) {
+  UiPainter& painter = uiPainter();
+  if (!painter.active() || text.empty()) return;
+  GuiState& s = gs();
+  std::string err;
+  const std::shared_ptr<Font>& font = Font::defaultFont(&err);
+  if (!font) {
+    if (!s.fontMissingTold) warn("GUI text is not drawn: " + err);
+    s.fontMissingTold = true;
+    return;
+  }
+  CachedText& t = s.texts[{text, centred}];
+  if (t.size != s.fontSize || t.glyphs.indices.empty()) {
+    font->buildMesh(text, s.fontSize, centred ? TextAlign::Center : TextAlign::Left, TextVAlign::Middle,
+                    Color32{255, 255, 255, 255}, t.glyphs);
+    t.size = s.fontSize;
+  }
+  t.used = s.frame;
+  const float pad = 2.0f;
+  const Vec2 origin(std::round(centred ? px.x + px.width * 0.5f : px.x + pad), std::round(px.y + px.height * 0.5f));
+  painter.text(*font, t.glyphs, origin, color);
+}
+
+}  // namespace
+
+void Gui::label(const FloatRect& rect, const std::string& text) {
+  if (!gs().engine) return;
+  drawText(fromTopLeft(rect), text, false, Color{1, 1, 1, 1});
+}
+
+bool Gui::button(const FloatRect& rect, const std::string& text) {
+  GuiState& s = gs();
+  if (!s.engine) return false;
+  const FloatRect px = fromTopLeft(rect);
+  s.buttons.push_back(px);
+  const Input& in = s.engine->input();
+  const bool over = contains(px, in.mousePosition());
+  bool pressed = in.mouseButtonDown() && over;
+  bool touched = false;
+  for (const Touch& t : in.touches())
+    if (contains(px, t.position)) {
+      touched = true;
+      if (t.phase == TouchPhase::Began) pressed = true;
+    }
+
+  UiPainter& painter = uiPainter();
+  if (painter.active()) {
+    const bool held = (over && in.mouseButtonHeld()) || touched;
+    const Color fill = held ? Color{0.42f, 0.42f, 0.48f, 0.95f} : over ? Color{0.3f, 0.3f, 0.35f, 0.9f} : Color{0.16f, 0.16f, 0.19f, 0.85f};
+    painter.quad(px, Color{0.55f, 0.55f, 0.6f, 0.9f});
+    painter.quad(FloatRect{px.x + 1, px.y + 1, px.width - 2, px.height - 2}, fill);
+    drawText(px, text, true, Color{1, 1, 1, 1});
+  }
+  return pressed;
+}
+
+float Gui::fontSize() { return gs().fontSize; }
+void Gui::setFontSize(float pixels) {
+  if (pixels > 0) gs().fontSize = pixels;
+}
+float Gui::screenWidth() { return static_cast<float>(Graphics::screenWidth()); }
+float Gui::screenHeight() { return static_cast<float>(Graphics::screenHeight()); }
+
+void Gui::runFrame(Engine& engine) {
+  GuiState& s = gs();
+  s.engine = &engine;
+  s.frame = engine.time().frame;
+  s.buttons.clear();
+  UiPainter& painter = uiPainter();
+  painter.begin();
+  for (GuiHandler* h : engine.scene().findAll<GuiHandler>()) {
+    const auto* c = dynamic_cast<const Component*>(h);
+    if (c && !c->enabled()) continue;
+    try {
+      h->onGUI();
+    } catch (const std::exception& e) {
+      // As with the other steps: one failing overlay must not take the frame down.
+      warn(std::string("onGUI of ") + (c ? c->typeName() + " on '" + c->object().name() + "'" : "a handler") +
+           " failed: " + e.what());
+    }
+  }
+  painter.end();
+  for (auto it = s.texts.begin(); it != s.texts.end();) it = it->second.used == s.frame ? std::next(it) : s.texts.erase(it);
+  s.lastButtons.swap(s.buttons);
+  s.lastEngine = &engine;
+  s.lastFrame = s.frame;
+  s.engine = nullptr;
+}
+
+bool Gui::coveredLastFrame(const Engine& engine, Vec2 point) {
+  const GuiState& s = gs();
+  // The previous frame's buttons, or this frame's once its GUI has run.
+  if (s.lastEngine != &engine || engine.time().frame > s.lastFrame + 1) return false;
+  for (const FloatRect& r : s.lastButtons)
+    if (contains(r, point)) return true;
+  return false;
+}
+
+}  // namespace pl
