@@ -2,7 +2,9 @@
 #include <cmath>
 
 #include "engine/core/Scene.h"
+#include "engine/ui/Canvas.h"
 #include "run/DangerIndicators.h"
+#include "run/MoveTowards.h"
 #include "run/PlayerController.h"
 
 namespace game {
@@ -63,10 +65,29 @@ void DangerIndicator::describe(pl::Describe<DangerIndicator>& d) {
   d.field("vertical", &DangerIndicator::vertical);
   d.field("dangerLevel", &DangerIndicator::dangerLevel).internal();
   d.field("flashPhase", &DangerIndicator::flashPhase).internal();
+  d.field("canvasGroup", &DangerIndicator::canvasGroup).internal();
+  d.field("rectTransform", &DangerIndicator::rectTransform).internal();
+}
+
+void DangerIndicator::create() {
+  canvasGroup = object().getComponent<pl::CanvasGroup>();
+  rectTransform = object().getComponent<pl::RectTransform>();
 }
 
 void DangerIndicator::update() {
   const float step = dt();
+  const float d = dangerLevel;
+  if (canvasGroup) {
+    const float target = (0.2f + 0.8f * flashPhase) * d;
+    canvasGroup->alpha = pl::moveTowards(canvasGroup->alpha, target, alphaChangeSpeed * step);
+  }
+  if (rectTransform) {
+    // The size relative to the anchors; one axis follows the danger, the other stays.
+    const pl::Vec2 size = rectTransform->sizeDelta;
+    const float edge = minEdgeSize + (maxEdgeSize - minEdgeSize) * d;
+    const pl::Vec2 target = vertical ? pl::Vec2(size.x, edge) : pl::Vec2(edge, size.y);
+    rectTransform->sizeDelta = moveTowards(size, target, sizeChangeSpeed * step);
+  }
   const float rate = flashSpeedMin + (flashSpeedMax - flashSpeedMin) * dangerLevel;
   const float phase = flashPhase + step * rate;
   flashPhase = phase - std::floor(phase);

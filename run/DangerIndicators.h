@@ -5,6 +5,11 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
+namespace pl {
+class CanvasGroup;
+class RectTransform;
+}  // namespace pl
+
 namespace game {
 
 // A bar on a UI element with an alpha group: fades in, grows and flashes faster as its danger
@@ -22,10 +27,13 @@ class DangerIndicator : public pl::Component {
   bool vertical = false;       // true: the danger drives the height, else the width
   float dangerLevel = 0.0f;    // written by the manager every frame
   float flashPhase = 0.0f;
+  pl::Ref<pl::CanvasGroup> canvasGroup;      // found at creation on the same object
+  pl::Ref<pl::RectTransform> rectTransform;  // the element's own rectangle
 
   static void describe(pl::Describe<DangerIndicator>& d);
 
  protected:
+  void create() override;
   void update() override;
 };
 

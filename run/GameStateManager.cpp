@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "effects/WarpPlaneMaterialPropertySetter.h"
+#include "engine/anim/TimelinePlayer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
@@ -20,6 +21,7 @@ constexpr int kWarpDeformations = 7;  // deformation targets 0 to 6 of the warp 
 }  // namespace
 
 void GameStateManager::describe(pl::Describe<GameStateManager>& d) {
+  d.field("playableDirector", &GameStateManager::playableDirector);
   d.field("playerTemplate", &GameStateManager::playerTemplate);
   d.field("playerSpawnPoint", &GameStateManager::playerSpawnPoint);
   d.field("camShaker", &GameStateManager::camShaker);
@@ -66,6 +68,7 @@ void GameStateManager::SpawnPlayer() {
 
 void GameStateManager::GameStarted() {
   if (warpPlaneMaterialSetter) warpPlaneMaterialSetter->setEnabled(true);
+  if (playableDirector) playableDirector->Play();
   isPlaying = true;
   if (chooseLevelButtons) chooseLevelButtons->Hide();
 }
@@ -78,6 +81,7 @@ void GameStateManager::Failed() {
 
 void GameStateManager::PlayerFailed() {
   if (warpPlaneMaterialSetter) warpPlaneMaterialSetter->setEnabled(false);
+  if (playableDirector) playableDirector->Stop();
   isPlaying = false;
 }
 

@@ -13,6 +13,7 @@ class CameraShaker;
 class GlowEffect;
 class Material;
 class SkinnedMeshRenderer;
+class TimelinePlayer;
 }  // namespace pl
 
 namespace game {
@@ -24,6 +25,7 @@ class GameStateManager : public pl::Component, public IStartGameResponder, publi
   PL_COMPONENT(GameStateManager)
 
  public:
+  pl::Ref<pl::TimelinePlayer> playableDirector;  // the run's timeline, which animates the screen
   pl::Ref<pl::Object> playerTemplate;
   pl::Ref<pl::Object> playerSpawnPoint;
   pl::Ref<pl::CameraShaker> camShaker;

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Renderers.h"
+#include "engine/ui/EventSystem.h"
 #include "run/GameStateManager.h"
 #include "run/PlayerCasts.h"
 #include "run/RunEvents.h"
@@ -120,9 +121,10 @@ bool PlayerController::startInput() const {
   const pl::Input& in = e.input();
   if (e.app().isMobile) {
     const auto& touches = in.touches();
-    return !touches.empty() && touches.front().phase == pl::TouchPhase::Began;
+    return !touches.empty() && touches.front().phase == pl::TouchPhase::Began &&
+           !pl::isTouchOverUI(e, touches.front().id);
   }
-  return in.mouseButtonDown() || in.keyDown(pl::Key::Space);
+  return (in.mouseButtonDown() && !pl::isPointerOverUI(e)) || in.keyDown(pl::Key::Space);
 }
 
 void PlayerController::waitForStart(float now) {

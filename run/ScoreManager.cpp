@@ -3,7 +3,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/render/TextRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Widgets.h"
 #include "run/PlayerController.h"
+#include "run/MoveTowards.h"
 #include "run/PortalCalls.h"
 
 namespace game {
@@ -15,6 +18,8 @@ constexpr int kMedalScore = 24;
 
 void ScoreManager::describe(pl::Describe<ScoreManager>& d) {
   d.field("curScore", &ScoreManager::curScore).internal();
+  d.field("scoreTopTab", &ScoreManager::scoreTopTab);
+  d.field("scoreTopTabText", &ScoreManager::scoreTopTabText);
   d.field("bestScoreText", &ScoreManager::bestScoreText);
   d.field("lastScoreText", &ScoreManager::lastScoreText);
   d.field("topTabShowSpeed", &ScoreManager::topTabShowSpeed);
@@ -39,10 +44,15 @@ void ScoreManager::create() {
 
 void ScoreManager::AddPoints(int points) {
   curScore += points;
+  if (scoreTopTabText) scoreTopTabText->text = std::to_string(curScore);
   showTopTab = true;
 }
 
 void ScoreManager::update() {
+  if (scoreTopTab) {
+    const pl::Vec2 target = showTopTab ? pl::Vec2(0.0f, 0.0f) : pl::Vec2(0.0f, 100.0f);
+    scoreTopTab->anchoredPosition = moveTowards(scoreTopTab->anchoredPosition, target, topTabShowSpeed * dt());
+  }
   if (lastBestScore < curScore && !isEasterEgg) show(bestScoreText.get(), curScore);
 }
 

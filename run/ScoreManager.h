@@ -11,8 +11,10 @@
 #include "run/RunEvents.h"
 
 namespace pl {
+class Label;
+class RectTransform;
 class TextRenderer;
-}
+}  // namespace pl
 
 namespace game {
 
@@ -21,6 +23,8 @@ class ScoreManager : public pl::Component, public IFailureResponder, public ISta
 
  public:
   int curScore = 0;
+  pl::Ref<pl::RectTransform> scoreTopTab;  // slides in with the run's first point
+  pl::Ref<pl::Label> scoreTopTabText;
   pl::Ref<pl::TextRenderer> bestScoreText;  // the level's best, in the world
   pl::Ref<pl::TextRenderer> lastScoreText;  // the last finished run's score
   float topTabShowSpeed = 100.0f;  // UI units per second

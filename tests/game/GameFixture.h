@@ -7,7 +7,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/components/CoreComponents.h"
+#include "engine/anim/AnimComponents.h"
+#include "engine/audio/AudioComponents.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/UiSystem.h"
 #include "run/GameComponents.h"
 #include "run/PlayerController.h"
 
@@ -28,8 +31,12 @@ struct GameFixture : ::testing::Test {
     pl::registerCoreComponents();
     pl::registerRenderComponents();
     pl::registerPhysics2DComponents();
+    pl::registerUiComponents();
+    pl::registerAnimComponents();
+    pl::registerAudioComponents();
     game::registerGameComponents();
     pl::installRenderer(engine);
+    pl::installUi();
     engine.loadBuildList();
   }
 

@@ -56,7 +56,7 @@ TEST_F(Run, SpawnsGrowsInStartsFailsAndRespawnsInOrder) {
       << "the next player exists when PlayerFailed is delivered but has not run its creation step";
   EXPECT_NE(engine.scene().findByName("PlayerFailParticles"), nullptr);
   EXPECT_EQ(first<pl::CameraShaker>()->activeShakes(), 1u);
-  EXPECT_TRUE(first<game::UIShowHide>()->IsShown()) << "the level-choice panel shows at a failure";
+  EXPECT_TRUE(state().chooseLevelButtons->IsShown()) << "the level-choice panel shows at a failure";
   EXPECT_FALSE(state().isPlaying);
   EXPECT_FALSE(first<game::WarpPlaneMaterialPropertySetter>()->enabled());
 
