@@ -1,6 +1,7 @@
 // Each level played end to end, headless.
-#include "GameFixture.h"
+#include "ArenaFixture.h"
 
+#include "engine/core/InputScript.h"
 #include "run/ScoreManager.h"
 
 using namespace gametest;
@@ -42,5 +43,31 @@ TEST_P(Level, AutoPilotLapsForAMinuteWithoutTouchingAWallAndStoresNothing) {
 INSTANTIATE_TEST_SUITE_P(AllLevels, Level,
                          ::testing::Values("SquareScene", "TriangleScene", "PentagonScene", "HexagonScene"),
                          [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
+
+namespace {
+
+// A person's play of the Square level, recorded as an input script for the runner's --input:
+// one run forwards that scores a lap and then runs into a wall, and one that turns round at once,
+// laps backwards and runs into a wall at -1.
+TEST_F(GameFixture, TheRecordedSquarePlayShowsBothStoredScores) {
+  const pl::InputScript script = pl::InputScript::load(std::string(POLYLOOP_TEST_DATA_DIR) + "/../game/data/SquareDemo.input.json");
+  load("SquareScene");
+  auto* score = first<game::ScoreManager>();
+  std::vector<int> scores;  // every change of the score
+  auto* recorder = engine.scene().createObject("Recorder")->addComponent<EventRecorder>();
+  int last = 0;
+  while (engine.time().frame < 3010) {
+    script.feed(engine.time().frame + 1, engine.input());
+    step();
+    if (score->curScore != last) scores.push_back(last = score->curScore);
+  }
+  EXPECT_EQ(scores, (std::vector<int>{1, 0, -1, 0})) << "a lap each way, each run ended by a wall";
+  EXPECT_EQ(recorder->events, (std::vector<std::string>{"spawned 1/1", "started 1/1", "failed 2/1", "spawned 1/1", "started 1/1",
+                                                        "failed 2/1", "spawned 1/1"}));
+  EXPECT_EQ(engine.prefs().getInt("HighestScoreSquareScene"), 1);
+  EXPECT_EQ(engine.prefs().getInt("LowestScoreSquareScene"), -1);
+}
 
 }  // namespace
