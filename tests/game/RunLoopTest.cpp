@@ -168,9 +168,10 @@ TEST_F(Run, AutoPilotStartsTheFrameAfterTheSequenceAndEscapeFailsOnce) {
   EXPECT_EQ(recorder->events.back(), "started 1/1");
 
   step(10);
+  pl::Ref<game::PlayerController> pilot = p;
   wallAhead(0.05f);  // touched in this very frame as well
   pressKey(pl::Key::Escape);
-  EXPECT_TRUE(p->hasFailed());
+  EXPECT_FALSE(pilot) << "failed and destroyed";
   step(3);
   int failures = 0;
   for (const std::string& e : recorder->events) failures += e.rfind("failed", 0) == 0 ? 1 : 0;
