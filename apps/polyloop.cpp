@@ -17,6 +17,7 @@
 #include "engine/platform/desktop/DesktopRun.h"
 #include "engine/platform/headless/HeadlessRun.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/UiSystem.h"
 
 #ifndef POLYLOOP_ASSET_DIR
 #define POLYLOOP_ASSET_DIR "assets"
@@ -41,6 +42,7 @@ void registerAll() {
   pl::registerPhysics2DComponents();
   pl::registerAnimComponents();
   pl::registerAudioComponents();
+  pl::registerUiComponents();
 }
 
 void loadFirstScene(pl::Engine& engine, const pl::RunnerOptions& options) {
@@ -70,7 +72,11 @@ int run(const pl::RunnerOptions& options) {
   pl::AudioSystem audio(pl::AudioConfig{!options.headless});
   engine.addFrameService([&audio](pl::Engine& e) { audio.update(e); });
 
-  const auto load = [&engine, &options] { loadFirstScene(engine, options); };
+  // The platform installs the renderer, then calls this: the UI draws on top of its frame.
+  const auto load = [&engine, &options] {
+    pl::installUi();
+    loadFirstScene(engine, options);
+  };
   int status = 0;
   bool ranDesktop = false;
   if (!options.headless) {
