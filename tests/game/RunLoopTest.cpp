@@ -234,3 +234,44 @@ TEST_F(Calm, NothingRelaxesDuringARun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Calm, DeformationWeightsFallAtAHundredPerSecond) {
+  loadArena();
+  auto mesh = std::make_shared<pl::Mesh>();
+  mesh->positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  mesh->indices = {0, 1, 2};
+  for (int i = 0; i < 8; ++i) mesh->blendShapes.push_back({std::to_string(i), std::vector<pl::Vec3>(3, pl::Vec3(0.1f)), {}});
+  pl::SkinnedMeshRenderer& plane = *state().warpPlaneRenderer;
+  plane.setMesh(mesh);
+  step();
+  for (int i = 0; i < 8; ++i) plane.SetBlendShapeWeight(i, 100);
+  step(30);
+  EXPECT_NEAR(plane.GetBlendShapeWeight(0), 50, 1e-3f);
+  EXPECT_NEAR(plane.GetBlendShapeWeight(6), 50, 1e-3f);
+  EXPECT_EQ(plane.GetBlendShapeWeight(7), 100) << "only targets 0 to 6 belong to the warp";
+  step(31);
+  EXPECT_EQ(plane.GetBlendShapeWeight(3), 0.0f) << "100 reaches 0 after a second of rest";
+}
+
+TEST_F(Calm, TheWarpSetterWritesItsFieldsOnlyDuringARun) {
+  waitingPlayer();
+  auto& setter = *state().warpPlaneMaterialSetter;
+  setter.UpdateMaterial();
+  ASSERT_EQ(setter.materialTarget(), state().warpPlaneRenderer->sharedMaterial().get());
+  setter.targetInversionAmount = 0.7f;
+  setter.targetWhiteColor = {1, 0, 0, 1};
+  setter.scaleFactor = 2;
+  step();
+  EXPECT_EQ(warp().getFloat("_InversionAmount"), 0.0f) << "off between runs";
+  pressKey(pl::Key::Space);
+  step();
+  EXPECT_EQ(warp().getFloat("_InversionAmount"), 0.7f);
+  EXPECT_EQ(warp().getColor("_WhiteColor"), (pl::Color{1, 0, 0, 1}));
+  const float t = 1 + 4 + 2 * 2;  // plane scale 1: s = 1 + 4, T = s + 2 x scaleFactor
+  EXPECT_EQ(warp().getTextureScale("_MainTex"), pl::Vec2(t, t));
+  EXPECT_EQ(warp().getTextureOffset("_MainTex"), pl::Vec2(-(t - 1) / 2, -(t - 1) / 2));
+}
+
+}  // namespace
