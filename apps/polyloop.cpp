@@ -18,6 +18,7 @@
 #include "engine/platform/headless/HeadlessRun.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
+#include "run/GameComponents.h"
 #include "voxel/VoxelComponents.h"
 
 #ifndef POLYLOOP_ASSET_DIR
@@ -45,6 +46,7 @@ void registerAll() {
   pl::registerAudioComponents();
   pl::registerUiComponents();
   VoxelEngine::registerVoxelComponents();
+  game::registerGameComponents();
 }
 
 void loadFirstScene(pl::Engine& engine, const pl::RunnerOptions& options) {
