@@ -57,6 +57,28 @@ TEST_F(Runner, RunsTheFirstSceneHeadlessAndDumpsItsState) {
   EXPECT_EQ(d["objects"][2]["components"][0]["fields"]["degreesPerSecond"], 10.0) << "the template override";
 }
 
+TEST_F(Runner, HostSampleRespondsToClicksAndAnimates) {
+  // Clicks on the button (centre of a 1280x720 screen, 30 reference pixels up) and on the toggle.
+  std::ofstream(dir / "clicks.json") << R"({"events":[
+    {"frame":3,"mouse":"down","x":640,"y":396},{"frame":4,"mouse":"up","x":640,"y":396},
+    {"frame":6,"mouse":"down","x":640,"y":396},{"frame":7,"mouse":"up","x":640,"y":396},
+    {"frame":9,"mouse":"down","x":520,"y":240},{"frame":10,"mouse":"up","x":520,"y":240}]})";
+  const fs::path dump = dir / "dump.json";
+  const Result r = run("--headless --frames 60 --scene " + std::string(POLYLOOP_ASSET_DIR) + "/scenes/HostSample.json " +
+                       prefs() + " --input " + (dir / "clicks.json").string() + " --dump " + dump.string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::ifstream in(dump);
+  const nlohmann::json d = nlohmann::json::parse(in);
+  const std::string text = d.dump();
+  EXPECT_NE(text.find("Clicks: 2"), std::string::npos);
+  EXPECT_NE(text.find("Sound: on"), std::string::npos);
+  for (const auto& o : d["objects"])
+    if (o["name"] == "Orbiter") {
+      // One second into a 4 s loop from x = -5 to 5 and back: half way there.
+      EXPECT_NEAR(o["position"][0].get<double>(), 0.0, 0.2);
+    }
+}
+
 TEST_F(Runner, StopsWhenTheGameQuits) {
   const fs::path dump = dir / "dump.json";
   const Result r = run("--headless --frames 1000 " + prefs() + " --dump " + dump.string());
