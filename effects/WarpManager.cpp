@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "effects/WarpPlaneMaterialPropertySetter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
@@ -35,9 +36,7 @@ void WarpManager::create() {
   // material asset that other scenes share.
   if (warpPlaneRenderer) {
     warpPlaneRenderer->instanceMaterial();
-    // Named, not typed: the setter belongs to the run loop's side of the game.
-    if (pl::Component* setter = warpPlaneRenderer->object().getComponent("WarpPlaneMaterialPropertySetter"))
-      setter->invoke("UpdateMaterial");
+    if (auto* setter = warpPlaneRenderer->object().getComponent<WarpPlaneMaterialPropertySetter>()) setter->UpdateMaterial();
   }
   warpCamera = object().getComponent<pl::Camera>();
   if (engine().app().isMobile) {

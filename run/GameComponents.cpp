@@ -1,5 +1,6 @@
 #include "run/GameComponents.h"
 
+#include "effects/EffectsComponents.h"
 #include "effects/WarpPlaneMaterialPropertySetter.h"
 #include "engine/core/ComponentRegistry.h"
 #include "run/BeatPump.h"
@@ -30,6 +31,7 @@ void registerGameComponents() {
   r.add<UIShowHide>();
   r.add<ShowHideOnPlaying>();
   r.add<WarpPlaneMaterialPropertySetter>();
+  registerEffectsComponents();
 }
 
 }  // namespace game
