@@ -5,6 +5,8 @@
 //   BM_WarpFrame/STATE    fixed resolution states (the view image's side in the label)
 //   BM_WarpFrameAnimated  as during a run: shader amounts and deformation weights change every frame
 //   BM_WarpFrameNoGlow    native resolution without the glow image effect (phones)
+//   BM_LevelRun           a level scene (SquareScene) during a run: the real chain, timeline and cues
+//   BM_LevelAdaptive      the same level as a measured run, with where the adaptive resolution settles
 //   BM_AdaptiveSettle     a measured run: frames last as long as they really take, as on a desktop,
 //                         and the adaptive resolution decides; counters give where it settles
 #include <benchmark/benchmark.h>
@@ -17,7 +19,10 @@
 #include "effects/EffectsComponents.h"
 #include "effects/WarpManager.h"
 #include "effects/WarpPlaneMesh.h"
+#include "engine/anim/AnimComponents.h"
+#include "engine/audio/AudioComponents.h"
 #include "engine/core/Engine.h"
+#include "engine/core/components/CoreComponents.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/headless/HeadlessGL.h"
@@ -26,6 +31,13 @@
 #include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderers.h"
+#include "engine/ui/UiSystem.h"
+#include "run/GameComponents.h"
+
+namespace pl {
+// From engine/physics2d/Collider2D.h, whose ShapeKind clashes with engine/render's.
+void registerPhysics2DComponents();
+}  // namespace pl
 
 namespace {
 
@@ -187,6 +199,83 @@ void BM_AdaptiveSettle(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AdaptiveSettle)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// A level as the runner plays it, headless: the run starts with a Space press.
+struct LevelScene {
+  std::unique_ptr<HeadlessGLContext> gl;
+  std::unique_ptr<Engine> engine;
+  game::WarpManager* warp = nullptr;
+};
+
+bool startLevelRun(LevelScene& s, benchmark::State& state) {
+  std::string err;
+  s.gl = HeadlessGLContext::create(kWidth, kHeight, &err);
+  if (!s.gl) {
+    state.SkipWithError(err.c_str());
+    return false;
+  }
+  registerCoreComponents();
+  registerRenderComponents();
+  registerPhysics2DComponents();
+  registerUiComponents();
+  registerAnimComponents();
+  registerAudioComponents();
+  game::registerGameComponents();
+  s.engine = std::make_unique<Engine>(EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt});
+  installRenderer(*s.engine);
+  installUi();
+  s.engine->loadBuildList();
+  s.engine->loadSceneNow("SquareScene");
+  s.warp = s.engine->scene().findFirst<game::WarpManager>();
+  for (int i = 0; i < 60; ++i) s.engine->step(1.0f / 60.0f);
+  s.engine->input().queue({InputEvent::Type::KeyDown, Key::Space, {}, 0});
+  s.engine->step(1.0f / 60.0f);
+  s.engine->input().queue({InputEvent::Type::KeyUp, Key::Space, {}, 0});
+  return s.warp != nullptr;
+}
+
+void BM_LevelRun(benchmark::State& state) {
+  LevelScene s;
+  if (!startLevelRun(s, state)) return;
+  s.warp->fpsCheckCooldown = 1e9f;  // native resolution throughout
+  for (auto _ : state) {
+    s.engine->step(1.0f / 60.0f);
+    Graphics::finish();
+  }
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.SetLabel(stateName(*s.warp));
+}
+BENCHMARK(BM_LevelRun)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+void BM_LevelAdaptive(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    LevelScene s;
+    if (!startLevelRun(s, state)) return;
+    state.ResumeTiming();
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    float dt = 1.0f / 60.0f;
+    int frames = 0;
+    const double end = s.engine->time().clock + 20.0;
+    while (s.engine->time().clock < end) {
+      s.engine->step(dt);
+      Graphics::finish();
+      const auto now = Clock::now();
+      dt = std::chrono::duration<float>(now - last).count();
+      last = now;
+      ++frames;
+    }
+    state.counters["frames"] = frames;
+    state.counters["settled_super"] = s.warp->superSample ? 1 : 0;
+    state.counters["settled_factor"] = s.warp->sampleFactor;
+    state.counters["settled_side"] = s.warp->rt ? s.warp->rt->width() : 0;
+    state.counters["last_avg_fps"] = s.warp->curAvgFPS;
+    state.counters["rebuilds"] = s.warp->rebuildCount();
+    state.SetLabel(stateName(*s.warp));
+  }
+}
+BENCHMARK(BM_LevelAdaptive)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
