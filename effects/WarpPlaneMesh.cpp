@@ -56,11 +56,11 @@ constexpr Target kTargets[kWarpDeformationCount] = {{"bulge", bulge}, {"pinch", 
 }  // namespace
 
 float warpPlaneUvSlope(float calmAspect) {
-  // Across a screen of aspect A the warp camera sees A/2 world units either side of the centre,
-  // which on a plane of scale m = A + 5 is A / (2m) local units. With the calm tiling T = A + 11 the
-  // texture coordinate there is 0.5 + k T A / (2m); making that 1 gives the slope k.
+  // The warp camera sees half a world unit above and below the centre of a landscape screen (beside
+  // it on a portrait one), which on a plane of scale m = A + 5 is 1 / (2m) local units. With the calm
+  // tiling T = A + 11 the texture coordinate there is 0.5 + k T / (2m); making that 1 gives k = m / T.
   const float a = std::max(calmAspect, 1.0f);
-  return (a + 5.0f) / (a * (a + 11.0f));
+  return (a + 5.0f) / (a + 11.0f);
 }
 
 std::shared_ptr<pl::Mesh> buildWarpPlaneMesh(const WarpPlaneMeshOptions& options) {

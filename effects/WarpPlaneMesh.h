@@ -14,9 +14,10 @@
 //
 // Texture coordinates are linear in position and equal on both axes, so the picture is never
 // stretched. Their slope is chosen so that the calm tiling (T = m + 6 over a plane of scale m, offset
-// (1 - T) / 2) shows exactly the width of the view image across a screen of `calmAspect` (the
-// longer side over the shorter); other proportions show slightly more or less of it, always
-// centred.
+// (1 - T) / 2) shows the whole height of the view image across the shorter side of the screen: the
+// main camera's orthographic size is then half the height the player sees, as on a plain camera.
+// Along the longer side the view image continues in mirrored copies. The slope is exact for screens
+// of `calmAspect` (longer side over shorter); from 4:3 to 21:9 the zoom stays within 4% of it.
 #include <memory>
 
 #include "engine/core/Component.h"

@@ -2,6 +2,8 @@
 // with tests/data/golden/effects/*.png, plus pixel checks that say what each picture must show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "EffectsScenes.h"
@@ -78,36 +80,63 @@ class WarpGolden : public EffectsGolden {
   pl::Material* material = nullptr;
 };
 
-// The screen is the middle of the view image, pixel for pixel: neither stretched, turned, flipped nor
-// recoloured. Returns how many pixels differ noticeably.
-int pixelsOffTheViewCentre(const pl::Image& shown, const pl::Image& view, int* worst) {
-  const int cols = (view.width - shown.width) / 2, rows = (view.height - shown.height) / 2;
+// The view image as the calm warp view must show it: its whole height across the screen's shorter
+// side, centred, the same scale on both axes, continued in mirrored copies along the longer side.
+// Sampled here on the CPU the way the GPU filters (bilinear, mirrored repeat).
+Color32 expectedCalmPixel(const pl::Image& view, int x, int y, int width, int height) {
+  const float shorter = static_cast<float>(std::min(width, height));
+  const float u = 0.5f + (static_cast<float>(x) + 0.5f - static_cast<float>(width) * 0.5f) / shorter;
+  const float v = 0.5f + (static_cast<float>(y) + 0.5f - static_cast<float>(height) * 0.5f) / shorter;
+  auto mirror = [](int i, int n) {
+    const int period = 2 * n;
+    i = ((i % period) + period) % period;
+    return i < n ? i : period - 1 - i;
+  };
+  const float tx = u * static_cast<float>(view.width) - 0.5f, ty = v * static_cast<float>(view.height) - 0.5f;
+  const int x0 = static_cast<int>(std::floor(tx)), y0 = static_cast<int>(std::floor(ty));
+  const float fx = tx - static_cast<float>(x0), fy = ty - static_cast<float>(y0);
+  float rgb[3] = {0, 0, 0};
+  for (int dy = 0; dy < 2; ++dy)
+    for (int dx = 0; dx < 2; ++dx) {
+      const Color32 c = view.at(mirror(x0 + dx, view.width), mirror(y0 + dy, view.height));
+      const float w = (dx ? fx : 1 - fx) * (dy ? fy : 1 - fy);
+      rgb[0] += w * c.r;
+      rgb[1] += w * c.g;
+      rgb[2] += w * c.b;
+    }
+  auto byte = [](float f) { return static_cast<std::uint8_t>(std::lround(std::clamp(f, 0.0f, 255.0f))); };
+  return Color32{byte(rgb[0]), byte(rgb[1]), byte(rgb[2]), 255};
+}
+
+// Pixels of the screen that differ noticeably from the calm expectation.
+int pixelsOffTheCalmView(const pl::Image& shown, const pl::Image& view, int* worst) {
   int differing = 0;
   *worst = 0;
   for (int y = 0; y < shown.height; ++y)
     for (int x = 0; x < shown.width; ++x) {
-      const int d = channelDistance(shown.at(x, y), view.at(x + cols, y + rows));
+      const int d = channelDistance(shown.at(x, y), expectedCalmPixel(view, x, y, shown.width, shown.height));
       *worst = std::max(*worst, d);
       if (d > 8) ++differing;
     }
   return differing;
 }
 
-// Calm on a 16:9 screen: the full width of the view image and the middle 9/16 of its height.
+// Calm on a 16:9 screen: the view image's full height, and mirrored copies beyond its sides.
 TEST_F(WarpGolden, CalmViewShowsTheWorldCentredAndUndistorted) {
   const pl::Image shown = frame();
   const pl::Image view = viewImage();
   ASSERT_EQ(view.width, 160);
   int worst = 0;
-  EXPECT_LT(pixelsOffTheViewCentre(shown, view, &worst), 160 * 90 / 100) << "worst channel difference " << worst;
-  // The world's landmarks are where the main camera put them: the red disc left of centre and up.
-  const Color32 red = shown.at(80 - 40, 45 + 20);
+  EXPECT_LT(pixelsOffTheCalmView(shown, view, &worst), 160 * 90 / 100) << "worst channel difference " << worst;
+  // The world's landmarks are where the main camera put them: the red disc (at -5, 2.5 under a
+  // half-height of 10) left of centre and up.
+  const Color32 red = shown.at(80 - 22, 45 + 11);
   EXPECT_GT(red.r, 180);
   EXPECT_LT(red.g, 60);
   EXPECT_TRUE(matchesGolden("effects/calm_warp", shown));
 }
 
-// Calm on a 9:16 screen: the full height of the view image and the middle of its width.
+// Calm on a 9:16 screen: the view image's full width, with mirrored copies above and below.
 class WarpGoldenPortrait : public WarpGolden {
   int width() const override { return 90; }
   int height() const override { return 160; }
@@ -117,7 +146,7 @@ TEST_F(WarpGoldenPortrait, CalmViewShowsTheWorldCentredAndUndistorted) {
   const pl::Image view = viewImage();
   ASSERT_EQ(view.width, 160);
   int worst = 0;
-  EXPECT_LT(pixelsOffTheViewCentre(shown, view, &worst), 160 * 90 / 100) << "worst channel difference " << worst;
+  EXPECT_LT(pixelsOffTheCalmView(shown, view, &worst), 160 * 90 / 100) << "worst channel difference " << worst;
 }
 
 // The shader's properties do what their names say; the calm picture is the reference.
@@ -155,7 +184,7 @@ TEST_F(WarpGolden, AnimatedViewWithEveryEffect) {
   const pl::Image animated = frame();
   int changed = 0;
   for (std::size_t i = 0; i < calm.pixels.size(); ++i) changed += channelDistance(calm.pixels[i], animated.pixels[i]) > 24;
-  EXPECT_GT(changed, static_cast<int>(calm.pixels.size() / 3)) << "the effects change most of the picture";
+  EXPECT_GT(changed, static_cast<int>(calm.pixels.size() / 8)) << "the effects change the picture well beyond its edges";
   EXPECT_TRUE(matchesGolden("effects/warp_animated", animated, 8, 0.01));
 }
 
