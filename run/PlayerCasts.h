@@ -1,6 +1,6 @@
 #pragma once
-// The player's 2D casts, in a unit of their own: engine/physics2d and engine/render both declare
-// pl::ShapeKind, so no file can include Physics2D.h and Renderers.h together yet.
+// The player's 2D casts: the contact probes and the tutorial ray, kept apart from the controller's
+// run logic.
 #include <optional>
 
 #include "engine/core/Math.h"

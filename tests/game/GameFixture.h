@@ -14,11 +14,7 @@
 #include "run/GameComponents.h"
 #include "run/PlayerController.h"
 
-namespace pl {
-// From engine/physics2d/Collider2D.h, which cannot share a file with engine/render's headers
-// while both declare pl::ShapeKind.
-void registerPhysics2DComponents();
-}  // namespace pl
+#include "engine/physics2d/Collider2D.h"
 
 namespace gametest {
 
