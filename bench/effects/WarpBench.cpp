@@ -22,9 +22,10 @@
 #include "engine/anim/AnimComponents.h"
 #include "engine/audio/AudioComponents.h"
 #include "engine/core/Engine.h"
-#include "engine/core/components/CoreComponents.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
+#include "engine/core/components/CoreComponents.h"
+#include "engine/physics2d/Collider2D.h"
 #include "engine/platform/headless/HeadlessGL.h"
 #include "engine/render/Glow.h"
 #include "engine/render/Graphics.h"
@@ -34,10 +35,6 @@
 #include "engine/ui/UiSystem.h"
 #include "run/GameComponents.h"
 
-namespace pl {
-// From engine/physics2d/Collider2D.h, whose ShapeKind clashes with engine/render's.
-void registerPhysics2DComponents();
-}  // namespace pl
 
 namespace {
 

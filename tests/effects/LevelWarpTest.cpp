@@ -13,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/components/CoreComponents.h"
+#include "engine/physics2d/Collider2D.h"
 #include "engine/render/Glow.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
@@ -22,10 +23,6 @@
 #include "run/GameComponents.h"
 #include "run/GameStateManager.h"
 
-namespace pl {
-// From engine/physics2d/Collider2D.h, whose ShapeKind clashes with engine/render's.
-void registerPhysics2DComponents();
-}  // namespace pl
 
 namespace game {
 namespace {
