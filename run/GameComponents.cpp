@@ -10,7 +10,7 @@
 #include "run/PlayerController.h"
 #include "run/ProgressCheckTrigger.h"
 #include "run/ScoreManager.h"
-#include "ui/UIShowHide.h"
+#include "ui/FlowComponents.h"
 
 namespace game {
 
@@ -27,9 +27,8 @@ void registerGameComponents() {
   r.add<PlayerCloneContainer>();
   r.add<PlayerClone>();
   r.add<MaterialColorManager>();
-  r.add<UIShowHide>();
-  r.add<ShowHideOnPlaying>();
   r.add<WarpPlaneMaterialPropertySetter>();
+  registerFlowComponents();
 }
 
 }  // namespace game
