@@ -4,6 +4,7 @@
 //
 // Every operation mirrors detail::SingleNoise / detail::FractalNoise in the same order, without
 // fused multiply-add, so each lane equals the scalar value for its point.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -197,6 +198,93 @@ void FillLatticeImpl(const NoiseParams& p, std::int32_t startX, std::int32_t sta
 #undef PL_FILL
 }
 
+// [SECTION] Noise at arbitrary points, for the scalar generators' lattices. Lanes past n are
+// filled from a padded copy and never stored.
+
+// Runs body(x, y, z) -> (nx, ny, nz) over n points a vector at a time; the last partial vector
+// goes through padded copies, so nothing past n is read or written.
+template <class Body>
+HWY_INLINE void ForPoints(float* HWY_RESTRICT xs, float* HWY_RESTRICT ys, float* HWY_RESTRICT zs,
+                          std::size_t n, Body&& body) {
+  const DF df;
+  const std::size_t lanes = hn::Lanes(df);
+  std::size_t i = 0;
+  for (; i + lanes <= n; i += lanes)
+    body(hn::LoadU(df, xs + i), hn::LoadU(df, ys + i), hn::LoadU(df, zs + i), xs + i, ys + i, zs + i);
+  if (i == n) return;
+  HWY_ALIGN float tx[hn::MaxLanes(df)] = {};
+  HWY_ALIGN float ty[hn::MaxLanes(df)] = {};
+  HWY_ALIGN float tz[hn::MaxLanes(df)] = {};
+  const std::size_t rest = n - i;
+  for (std::size_t r = 0; r < rest; ++r) {
+    tx[r] = xs[i + r];
+    ty[r] = ys[i + r];
+    tz[r] = zs[i + r];
+  }
+  body(hn::Load(df, tx), hn::Load(df, ty), hn::Load(df, tz), tx, ty, tz);
+  for (std::size_t r = 0; r < rest; ++r) {
+    xs[i + r] = tx[r];
+    ys[i + r] = ty[r];
+    zs[i + r] = tz[r];
+  }
+}
+
+template <bool kValue, FractalType kFractal>
+void NoiseAtPointsT(const NoiseParams& p, const float* xs, const float* ys, const float* zs,
+                    std::size_t n, float* out) {
+  const DF df;
+  // The noise value goes where x was read; the copies keep the callers' arrays untouched.
+  constexpr std::size_t kBlock = 256;
+  HWY_ALIGN float bx[kBlock], by[kBlock], bz[kBlock];
+  for (std::size_t b = 0; b < n; b += kBlock) {
+    const std::size_t m = std::min(kBlock, n - b);
+    for (std::size_t r = 0; r < m; ++r) {
+      bx[r] = xs[b + r];
+      by[r] = ys[b + r];
+      bz[r] = zs[b + r];
+    }
+    ForPoints(bx, by, bz, m, [&](VF x, VF y, VF z, float* ox, float*, float*) {
+      hn::StoreU(FractalNoiseV<kValue, kFractal>(p, x, y, z), df, ox);
+    });
+    for (std::size_t r = 0; r < m; ++r) out[b + r] = bx[r];
+  }
+}
+
+void NoiseAtPointsImpl(const NoiseParams& p, const float* xs, const float* ys, const float* zs,
+                       std::size_t n, float* out) {
+  const bool value = p.noiseType == NoiseType::Value;
+#define PL_POINTS(V, F) NoiseAtPointsT<V, F>(p, xs, ys, zs, n, out)
+  switch (p.fractalType) {
+    case FractalType::Billow:
+      return value ? PL_POINTS(true, FractalType::Billow) : PL_POINTS(false, FractalType::Billow);
+    case FractalType::Ridged:
+      return value ? PL_POINTS(true, FractalType::Ridged) : PL_POINTS(false, FractalType::Ridged);
+    case FractalType::FBm:
+      break;
+  }
+  return value ? PL_POINTS(true, FractalType::FBm) : PL_POINTS(false, FractalType::FBm);
+#undef PL_POINTS
+}
+
+// ScalarNoise::GradientPerturb for many points: the same three single-octave fields.
+void PerturbPointsImpl(std::uint32_t seed, float frequency, float amp, float* xs, float* ys,
+                       float* zs, std::size_t n) {
+  const DF df;
+  const DU du;
+  const VF f = hn::Set(df, frequency), a = hn::Set(df, amp);
+  const VF lo = hn::Set(df, -1.0f), hi = hn::Set(df, 1.0f);
+  const VU s0 = hn::Set(du, seed), s1 = hn::Set(du, seed + 1u), s2 = hn::Set(du, seed + 2u);
+  ForPoints(xs, ys, zs, n, [&](VF x, VF y, VF z, float* ox, float* oy, float* oz) {
+    const VF px = hn::Mul(x, f), py = hn::Mul(y, f), pz = hn::Mul(z, f);
+    const VF dx = hn::Min(hn::Max(SingleNoiseV<false>(s0, px, py, pz), lo), hi);
+    const VF dy = hn::Min(hn::Max(SingleNoiseV<false>(s1, px, py, pz), lo), hi);
+    const VF dz = hn::Min(hn::Max(SingleNoiseV<false>(s2, px, py, pz), lo), hi);
+    hn::StoreU(hn::Add(x, hn::Mul(dx, a)), df, ox);
+    hn::StoreU(hn::Add(y, hn::Mul(dy, a)), df, oy);
+    hn::StoreU(hn::Add(z, hn::Mul(dz, a)), df, oz);
+  });
+}
+
 // [SECTION] Lattice upsampling for the terrain's fill pass. Scalar parts (the small lattice
 // rows and the tails) use the very same operations as the vector parts.
 
@@ -318,6 +406,18 @@ namespace pl::noise::detail {
 HWY_EXPORT(FillLatticeImpl);
 HWY_EXPORT(SIMDLevelImpl);
 HWY_EXPORT(UpsampleImpl);
+HWY_EXPORT(NoiseAtPointsImpl);
+HWY_EXPORT(PerturbPointsImpl);
+
+void NoiseAtPoints(const NoiseParams& p, const float* xs, const float* ys, const float* zs,
+                   std::size_t n, float* out) {
+  HWY_DYNAMIC_DISPATCH(NoiseAtPointsImpl)(p, xs, ys, zs, n, out);
+}
+
+void PerturbPoints(std::uint32_t seed, float frequency, float amp, float* xs, float* ys,
+                   float* zs, std::size_t n) {
+  HWY_DYNAMIC_DISPATCH(PerturbPointsImpl)(seed, frequency, amp, xs, ys, zs, n);
+}
 
 void FillLattice(const NoiseParams& p, std::int32_t startX, std::int32_t startY,
                  std::int32_t startZ, std::int32_t sizeY, std::int32_t sizeZ, float scale,
