@@ -298,7 +298,7 @@ void UpsampleImpl(const float* HWY_RESTRICT L, std::int32_t s, std::uint8_t* HWY
   const std::size_t sq = n * n;
   const float scale = 1.0f / static_cast<float>(1 << s);
   std::int32_t cell[32];
-  float weight[32];
+  HWY_ALIGN float weight[32];
   for (std::int32_t i = 0; i < 32; ++i) {
     const float f = (static_cast<float>(i) + 0.5f) * scale;
     const std::int32_t c = static_cast<std::int32_t>(f);  // f > 0: truncation is the floor
@@ -307,12 +307,23 @@ void UpsampleImpl(const float* HWY_RESTRICT L, std::int32_t s, std::uint8_t* HWY
   }
   // Padded so that whole vectors may read past the used values (whose lanes are never kept).
   constexpr std::size_t kPad = 64;
-  float alongX[33 * 33 + kPad] = {};
+  HWY_ALIGN float alongX[33 * 33 + kPad] = {};
+  // Whole vectors along z; a CPU whose vectors do not divide a row finishes it one by one.
+  const std::size_t zVectors = lanes <= 32 ? 32 / lanes : 0;
+  const std::size_t zVectorEnd = zVectors * lanes;
+  // Lane i of a row vector starting at z lies in lattice cell (z >> s) + (i >> s). Each row of
+  // the x-interpolated plane is spread over the voxels once per x (lo: the lane's own cell, hi:
+  // the next), so that the voxels of all 32 y rows read ready vectors. Interpolating spread
+  // values is interpolating the values themselves, lane for lane.
+  HWY_ALIGN float spreadLo[33 * 32];
+  HWY_ALIGN float spreadHi[33 * 32];
+  const auto spread = hn::IndicesFromVec(df, hn::ShiftRightSame(hn::Iota(di, 0), s));
   const VF lo = hn::Set(df, -8.0f), hi = hn::Set(df, 8.0f);
   const VF byteScale = hn::Set(df, 15.9375f), byteOffset = hn::Set(df, 127.5f);
-  // Lane i of a row vector starting at z lies in lattice cell (z >> s) + (i >> s): the cells'
-  // A and B - A are spread over their 2^s voxels by one lane permutation.
-  const auto spread = hn::IndicesFromVec(df, hn::ShiftRightSame(hn::Iota(di, 0), s));
+  // e = d * 15.9375 + 127.5 lies in [0, 255]: its truncation is its floor, and floor + 2^23
+  // keeps that whole number exactly in the low mantissa bits.
+  const VF magic = hn::Set(df, 8388608.0f);
+  const auto magicBits = hn::BitCast(di, magic);
   auto orAcc = hn::Zero(di);
   auto andAcc = hn::Set(di, -1);
   std::int32_t orTail = 0, andTail = -1;
@@ -327,32 +338,55 @@ void UpsampleImpl(const float* HWY_RESTRICT L, std::int32_t s, std::uint8_t* HWY
       hn::StoreU(hn::Add(a, hn::Mul(vtx, hn::Sub(b, a))), df, alongX + q);
     }
     for (; q < sq; ++q) alongX[q] = p0[q] + tx * (p1[q] - p0[q]);
+    for (std::size_t r = 0; r < n; ++r) {
+      for (std::size_t v = 0; v < zVectors; ++v) {
+        const float* src = alongX + r * n + ((v * lanes) >> s);
+        hn::Store(hn::TableLookupLanes(hn::LoadU(df, src), spread), df, spreadLo + r * 32 + v * lanes);
+        hn::Store(hn::TableLookupLanes(hn::LoadU(df, src + 1), spread), df, spreadHi + r * 32 + v * lanes);
+      }
+    }
     for (std::int32_t y = 0; y < 32; ++y) {
-      const float* r0 = alongX + static_cast<std::size_t>(cell[y]) * n;
-      const float* r1 = r0 + n;
+      const std::size_t c0 = static_cast<std::size_t>(cell[y]);
       const float ty = weight[y];
       const VF vty = hn::Set(df, ty);
-      // Interpolated along y straight from the x plane, in registers: storing the row and
-      // reloading it shifted would stall on store forwarding.
-      auto alongYAt = [&](std::size_t k) {
-        const VF a = hn::LoadU(df, r0 + k), b = hn::LoadU(df, r1 + k);
-        return hn::Add(a, hn::Mul(vty, hn::Sub(b, a)));
-      };
+      const float* lo0 = spreadLo + c0 * 32;
+      const float* hi0 = spreadHi + c0 * 32;
       std::uint8_t* row = out + ((x << 10) | (y << 5));
-      std::size_t z = 0;
-      for (; z + lanes <= 32; z += lanes) {
-        const std::size_t k0 = z >> s;
-        const VF a = alongYAt(k0);
-        const VF A = hn::TableLookupLanes(a, spread);
-        const VF D = hn::TableLookupLanes(hn::Sub(alongYAt(k0 + 1), a), spread);
-        VF d = hn::Add(A, hn::Mul(hn::LoadU(df, weight + z), D));
+      auto quantise = [&](std::size_t z) {
+        const VF a0 = hn::Load(df, lo0 + z), b0 = hn::Load(df, lo0 + 32 + z);
+        const VF a1 = hn::Load(df, hi0 + z), b1 = hn::Load(df, hi0 + 32 + z);
+        const VF A = hn::Add(a0, hn::Mul(vty, hn::Sub(b0, a0)));
+        const VF B = hn::Add(a1, hn::Mul(vty, hn::Sub(b1, a1)));
+        VF d = hn::Add(A, hn::Mul(hn::Load(df, weight + z), hn::Sub(B, A)));
         d = hn::Min(hn::Max(d, lo), hi);
-        const auto b = hn::ConvertTo(di, hn::Add(hn::Mul(d, byteScale), byteOffset));
+        const VF e = hn::Floor(hn::Add(hn::Mul(d, byteScale), byteOffset));
+        return hn::Sub(hn::BitCast(di, hn::Add(e, magic)), magicBits);
+      };
+#if HWY_TARGET == HWY_AVX2
+      (void)d8;
+      // A whole row of 32 bytes from four vectors: two packs interleave the 128-bit halves,
+      // one lane permutation puts them back in order.
+      {
+        const __m256i q0 = quantise(0).raw, q1 = quantise(8).raw;
+        const __m256i q2 = quantise(16).raw, q3 = quantise(24).raw;
+        const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(q0, q1), _mm256_packs_epi32(q2, q3));
+        const __m256i bytes =
+            _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+        orAcc.raw = _mm256_or_si256(orAcc.raw, bytes);
+        andAcc.raw = _mm256_and_si256(andAcc.raw, bytes);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row), bytes);
+      }
+#else
+      for (std::size_t z = 0; z < zVectorEnd; z += lanes) {
+        const auto b = quantise(z);
         orAcc = hn::Or(orAcc, b);
         andAcc = hn::And(andAcc, b);
         hn::StoreU(hn::DemoteTo(d8, b), d8, row + z);
       }
-      for (; z < 32; ++z) {
+#endif
+      const float* r0 = alongX + c0 * n;
+      const float* r1 = r0 + n;
+      for (std::size_t z = zVectorEnd; z < 32; ++z) {
         const std::size_t k = static_cast<std::size_t>(cell[z]);
         const float a0 = r0[k] + ty * (r1[k] - r0[k]);
         const float a1 = r0[k + 1] + ty * (r1[k + 1] - r0[k + 1]);
@@ -371,8 +405,16 @@ void UpsampleImpl(const float* HWY_RESTRICT L, std::int32_t s, std::uint8_t* HWY
   hn::Store(orAcc, di, orLanes);
   hn::Store(andAcc, di, andLanes);
   for (std::size_t i = 0; i < hn::Lanes(di); ++i) {
+#if HWY_TARGET == HWY_AVX2
+    // Four voxel bytes per lane.
+    for (int sh = 0; sh < 32; sh += 8) {
+      orTail |= (orLanes[i] >> sh) & 0xff;
+      andTail &= (andLanes[i] >> sh) | ~0xff;
+    }
+#else
     orTail |= orLanes[i];
     andTail &= andLanes[i];
+#endif
   }
   *orOut = static_cast<std::uint8_t>(orTail);
   *andOut = static_cast<std::uint8_t>(andTail);
