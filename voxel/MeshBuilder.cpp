@@ -258,6 +258,32 @@ Quad MakeCornerQuad(std::int32_t x, std::int32_t y, std::int32_t z, Direction di
   return Quad(c + o[0], c + o[1], c + o[2], c + o[3], color, dir);
 }
 
+// The four corner levels of a face for each direction and each 3 x 3 block of open-side
+// solidity bits (bit (du + 1) * 3 + (dv + 1)), two bits per corner: the rule below, tabulated.
+struct LevelTable {
+  std::uint8_t levels[6][512];
+  LevelTable() {
+    for (std::int32_t d = 0; d < 6; ++d) {
+      const std::int32_t axis = d >> 1;
+      const std::int32_t u = axis == 0 ? 1 : 0;
+      const std::int32_t v = axis == 2 ? 1 : 2;
+      for (std::uint32_t block = 0; block < 512; ++block) {
+        std::uint32_t packed = 0;
+        for (std::int32_t j = 0; j < 4; ++j) {
+          const std::int32_t su = kCornerSigns[d][j][u] + 1, sv = kCornerSigns[d][j][v] + 1;
+          const std::uint32_t side1 = (block >> (su * 3 + 1)) & 1u;
+          const std::uint32_t side2 = (block >> (3 + sv)) & 1u;
+          const std::uint32_t diagonal = (block >> (su * 3 + sv)) & 1u;
+          const std::uint32_t level = side1 & side2 ? 3u : side1 + side2 + diagonal;
+          packed |= level << (2 * j);
+        }
+        levels[d][block] = static_cast<std::uint8_t>(packed);
+      }
+    }
+  }
+};
+const LevelTable kLevelTable;
+
 // Light levels of the four corners of a face: for each corner, the solid voxels of the
 // open-side layer that touch it (3 when both voxels beside it along the face are solid). Left,
 // Down and Back faces look into the lower neighbour's layer, the others into their own.
@@ -287,15 +313,8 @@ void LightLevels(std::int32_t x, std::int32_t y, std::int32_t z, Direction dir,
         block |= static_cast<std::uint32_t>(rowMasks.Solid(x + du, y + dv, a))
                  << ((du + 1) * 3 + (dv + 1));
   }
-  const std::int32_t u = axis == 0 ? 1 : 0;
-  const std::int32_t v = axis == 2 ? 1 : 2;
-  for (std::int32_t j = 0; j < 4; ++j) {
-    const std::int32_t su = kCornerSigns[d][j][u] + 1, sv = kCornerSigns[d][j][v] + 1;
-    const std::uint32_t side1 = (block >> (su * 3 + 1)) & 1u;
-    const std::uint32_t side2 = (block >> (3 + sv)) & 1u;
-    const std::uint32_t diagonal = (block >> (su * 3 + sv)) & 1u;
-    out[j] = side1 & side2 ? 3 : static_cast<std::int32_t>(side1 + side2 + diagonal);
-  }
+  const std::uint8_t packed = kLevelTable.levels[d][block];
+  for (std::int32_t j = 0; j < 4; ++j) out[j] = (packed >> (2 * j)) & 3;
 }
 
 // The output arrays, each with exactly the room it needs; the normals only for meshers that
