@@ -476,40 +476,34 @@ std::unique_ptr<pl::Mesh> MeshBuilder::AmbientOcclusionMesh() {
   mesh->normals.resize(count * 4);
   mesh->colors.resize(count * 4);
   mesh->indices.resize(count * 6);
-  // One simple pass per array: each loop streams one output.
+  // One pass over the quads, streaming the four outputs side by side.
   pl::Vec3* pos = mesh->positions.data();
+  pl::Vec3* nrm = mesh->normals.data();
+  pl::Color32* col = mesh->colors.data();
+  std::uint32_t* idx = mesh->indices.data();
+  std::uint32_t b = 0;
   for (const Quad& q : quads) {
     pos[0] = q.v0;
     pos[1] = q.v1;
     pos[2] = q.v2;
     pos[3] = q.v3;
-    pos += 4;
-  }
-  pl::Vec3* nrm = mesh->normals.data();
-  for (const Quad& q : quads) {
     const pl::Vec3 normal = directionNormals[static_cast<std::size_t>(q.direction)];
     nrm[0] = normal;
     nrm[1] = normal;
     nrm[2] = normal;
     nrm[3] = normal;
-    nrm += 4;
-  }
-  pl::Color32* col = mesh->colors.data();
-  for (const Quad& q : quads) {
     col[0] = light.Adjust(q.color, q.i0);
     col[1] = light.Adjust(q.color, q.i1);
     col[2] = light.Adjust(q.color, q.i2);
     col[3] = light.Adjust(q.color, q.i3);
-    col += 4;
-  }
-  std::uint32_t* idx = mesh->indices.data();
-  std::uint32_t b = 0;
-  for (const Quad& q : quads) {
     if (q.i0 + q.i2 < q.i1 + q.i3) {
       idx[0] = b; idx[1] = b + 1; idx[2] = b + 2; idx[3] = b; idx[4] = b + 2; idx[5] = b + 3;
     } else {
       idx[0] = b + 1; idx[1] = b + 2; idx[2] = b + 3; idx[3] = b + 1; idx[4] = b + 3; idx[5] = b;
     }
+    pos += 4;
+    nrm += 4;
+    col += 4;
     idx += 6;
     b += 4;
   }
