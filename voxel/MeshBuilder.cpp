@@ -516,6 +516,9 @@ std::unique_ptr<pl::Mesh> MeshBuilder::AmbientOcclusionMesh() {
   std::uint32_t* idx = mesh->indices.data();
   std::uint32_t b = 0;
   const std::uint32_t end = static_cast<std::uint32_t>(count * 4);
+  pl::Color32 shaded[4];
+  pl::Color32 shadedOf = light.Adjust(pl::Color32{0, 0, 0, 0}, 0);
+  for (pl::Color32& c : shaded) c = shadedOf;
   WalkBuiltRows(n, gen, -1, [&](std::int32_t x, std::int32_t y, std::int32_t z, Direction dir,
                                 pl::Color32 color) {
     if (b == end) throw std::logic_error("MeshBuilder: more faces than counted");
@@ -533,10 +536,16 @@ std::unique_ptr<pl::Mesh> MeshBuilder::AmbientOcclusionMesh() {
     nrm[3] = normal;
     std::int32_t levels[4];
     LightLevels(x, y, z, dir, levels);
-    col[0] = light.Adjust(color, levels[0]);
-    col[1] = light.Adjust(color, levels[1]);
-    col[2] = light.Adjust(color, levels[2]);
-    col[3] = light.Adjust(color, levels[3]);
+    // A cell's faces share their colour, and so do most neighbouring cells: the colour's four
+    // darkened versions are made once per change of colour.
+    if (!(color == shadedOf)) {
+      shadedOf = color;
+      for (std::int32_t level = 0; level < 4; ++level) shaded[level] = light.Adjust(color, level);
+    }
+    col[0] = shaded[levels[0]];
+    col[1] = shaded[levels[1]];
+    col[2] = shaded[levels[2]];
+    col[3] = shaded[levels[3]];
     if (levels[0] + levels[2] < levels[1] + levels[3]) {
       idx[0] = b; idx[1] = b + 1; idx[2] = b + 2; idx[3] = b; idx[4] = b + 2; idx[5] = b + 3;
     } else {
