@@ -70,6 +70,34 @@ HWY_INLINE VF QuinticV(VF t) {
 
 HWY_INLINE VF LerpV(VF a, VF b, VF t) { return hn::Add(a, hn::Mul(t, hn::Sub(b, a))); }
 
+// GradCoordV for a hash that every lane shares: the case is known, so only its one sum is
+// computed (negation flips the sign bit, as everywhere else).
+HWY_INLINE VF GradCoordUniform(std::uint32_t hash, VF x, VF y, VF z) {
+  switch (hash & 15u) {
+    case 0: return hn::Add(x, y);
+    case 1: return hn::Add(hn::Neg(x), y);
+    case 2: return hn::Add(x, hn::Neg(y));
+    case 3: return hn::Add(hn::Neg(x), hn::Neg(y));
+    case 4: return hn::Add(x, z);
+    case 5: return hn::Add(hn::Neg(x), z);
+    case 6: return hn::Add(x, hn::Neg(z));
+    case 7: return hn::Add(hn::Neg(x), hn::Neg(z));
+    case 8: return hn::Add(y, z);
+    case 9: return hn::Add(hn::Neg(y), z);
+    case 10: return hn::Add(y, hn::Neg(z));
+    case 11: return hn::Add(hn::Neg(y), hn::Neg(z));
+    case 12: return hn::Add(y, x);
+    case 13: return hn::Add(hn::Neg(y), z);
+    case 14: return hn::Add(y, hn::Neg(x));
+    default: return hn::Add(hn::Neg(y), hn::Neg(z));
+  }
+}
+
+HWY_INLINE std::uint32_t HashScalar(std::uint32_t seedXY, std::uint32_t zp) {
+  const std::uint32_t h = (seedXY ^ zp) * HASH_MUL;
+  return h ^ (h >> 15);
+}
+
 template <bool kValue>
 HWY_INLINE VF SingleNoiseV(VU seed, VF x, VF y, VF z) {
   const DF df;
@@ -83,6 +111,50 @@ HWY_INLINE VF SingleNoiseV(VU seed, VF x, VF y, VF z) {
   const VU xp1 = hn::Add(xp0, px), yp1 = hn::Add(yp0, py), zp1 = hn::Add(zp0, pz);
   const VF xd0 = hn::Sub(x, fx), yd0 = hn::Sub(y, fy), zd0 = hn::Sub(z, fz);
   const VF xs = QuinticV(xd0), ys = QuinticV(yd0), zs = QuinticV(zd0);
+  // Coarse lattices of low-frequency noise put whole vectors into one noise cell. Then the
+  // eight corner hashes are the same in every lane: computed once, as scalars, they pick each
+  // corner's sum directly. Every lane gets the same value as on the general path.
+  const auto sameCell = hn::And(hn::And(hn::Eq(fx, hn::Set(df, hn::GetLane(fx))),
+                                        hn::Eq(fy, hn::Set(df, hn::GetLane(fy)))),
+                                hn::Eq(fz, hn::Set(df, hn::GetLane(fz))));
+  if (hn::AllTrue(df, sameCell)) {
+    const std::uint32_t s = hn::GetLane(seed);
+    const std::uint32_t ux0 = hn::GetLane(xp0), uy0 = hn::GetLane(yp0), uz0 = hn::GetLane(zp0);
+    const std::uint32_t ux1 = ux0 + PRIME_X, uy1 = uy0 + PRIME_Y, uz1 = uz0 + PRIME_Z;
+    const std::uint32_t t00 = s ^ ux0 ^ uy0, t10 = s ^ ux1 ^ uy0;
+    const std::uint32_t t01 = s ^ ux0 ^ uy1, t11 = s ^ ux1 ^ uy1;
+    VF u000, u100, u010, u110, u001, u101, u011, u111;
+    if constexpr (kValue) {
+      u000 = hn::Set(df, ValCoord(HashScalar(t00, uz0)));
+      u100 = hn::Set(df, ValCoord(HashScalar(t10, uz0)));
+      u010 = hn::Set(df, ValCoord(HashScalar(t01, uz0)));
+      u110 = hn::Set(df, ValCoord(HashScalar(t11, uz0)));
+      u001 = hn::Set(df, ValCoord(HashScalar(t00, uz1)));
+      u101 = hn::Set(df, ValCoord(HashScalar(t10, uz1)));
+      u011 = hn::Set(df, ValCoord(HashScalar(t01, uz1)));
+      u111 = hn::Set(df, ValCoord(HashScalar(t11, uz1)));
+    } else {
+      const VF one = hn::Set(df, 1.0f);
+      const VF xd1 = hn::Sub(xd0, one), yd1 = hn::Sub(yd0, one), zd1 = hn::Sub(zd0, one);
+      u000 = GradCoordUniform(HashScalar(t00, uz0), xd0, yd0, zd0);
+      u100 = GradCoordUniform(HashScalar(t10, uz0), xd1, yd0, zd0);
+      u010 = GradCoordUniform(HashScalar(t01, uz0), xd0, yd1, zd0);
+      u110 = GradCoordUniform(HashScalar(t11, uz0), xd1, yd1, zd0);
+      u001 = GradCoordUniform(HashScalar(t00, uz1), xd0, yd0, zd1);
+      u101 = GradCoordUniform(HashScalar(t10, uz1), xd1, yd0, zd1);
+      u011 = GradCoordUniform(HashScalar(t01, uz1), xd0, yd1, zd1);
+      u111 = GradCoordUniform(HashScalar(t11, uz1), xd1, yd1, zd1);
+    }
+    const VF m00 = LerpV(u000, u100, xs), m10 = LerpV(u010, u110, xs);
+    const VF m01 = LerpV(u001, u101, xs), m11 = LerpV(u011, u111, xs);
+    const VF m0 = LerpV(m00, m10, ys), m1 = LerpV(m01, m11, ys);
+    const VF un = LerpV(m0, m1, zs);
+    if constexpr (kValue) {
+      return un;
+    } else {
+      return hn::Mul(un, hn::Set(df, GRADIENT_SCALE));
+    }
+  }
   const VU sx0 = hn::Xor(seed, xp0), sx1 = hn::Xor(seed, xp1);
   const VU s00 = hn::Xor(sx0, yp0), s10 = hn::Xor(sx1, yp0);
   const VU s01 = hn::Xor(sx0, yp1), s11 = hn::Xor(sx1, yp1);
