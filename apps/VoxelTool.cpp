@@ -341,7 +341,12 @@ int RunGenerate(const GenerateOptions& o, std::ostream& out) {
   Chunk chunk;
   chunk.Setup(o.chunk, &manager);
   // As the streaming manager loads it: chunks outside the generator's height bounds are flooded.
-  if (chunk.CheckTerrainBounds()) chunk.GenerateVoxelData();
+  try {
+    if (chunk.CheckTerrainBounds()) chunk.GenerateVoxelData();
+  } catch (const std::exception& e) {
+    // What a generator needs (its noise sources) comes from the scene.
+    throw ToolError(scene + ": " + o.generator + " cannot generate: " + e.what());
+  }
   std::size_t solid = 0;
   for (const Voxel& v : chunk.voxelData) solid += v.IsSolid() ? 1 : 0;
   out << "scene " << scene << "\n"

@@ -98,8 +98,16 @@ HWY_INLINE std::uint32_t HashScalar(std::uint32_t seedXY, std::uint32_t zp) {
   return h ^ (h >> 15);
 }
 
+// The corner hashes of the last noise cell a whole vector fell into, for one octave: runs of
+// vectors in one cell (most of a coarse lattice at the low octaves) hash it once.
+struct CellMemo {
+  bool valid = false;
+  std::uint32_t x = 0, y = 0, z = 0;  // the cell's prime-multiplied lower corner
+  std::uint32_t h[8] = {};
+};
+
 template <bool kValue>
-HWY_INLINE VF SingleNoiseV(VU seed, VF x, VF y, VF z) {
+HWY_INLINE VF SingleNoiseV(VU seed, VF x, VF y, VF z, CellMemo* memo = nullptr) {
   const DF df;
   const DI di;
   const DU du;
@@ -118,32 +126,48 @@ HWY_INLINE VF SingleNoiseV(VU seed, VF x, VF y, VF z) {
                                         hn::Eq(fy, hn::Set(df, hn::GetLane(fy)))),
                                 hn::Eq(fz, hn::Set(df, hn::GetLane(fz))));
   if (hn::AllTrue(df, sameCell)) {
-    const std::uint32_t s = hn::GetLane(seed);
     const std::uint32_t ux0 = hn::GetLane(xp0), uy0 = hn::GetLane(yp0), uz0 = hn::GetLane(zp0);
-    const std::uint32_t ux1 = ux0 + PRIME_X, uy1 = uy0 + PRIME_Y, uz1 = uz0 + PRIME_Z;
-    const std::uint32_t t00 = s ^ ux0 ^ uy0, t10 = s ^ ux1 ^ uy0;
-    const std::uint32_t t01 = s ^ ux0 ^ uy1, t11 = s ^ ux1 ^ uy1;
+    CellMemo local;
+    CellMemo& m = memo != nullptr ? *memo : local;
+    if (!m.valid || m.x != ux0 || m.y != uy0 || m.z != uz0) {
+      const std::uint32_t s = hn::GetLane(seed);
+      const std::uint32_t ux1 = ux0 + PRIME_X, uy1 = uy0 + PRIME_Y, uz1 = uz0 + PRIME_Z;
+      const std::uint32_t t00 = s ^ ux0 ^ uy0, t10 = s ^ ux1 ^ uy0;
+      const std::uint32_t t01 = s ^ ux0 ^ uy1, t11 = s ^ ux1 ^ uy1;
+      m.h[0] = HashScalar(t00, uz0);
+      m.h[1] = HashScalar(t10, uz0);
+      m.h[2] = HashScalar(t01, uz0);
+      m.h[3] = HashScalar(t11, uz0);
+      m.h[4] = HashScalar(t00, uz1);
+      m.h[5] = HashScalar(t10, uz1);
+      m.h[6] = HashScalar(t01, uz1);
+      m.h[7] = HashScalar(t11, uz1);
+      m.x = ux0;
+      m.y = uy0;
+      m.z = uz0;
+      m.valid = true;
+    }
     VF u000, u100, u010, u110, u001, u101, u011, u111;
     if constexpr (kValue) {
-      u000 = hn::Set(df, ValCoord(HashScalar(t00, uz0)));
-      u100 = hn::Set(df, ValCoord(HashScalar(t10, uz0)));
-      u010 = hn::Set(df, ValCoord(HashScalar(t01, uz0)));
-      u110 = hn::Set(df, ValCoord(HashScalar(t11, uz0)));
-      u001 = hn::Set(df, ValCoord(HashScalar(t00, uz1)));
-      u101 = hn::Set(df, ValCoord(HashScalar(t10, uz1)));
-      u011 = hn::Set(df, ValCoord(HashScalar(t01, uz1)));
-      u111 = hn::Set(df, ValCoord(HashScalar(t11, uz1)));
+      u000 = hn::Set(df, ValCoord(m.h[0]));
+      u100 = hn::Set(df, ValCoord(m.h[1]));
+      u010 = hn::Set(df, ValCoord(m.h[2]));
+      u110 = hn::Set(df, ValCoord(m.h[3]));
+      u001 = hn::Set(df, ValCoord(m.h[4]));
+      u101 = hn::Set(df, ValCoord(m.h[5]));
+      u011 = hn::Set(df, ValCoord(m.h[6]));
+      u111 = hn::Set(df, ValCoord(m.h[7]));
     } else {
       const VF one = hn::Set(df, 1.0f);
       const VF xd1 = hn::Sub(xd0, one), yd1 = hn::Sub(yd0, one), zd1 = hn::Sub(zd0, one);
-      u000 = GradCoordUniform(HashScalar(t00, uz0), xd0, yd0, zd0);
-      u100 = GradCoordUniform(HashScalar(t10, uz0), xd1, yd0, zd0);
-      u010 = GradCoordUniform(HashScalar(t01, uz0), xd0, yd1, zd0);
-      u110 = GradCoordUniform(HashScalar(t11, uz0), xd1, yd1, zd0);
-      u001 = GradCoordUniform(HashScalar(t00, uz1), xd0, yd0, zd1);
-      u101 = GradCoordUniform(HashScalar(t10, uz1), xd1, yd0, zd1);
-      u011 = GradCoordUniform(HashScalar(t01, uz1), xd0, yd1, zd1);
-      u111 = GradCoordUniform(HashScalar(t11, uz1), xd1, yd1, zd1);
+      u000 = GradCoordUniform(m.h[0], xd0, yd0, zd0);
+      u100 = GradCoordUniform(m.h[1], xd1, yd0, zd0);
+      u010 = GradCoordUniform(m.h[2], xd0, yd1, zd0);
+      u110 = GradCoordUniform(m.h[3], xd1, yd1, zd0);
+      u001 = GradCoordUniform(m.h[4], xd0, yd0, zd1);
+      u101 = GradCoordUniform(m.h[5], xd1, yd0, zd1);
+      u011 = GradCoordUniform(m.h[6], xd0, yd1, zd1);
+      u111 = GradCoordUniform(m.h[7], xd1, yd1, zd1);
     }
     const VF m00 = LerpV(u000, u100, xs), m10 = LerpV(u010, u110, xs);
     const VF m01 = LerpV(u001, u101, xs), m11 = LerpV(u011, u111, xs);
@@ -191,8 +215,9 @@ HWY_INLINE VF SingleNoiseV(VU seed, VF x, VF y, VF z) {
   }
 }
 
+// memos: one per octave (at most 16), or none.
 template <bool kValue, FractalType kFractal>
-HWY_INLINE VF FractalNoiseV(const NoiseParams& p, VF x, VF y, VF z) {
+HWY_INLINE VF FractalNoiseV(const NoiseParams& p, VF x, VF y, VF z, CellMemo* memos = nullptr) {
   const DF df;
   const DU du;
   const VF freq = hn::Set(df, p.frequency), lac = hn::Set(df, p.lacunarity);
@@ -204,7 +229,7 @@ HWY_INLINE VF FractalNoiseV(const NoiseParams& p, VF x, VF y, VF z) {
   float amp = 1.0f;
   for (std::int32_t o = 0; o < p.octaves; ++o) {
     const VU seed = hn::Set(du, p.seed + static_cast<std::uint32_t>(o));
-    VF n = SingleNoiseV<kValue>(seed, x, y, z);
+    VF n = SingleNoiseV<kValue>(seed, x, y, z, memos != nullptr ? memos + o : nullptr);
     if constexpr (kFractal == FractalType::Billow) {
       n = hn::Sub(hn::Mul(hn::Abs(n), two), one);
     } else if constexpr (kFractal == FractalType::Ridged) {
@@ -238,6 +263,7 @@ void FillLatticeT(const NoiseParams& p, std::int32_t startX, std::int32_t startY
   const VF y0 = hn::Set(df, static_cast<float>(startY));
   const VF z0 = hn::Set(df, static_cast<float>(startZ));
   const VF iota = hn::Iota(df, 0.0f);
+  CellMemo memos[16];  // octaves are at most 16 (ValidateNoiseSettings)
   auto sample = [&](std::size_t base) {
     const VF idx = hn::Add(iota, hn::Set(df, static_cast<float>(base)));
     const VF i = hn::Floor(hn::Mul(hn::Add(idx, half), vInvPlane));
@@ -248,7 +274,7 @@ void FillLatticeT(const NoiseParams& p, std::int32_t startX, std::int32_t startY
     const VF x = hn::Mul(hn::Add(x0, i), vScale);
     const VF y = hn::Mul(hn::Add(y0, j), vScale);
     const VF z = hn::Mul(hn::Add(z0, k), vScale);
-    return FractalNoiseV<kValue, kFractal>(p, x, y, z);
+    return FractalNoiseV<kValue, kFractal>(p, x, y, z, memos);
   };
   for (std::size_t base = 0; base < total; base += lanes) hn::StoreU(sample(base), df, out + base);
 }
@@ -307,6 +333,7 @@ void NoiseAtPointsT(const NoiseParams& p, const float* xs, const float* ys, cons
   const DF df;
   // The noise value goes where x was read; the copies keep the callers' arrays untouched.
   constexpr std::size_t kBlock = 256;
+  CellMemo memos[16];
   HWY_ALIGN float bx[kBlock], by[kBlock], bz[kBlock];
   for (std::size_t b = 0; b < n; b += kBlock) {
     const std::size_t m = std::min(kBlock, n - b);
@@ -316,7 +343,7 @@ void NoiseAtPointsT(const NoiseParams& p, const float* xs, const float* ys, cons
       bz[r] = zs[b + r];
     }
     ForPoints(bx, by, bz, m, [&](VF x, VF y, VF z, float* ox, float*, float*) {
-      hn::StoreU(FractalNoiseV<kValue, kFractal>(p, x, y, z), df, ox);
+      hn::StoreU(FractalNoiseV<kValue, kFractal>(p, x, y, z, memos), df, ox);
     });
     for (std::size_t r = 0; r < m; ++r) out[b + r] = bx[r];
   }
@@ -346,11 +373,12 @@ void PerturbPointsImpl(std::uint32_t seed, float frequency, float amp, float* xs
   const VF f = hn::Set(df, frequency), a = hn::Set(df, amp);
   const VF lo = hn::Set(df, -1.0f), hi = hn::Set(df, 1.0f);
   const VU s0 = hn::Set(du, seed), s1 = hn::Set(du, seed + 1u), s2 = hn::Set(du, seed + 2u);
+  CellMemo memos[3];
   ForPoints(xs, ys, zs, n, [&](VF x, VF y, VF z, float* ox, float* oy, float* oz) {
     const VF px = hn::Mul(x, f), py = hn::Mul(y, f), pz = hn::Mul(z, f);
-    const VF dx = hn::Min(hn::Max(SingleNoiseV<false>(s0, px, py, pz), lo), hi);
-    const VF dy = hn::Min(hn::Max(SingleNoiseV<false>(s1, px, py, pz), lo), hi);
-    const VF dz = hn::Min(hn::Max(SingleNoiseV<false>(s2, px, py, pz), lo), hi);
+    const VF dx = hn::Min(hn::Max(SingleNoiseV<false>(s0, px, py, pz, &memos[0]), lo), hi);
+    const VF dy = hn::Min(hn::Max(SingleNoiseV<false>(s1, px, py, pz, &memos[1]), lo), hi);
+    const VF dz = hn::Min(hn::Max(SingleNoiseV<false>(s2, px, py, pz, &memos[2]), lo), hi);
     hn::StoreU(hn::Add(x, hn::Mul(dx, a)), df, ox);
     hn::StoreU(hn::Add(y, hn::Mul(dy, a)), df, oy);
     hn::StoreU(hn::Add(z, hn::Mul(dz, a)), df, oz);

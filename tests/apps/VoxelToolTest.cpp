@@ -385,6 +385,8 @@ class VoxelToolBadInput : public VoxelTool, public ::testing::WithParamInterface
 
 TEST_P(VoxelToolBadInput, ExitsWithStatusTwoAndSaysWhatWasExpected) {
   writeBytes(dir / "short.vox", std::vector<std::uint8_t>(kChunk, 111));
+  std::ofstream(dir / "bare.json") << R"({ "objects": [ { "name": "G", "components": [ { "type": "TerrainGenerator_GrassLand" } ] } ] })";
+  std::ofstream(dir / "broken.json") << "{ \"objects\": [ { \"name\": 3 } ] }";
   std::string args = GetParam().args;
   for (std::size_t p; (p = args.find("{dir}")) != std::string::npos;) args.replace(p, 5, dir.string());
   const Result r = run(args);
@@ -411,6 +413,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"ChunkNotANumber", "generate --generator Caves --chunk 1,y,2", "--chunk: \"1,y,2\""},
         BadCase{"MissingChunk", "generate --generator Caves", "--chunk is required"},
         BadCase{"NoSceneFile", "generate --generator Caves --chunk 0,0,0 --scene {dir}/none.json", "none.json: no such scene file"},
+        BadCase{"GeneratorWithoutNoiseSources", "generate --generator GrassLand --chunk 0,0,0 --scene {dir}/bare.json",
+                "noise source slot 1 is not set"},
+        BadCase{"BrokenScene", "generate --generator GrassLand --chunk 0,0,0 --scene {dir}/broken.json", "broken.json"},
         BadCase{"SceneWithoutGenerator", "generate --generator Caves --chunk 0,0,0 --scene " POLYLOOP_ASSET_DIR "/scenes/SampleScene.json",
                 "has no TerrainGeneratorSIMD_Caves component"}),
     [](const auto& info) { return std::string(info.param.label); });
