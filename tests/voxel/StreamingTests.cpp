@@ -305,7 +305,7 @@ TEST_F(StreamingWorld, ResetWhileWorkersRunAbandonsTheirLoads) {
   manager->loadDistance = 200.0f;
   Step(3);
   EXPECT_EQ(manager->threadCount, 8);
-  ASSERT_TRUE(StepUntil([&] { return gate.Waiting() >= 8; }, 1000));
+  ASSERT_TRUE(StepUntil([&] { return gate.Waiting() >= 8; }));
   const std::size_t queued = manager->loadQueue().TrackedCount();
 
   manager->SetTerrainGenerator(open);

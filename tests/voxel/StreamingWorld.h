@@ -70,10 +70,11 @@ class StreamingWorld : public ::testing::Test {
   void Step(int frames = 1) {
     for (int i = 0; i < frames; ++i) engine.step(1.0f / 60.0f);
   }
-  // Steps until cond holds, at most `frames` frames; the workers get real time to finish.
+  // Steps until cond holds, for at most `seconds` of wall time (sanitizers slow the workers).
   template <class F>
-  bool StepUntil(F cond, int frames = 2000) {
-    for (int i = 0; i < frames; ++i) {
+  bool StepUntil(F cond, double seconds = 60.0) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
       if (cond()) return true;
       Step();
       std::this_thread::sleep_for(std::chrono::microseconds(200));
