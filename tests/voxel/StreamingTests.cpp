@@ -261,6 +261,9 @@ TEST_F(StreamingWorld, MeshingMeshesAtLeastOneAndMoreOnlyWithASurplus) {
 TEST_F(StreamingWorld, StreamedWorldIsTheSameOnOneWorkerAndOnEight) {
   gen->SetFunction([](int x, int y, int z) { return y < ((x * 7 + z * 3) & 15) ? SOLID : OPEN; });
   manager->loadDistance = 100.0f;
+  // Loading measures to a chunk's centre, unloading to its corner, 33 scaled voxels apart: the
+  // default 20 % gap (20 voxels here) would unload and reload edge chunks for ever.
+  manager->unloadDistanceModifier = 2.0f;
   std::vector<std::pair<std::size_t, std::uint64_t>> results;
   for (int threads : {1, 8}) {
     manager->maxThreads = threads;
@@ -271,7 +274,10 @@ TEST_F(StreamingWorld, StreamedWorldIsTheSameOnOneWorkerAndOnEight) {
       maxSeen = std::max(maxSeen, manager->threadCount);
       return manager->chunks().size() > 0 && manager->loadQueue().Count() == 0 &&
              manager->LoadsInFlight() == 0 && manager->meshQueue().empty();
-    }));
+    })) << "loaded " << manager->chunks().size() << " queued " << manager->loadQueue().Count()
+        << " tracked " << manager->loadQueue().TrackedCount() << " loading "
+        << manager->LoadsInFlight() << " meshes " << manager->meshQueue().size() << " threads "
+        << manager->threadCount;
     EXPECT_LE(maxSeen, threads);
     std::vector<std::pair<std::tuple<int, int, int>, std::uint64_t>> hashes;
     for (const auto& e : manager->chunks())
@@ -510,8 +516,17 @@ TEST(StreamingRealTerrain, MovingTargetWithGeneratorSwitches) {
     ASSERT_LE(manager->loadQueue().Count(), ChunkQueue::MAX_QUEUE_SIZE);
     ASSERT_EQ(static_cast<std::size_t>(manager->threadCount), manager->LoadsInFlight());
     maxLoaded = std::max(maxLoaded, manager->chunks().size());
+    // Real time for the workers, as frames of a display would give them.
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (maxLoaded <= 100 && std::chrono::steady_clock::now() < end) {
+    engine.step(1.0f / 60.0f);
+    maxLoaded = std::max(maxLoaded, manager->chunks().size());
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
   EXPECT_GT(maxLoaded, 100u);
+  manager->JoinWorkers();
   EXPECT_EQ(manager->terrainGenerator.load(), engine.scene().findFirst<TerrainGeneratorSIMD_Desert>());
 }
 
