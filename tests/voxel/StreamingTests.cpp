@@ -15,6 +15,7 @@
 #include "voxel/TerrainGenerator_AlienPlanet.h"
 #include "voxel/TerrainGenerator_CrackedSurface.h"
 #include "voxel/TerrainGenerator_GrassLand.h"
+#include "voxel/TargetFlyer.h"
 #include "voxel/VoxelComponents.h"
 
 namespace VoxelEngine {
@@ -528,6 +529,86 @@ TEST(StreamingRealTerrain, MovingTargetWithGeneratorSwitches) {
   EXPECT_GT(maxLoaded, 100u);
   manager->JoinWorkers();
   EXPECT_EQ(manager->terrainGenerator.load(), engine.scene().findFirst<TerrainGeneratorSIMD_Desert>());
+}
+
+// Render objects outlive scenes in the class-wide pool: one cleaned in a scene that has since
+// been freed makes a new scene object in the next parent's scene.
+TEST(ChunkRenderObjectAcrossScenes, APooledObjectOfAFreedSceneIsMadeAgain) {
+  auto ro = std::make_shared<ChunkRenderObject>();
+  {
+    pl::Engine first;
+    pl::Object* parent = first.scene().createObject("Voxel Engine");
+    ro->Setup(Vector3i(1, 2, 3), pl::Vec3(32, 64, 96), *parent);
+    ro->SetMesh(std::make_unique<pl::Mesh>());
+    ro->Clean();
+    EXPECT_EQ(ro->sceneObject->name(), "Chunk (Pooled)");
+    EXPECT_EQ(ro->mesh(), nullptr);
+  }
+  EXPECT_FALSE(ro->sceneObject);  // freed with its scene
+  pl::Engine second;
+  pl::Object* parent = second.scene().createObject("Voxel Engine");
+  parent->setPosition(pl::Vec3(5, 0, 0));
+  ro->Setup(Vector3i(-2, 0, 15), pl::Vec3(-64, 0, 480), *parent);
+  ASSERT_TRUE(ro->sceneObject);
+  EXPECT_EQ(ro->sceneObject->parent(), parent);
+  EXPECT_EQ(ro->sceneObject->name(), "Chunk (-2,0,15)");
+  EXPECT_EQ(ro->sceneObject->position(), pl::Vec3(-64, 0, 480));  // world position
+  EXPECT_TRUE(ro->sceneObject->activeSelf());
+  ASSERT_TRUE(ro->meshFilter && ro->meshRenderer);
+  EXPECT_EQ(&ro->meshFilter->object(), ro->sceneObject.get());
+  ro->Destroy();
+  EXPECT_FALSE(ro->meshFilter);
+  EXPECT_FALSE(ro->sceneObject);
+}
+
+// The terrain scene of the build list, headless: it streams on its own (the target flies its
+// automatic path and the camera follows), the sun is the light in use, a flying key hands the
+// target to the user and P gives it back to the path.
+TEST(TerrainSceneAsset, StreamsOnItsOwnAndFlies) {
+  registerVoxelComponents();
+  pl::registerRenderComponents();
+  pl::Engine engine(pl::EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt});
+  engine.loadBuildList();
+  ASSERT_FALSE(engine.buildList().empty());
+  EXPECT_EQ(engine.buildList().back(), "VoxelScene");
+  engine.loadSceneNow("VoxelScene");
+  auto* manager = engine.scene().findFirst<VoxelEngineManager>();
+  auto* flyer = engine.scene().findFirst<TargetFlyer>();
+  auto* follow = engine.scene().findFirst<FollowCamera>();
+  ASSERT_TRUE(manager && flyer && follow);
+  ASSERT_TRUE(manager->directionalLight && manager->cameraLight && manager->meshMaterial.asset);
+  pl::Object& target = flyer->object();
+  const auto frame = [&] {
+    engine.step(1.0f / 60.0f);
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  };
+  frame();
+  EXPECT_EQ(engine.log().lines().size(), 1u);
+  EXPECT_TRUE(manager->directionalLight->enabled());
+  EXPECT_FALSE(manager->cameraLight->enabled());
+  const pl::Vec3 start = target.position();
+  EXPECT_EQ(start.y, 50.0f);
+  for (int i = 0; i < 120; ++i) frame();
+  EXPECT_TRUE(flyer->automatic);
+  EXPECT_GT(glm::length(target.position() - start), 60.0f);  // 2 s at 60 voxels per second
+  EXPECT_FALSE(manager->chunks().empty());
+  // The camera sits behind and above the target, looking down towards it.
+  const pl::Vec3 toTarget = target.position() - follow->object().position();
+  EXPECT_GT(follow->object().position().y, target.position().y);
+  EXPECT_GT(glm::dot(follow->object().forward(), glm::normalize(toTarget)), 0.9f);
+
+  engine.input().queue({pl::InputEvent::Type::KeyDown, pl::Key::W});
+  frame();
+  EXPECT_FALSE(flyer->automatic);
+  const pl::Vec3 before = target.position();
+  frame();
+  EXPECT_NEAR(glm::length(target.position() - before), 1.0f, 0.01f);  // 60 / 60
+  engine.input().queue({pl::InputEvent::Type::KeyUp, pl::Key::W});
+  engine.input().queue({pl::InputEvent::Type::KeyDown, pl::Key::P});
+  frame();
+  EXPECT_TRUE(flyer->automatic);
+  // The engine goes with workers possibly running: the manager's watch waits for them before
+  // any generator is freed.
 }
 
 }  // namespace
