@@ -37,6 +37,21 @@ PosSet Queued(const ChunkQueue& q) {
   return out;
 }
 
+// Every chunk whose centre is within the load distance of the target is in the map.
+bool AllInRangeLoaded(const VoxelEngineManager& m) {
+  const int r = m.ScanRadius() + 2, y = m.ScanHalfHeight() + 2;
+  const Vector3i t = m.TargetChunk();
+  for (int dx = -r; dx <= r; ++dx)
+    for (int dy = -y; dy <= y; ++dy)
+      for (int dz = -r; dz <= r; ++dz) {
+        const Vector3i p = t + Vector3i(dx, dy, dz);
+        const pl::Vec3 c(float(p.x * 32 + 16), float(p.y * 32 + 16), float(p.z * 32 + 16));
+        if (m.ScaledTargetDistanceSq(c) < m.loadDistance * m.loadDistance && !m.GetChunk(p))
+          return false;
+      }
+  return true;
+}
+
 TEST_F(StreamingWorld, DefaultsAndDerivedScanSizes) {
   EXPECT_EQ(manager->loadDistance, 400.0f);
   EXPECT_EQ(manager->unloadDistanceModifier, 1.2f);
@@ -273,8 +288,8 @@ TEST_F(StreamingWorld, StreamedWorldIsTheSameOnOneWorkerAndOnEight) {
     int maxSeen = 0;
     ASSERT_TRUE(StepUntil([&] {
       maxSeen = std::max(maxSeen, manager->threadCount);
-      return manager->chunks().size() > 0 && manager->loadQueue().Count() == 0 &&
-             manager->LoadsInFlight() == 0 && manager->meshQueue().empty();
+      return AllInRangeLoaded(*manager) && manager->LoadsInFlight() == 0 &&
+             manager->meshQueue().empty();
     })) << "loaded " << manager->chunks().size() << " queued " << manager->loadQueue().Count()
         << " tracked " << manager->loadQueue().TrackedCount() << " loading "
         << manager->LoadsInFlight() << " meshes " << manager->meshQueue().size() << " threads "
