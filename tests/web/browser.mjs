@@ -1,0 +1,95 @@
+// Shared set-up of the browser tests: the built page served on 127.0.0.1 and Debian's Chromium
+// driven by playwright-core (no browser download).
+import { chromium } from 'playwright-core';
+import { existsSync } from 'node:fs';
+import { dirname, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { serve } from '../../web/serve.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const siteDir = resolve(process.env.POLYLOOP_WEB_SITE || resolve(here, '../../build/web/site'));
+export const chromiumPath = process.env.POLYLOOP_CHROMIUM || '/usr/bin/chromium';
+
+// The stand-in portal's host name: Chromium resolves it to the loopback address, so the page
+// address contains the portal's domain while every byte stays on this machine.
+export const portalHost = 'www.kongregate.com';
+
+export async function start() {
+  if (!existsSync(resolve(siteDir, 'polyloop.wasm'))) throw new Error(`no web build in ${siteDir} (run scripts/build-web.sh)`);
+  const server = await serve(siteDir, 0);
+  const port = server.address().port;
+  const browser = await chromium.launch({
+    executablePath: chromiumPath,
+    chromiumSandbox: false,
+    headless: true,
+    args: ['--disable-gpu', '--enable-unsafe-swiftshader', '--disable-background-networking', '--disable-component-update',
+           '--disable-sync', '--no-first-run', '--autoplay-policy=no-user-gesture-required',
+           `--host-resolver-rules=MAP ${portalHost} 127.0.0.1`],
+  });
+  return {
+    browser,
+    url: (path) => `http://127.0.0.1:${port}/${path}`,
+    portalUrl: (path) => `http://${portalHost}:${port}/${path}`,
+    async close() {
+      await browser.close();
+      await new Promise((ok) => server.close(ok));
+    },
+  };
+}
+
+// Opens a page and waits for the game's first frames. Console lines are collected in page.lines.
+export async function openGame(context, url, { frames = 3, timeout = 60000 } = {}) {
+  const page = await context.newPage();
+  page.lines = [];
+  page.on('console', (m) => page.lines.push(m.text()));
+  page.on('pageerror', (e) => page.lines.push('pageerror: ' + e.message));
+  await page.goto(url);
+  await waitFrames(page, frames, timeout);
+  return page;
+}
+
+export async function waitFrames(page, count, timeout = 60000) {
+  const start = await page.evaluate(() => (window.polyloop && window.polyloop.frames) || 0);
+  await page.waitForFunction((n) => window.polyloop && (window.polyloop.error || window.polyloop.frames >= n),
+                             start + count, { timeout, polling: 50 });
+  const error = await page.evaluate(() => window.polyloop.error);
+  if (error) throw new Error('the page reports: ' + error + '\n' + page.lines.join('\n'));
+}
+
+// Game seconds pass as the page's frames do: wait for the game clock.
+export async function waitGameTime(page, seconds, timeout = 60000) {
+  const t0 = await gameClock(page);
+  await page.waitForFunction((t) => {
+    const d = window.polyloop.dump();
+    return d && d.time && d.time.clock >= t;
+  }, t0 + seconds, { timeout, polling: 100 });
+}
+
+export async function gameClock(page) {
+  return page.evaluate(() => window.polyloop.dump().time.clock);
+}
+
+export function dump(page) {
+  return page.evaluate(() => window.polyloop.dump());
+}
+
+// Distinct colours and the share of the most common one in a screenshot of the canvas (PNG
+// decoded in the page, so no image library is needed here).
+export async function canvasStats(page) {
+  return page.evaluate(async () => {
+    const c = document.getElementById('canvas');
+    const blob = await new Promise((ok) => c.toBlob(ok));
+    const bmp = await createImageBitmap(blob);
+    const off = new OffscreenCanvas(bmp.width, bmp.height);
+    const g = off.getContext('2d');
+    g.drawImage(bmp, 0, 0);
+    const px = g.getImageData(0, 0, bmp.width, bmp.height).data;
+    const counts = new Map();
+    for (let i = 0; i < px.length; i += 4 * 7) {
+      const k = (px[i] << 16) | (px[i + 1] << 8) | px[i + 2];
+      counts.set(k, (counts.get(k) || 0) + 1);
+    }
+    const total = px.length / (4 * 7);
+    return { width: bmp.width, height: bmp.height, colours: counts.size, topShare: Math.max(...counts.values()) / total };
+  });
+}
