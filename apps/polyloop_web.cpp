@@ -15,6 +15,10 @@
 #include "engine/platform/web/WebRun.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
+#if __has_include("run/GameComponents.h")
+#include "run/GameComponents.h"
+#define POLYLOOP_WEB_GAME 1
+#endif
 
 namespace {
 
@@ -25,6 +29,9 @@ void registerAll() {
   pl::registerAnimComponents();
   pl::registerAudioComponents();
   pl::registerUiComponents();
+#ifdef POLYLOOP_WEB_GAME
+  game::registerGameComponents();
+#endif
 }
 
 // The value of a query parameter of the page address ("" when absent).

@@ -61,12 +61,12 @@ export async function waitGameTime(page, seconds, timeout = 60000) {
   const t0 = await gameClock(page);
   await page.waitForFunction((t) => {
     const d = window.polyloop.dump();
-    return d && d.time && d.time.clock >= t;
+    return d && d.clock >= t;
   }, t0 + seconds, { timeout, polling: 100 });
 }
 
 export async function gameClock(page) {
-  return page.evaluate(() => window.polyloop.dump().time.clock);
+  return page.evaluate(() => window.polyloop.dump().clock);
 }
 
 export function dump(page) {
@@ -92,4 +92,31 @@ export async function canvasStats(page) {
     const total = px.length / (4 * 7);
     return { width: bmp.width, height: bmp.height, colours: counts.size, topShare: Math.max(...counts.values()) / total };
   });
+}
+
+// Every object of a dump, depth first, with its path ("Canvas/Panel/Label").
+export function* objects(state, prefix = '') {
+  for (const o of state.objects || state.children || []) {
+    const path = prefix ? `${prefix}/${o.name}` : o.name;
+    yield { path, object: o };
+    yield* objects(o, path);
+  }
+}
+
+export function findObject(state, name) {
+  for (const { object } of objects(state)) if (object.name === name) return object;
+  return null;
+}
+
+export function fieldOf(object, type, field) {
+  const c = object && object.components.find((k) => k.type === type);
+  return c ? c.fields[field] : undefined;
+}
+
+// Texts of every label in the scene.
+export function labelTexts(state) {
+  const texts = [];
+  for (const { object } of objects(state))
+    for (const c of object.components) if (c.fields && typeof c.fields.text === 'string') texts.push(c.fields.text);
+  return texts;
 }

@@ -77,6 +77,8 @@ struct WebLoop {
   double frameStart = 0;
   int touches = 0;                     // fingers down
   long primaryTouch = -1;              // the finger that stands for the primary button
+  bool primaryDownQueued = false;      // its button press waits for the next frame
+  std::vector<PlatformEvent> nextFrame;  // events held back one frame
   bool fullScreen = false;             // what the browser shows
   bool fullScreenAsked = false;        // the state last asked of the browser
 };
@@ -166,6 +168,7 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
           l.events.push_back(mouse);
           mouse.kind = PlatformEvent::Kind::MouseDown;
           l.events.push_back(mouse);
+          l.primaryDownQueued = true;
         }
         break;
       case EMSCRIPTEN_EVENT_TOUCHMOVE:
@@ -183,7 +186,9 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
         if (t.identifier == l.primaryTouch) {
           l.primaryTouch = -1;
           mouse.kind = PlatformEvent::Kind::MouseUp;
-          l.events.push_back(mouse);
+          // The host shows a tap that begins and ends within one frame as began for that frame
+          // and ends it on the next; the button follows, so the tap and its click land together.
+          (l.primaryDownQueued ? l.nextFrame : l.events).push_back(mouse);
         }
         break;
     }
@@ -251,7 +256,9 @@ void frame(void*) {
   if (target > 0 && now - l.last < 1000.0 / target - 2.0) return;
   fitCanvas(l);
   applyPlatformEvents(l.events, engine);
-  l.events.clear();
+  l.events.swap(l.nextFrame);
+  l.nextFrame.clear();
+  l.primaryDownQueued = false;
   const float dt = std::min(static_cast<float>((now - l.last) / 1000.0), 0.1f);
   l.last = now;
   try {

@@ -1,0 +1,116 @@
+// The host in a browser, on the host's sample scene: drawing, the canvas size, clicks and taps
+// into the UI, the mobile flag, preferences from localStorage and page callbacks.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { start, openGame, dump, canvasStats, labelTexts, waitFrames } from './browser.mjs';
+
+const sample = 'index.html?scene=HostSample';
+const phone = {
+  viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+  userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/126.0 Mobile Safari/537.36',
+};
+let env;
+
+before(async () => { env = await start(); });
+after(async () => { await env.close(); });
+
+async function clicksLabel(page) {
+  return labelTexts(await dump(page)).find((t) => t.startsWith('Clicks:'));
+}
+
+test('the page draws the scene into a canvas sized to the page at the device pixel ratio', async () => {
+  for (const scale of [1, 2]) {
+    const ctx = await env.browser.newContext({ viewport: { width: 800, height: 600 }, deviceScaleFactor: scale });
+    const page = await openGame(ctx, env.url(sample), { frames: 10 });
+    const size = await page.evaluate(() => [canvas.width, canvas.height]);
+    assert.deepEqual(size, [800 * scale, 600 * scale]);
+    const stats = await canvasStats(page);
+    assert.ok(stats.colours > 20 && stats.topShare < 0.95, `a drawn picture, not a blank canvas: ${JSON.stringify(stats)}`);
+    assert.equal(await page.locator('#loading').isHidden(), true, 'the progress bar goes once the game draws');
+    const state = await dump(page);
+    assert.equal(state.scene, 'HostSample');
+    assert.equal(state.mobile, false, 'a desktop browser is not mobile');
+    // A resized page resizes the drawable on the next frame.
+    await page.setViewportSize({ width: 640, height: 360 });
+    await waitFrames(page, 3);
+    assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [640 * scale, 360 * scale]);
+    await ctx.close();
+  }
+});
+
+test('a mouse click on a button reaches the UI', async () => {
+  const ctx = await env.browser.newContext({ viewport: { width: 800, height: 600 } });
+  const page = await openGame(ctx, env.url(sample), { frames: 10 });
+  assert.equal(await clicksLabel(page), 'Clicks: 0');
+  await page.mouse.click(400, 270);
+  await waitFrames(page, 3);
+  assert.equal(await clicksLabel(page), 'Clicks: 1');
+  await page.mouse.click(20, 20);  // off the button
+  await waitFrames(page, 3);
+  assert.equal(await clicksLabel(page), 'Clicks: 1');
+  await ctx.close();
+});
+
+test('on a phone the platform is mobile and a tap presses like a click', async () => {
+  const ctx = await env.browser.newContext(phone);
+  const page = await openGame(ctx, env.url(sample), { frames: 10 });
+  const state = await dump(page);
+  assert.equal(state.mobile, true);
+  assert.deepEqual(await page.evaluate(() => [canvas.width, canvas.height]), [390 * 3, 844 * 3]);
+  await page.touchscreen.tap(195, 397);  // the button
+  await waitFrames(page, 3);
+  assert.equal(await clicksLabel(page), 'Clicks: 1');
+  await page.touchscreen.tap(112, 505);  // the toggle
+  await waitFrames(page, 3);
+  assert.ok(labelTexts(await dump(page)).includes('Sound: on'), 'a tap flips the toggle');
+  await page.touchscreen.tap(20, 20);
+  await waitFrames(page, 3);
+  assert.equal(await clicksLabel(page), 'Clicks: 1', 'a tap off the button presses nothing');
+  await ctx.close();
+});
+
+test('preferences are read from localStorage as integers; other items are skipped', async () => {
+  const ctx = await env.browser.newContext({ viewport: { width: 640, height: 480 } });
+  await ctx.addInitScript(() => {
+    if (sessionStorage.getItem('seeded')) return;
+    sessionStorage.setItem('seeded', '1');
+    localStorage.setItem('polyloop:MuteMusic', '1');
+    localStorage.setItem('polyloop:HighestScoreSquareScene', '-12');
+    localStorage.setItem('polyloop:Broken', 'twelve');
+    localStorage.setItem('polyloop:TooBig', '4294967296');
+    localStorage.setItem('someoneElse', '5');
+  });
+  const page = await openGame(ctx, env.url(sample));
+  const prefs = (await dump(page)).preferences;
+  assert.deepEqual(prefs, { HighestScoreSquareScene: -12, MuteMusic: 1 });
+  assert.ok(page.lines.some((l) => l.includes('polyloop:Broken') && l.includes('32-bit integer')), page.lines.join('\n'));
+  await page.reload();
+  await waitFrames(page, 3);
+  assert.deepEqual((await dump(page)).preferences, prefs, 'the same store after a reload');
+  await ctx.close();
+});
+
+test('a page callback to a missing object is reported and the game goes on', async () => {
+  const ctx = await env.browser.newContext({ viewport: { width: 640, height: 480 } });
+  const page = await openGame(ctx, env.url(sample));
+  await page.evaluate(() => polyloop.sendMessage('NoSuchObject', 'OnSomething', 'text'));
+  await waitFrames(page, 5);
+  assert.ok(page.lines.some((l) => l.includes("no object named 'NoSuchObject'")), page.lines.join('\n'));
+  await ctx.close();
+});
+
+test('a page without WebGL2 shows a message instead of the game', async () => {
+  const ctx = await env.browser.newContext({ viewport: { width: 640, height: 480 } });
+  await ctx.addInitScript(() => {
+    const real = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === 'webgl2' ? null : real.call(this, kind, ...rest);
+    };
+  });
+  const page = await ctx.newPage();
+  await page.goto(env.url(sample));
+  await page.waitForSelector('#error:not([hidden])');
+  assert.match(await page.textContent('#error'), /WebGL2/);
+  assert.equal(await page.evaluate(() => window.polyloop.frames), 0);
+  await ctx.close();
+});
