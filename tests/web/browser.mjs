@@ -23,7 +23,7 @@ export async function start() {
     chromiumSandbox: false,
     headless: true,
     args: ['--disable-gpu', '--enable-unsafe-swiftshader', '--disable-background-networking', '--disable-component-update',
-           '--disable-sync', '--no-first-run', '--autoplay-policy=no-user-gesture-required',
+           '--disable-sync', '--no-first-run', '--autoplay-policy=user-gesture-required',
            `--host-resolver-rules=MAP ${portalHost} 127.0.0.1`],
   });
   return {

@@ -114,3 +114,21 @@ test('a page without WebGL2 shows a message instead of the game', async () => {
   assert.equal(await page.evaluate(() => window.polyloop.frames), 0);
   await ctx.close();
 });
+
+test('music plays through the browser audio, and a suspended audio context resumes at the next gesture', async () => {
+  const ctx = await env.browser.newContext({ viewport: { width: 800, height: 600 } });
+  const page = await openGame(ctx, env.url(sample), { frames: 10 });
+  const audio = () => page.evaluate(() => Object.values(AL.contexts).map((c) => ({
+    state: c.audioCtx.state, sources: Object.keys(c.sources).length,
+    queued: Object.values(c.sources).reduce((n, s) => n + s.bufQueue.length, 0) })));
+  let [state] = await audio();
+  assert.equal(state.sources, 1, 'one source streams the scene music');
+  assert.ok(state.queued > 0, 'synthesised buffers are queued');
+  // Browsers hold audio until the user interacts; headless Chromium does not, so hold it here.
+  await page.evaluate(() => Promise.all(Object.values(AL.contexts).map((c) => c.audioCtx.suspend())));
+  [state] = await audio();
+  assert.equal(state.state, 'suspended');
+  await page.keyboard.press('KeyX');
+  await page.waitForFunction(() => Object.values(AL.contexts).every((c) => c.audioCtx.state === 'running'));
+  await ctx.close();
+});
