@@ -46,6 +46,13 @@
     return JSON.parse(Module.UTF8ToString(Module._polyloop_state_dump()));
   };
 
+  // One object by name: { clock, frames, object } (object null when there is none).
+  polyloop.object = function (name) {
+    if (!ready) return null;
+    const text = Module.ccall('polyloop_object_dump', 'number', ['string'], [String(name)]);
+    return JSON.parse(Module.UTF8ToString(text));
+  };
+
   polyloop.onFrame = function (frame, dt) {
     polyloop.frames = frame;
     polyloop.frameTimes.push(dt);

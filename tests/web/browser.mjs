@@ -1,7 +1,7 @@
 // Shared set-up of the browser tests: the built page served on 127.0.0.1 and Debian's Chromium
 // driven by playwright-core (no browser download).
 import { chromium } from 'playwright-core';
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve } from '../../web/serve.mjs';
@@ -119,4 +119,57 @@ export function labelTexts(state) {
   for (const { object } of objects(state))
     for (const c of object.components) if (c.fields && typeof c.fields.text === 'string') texts.push(c.fields.text);
   return texts;
+}
+
+// The scene files of the build (to skip tests of scenes and components the build does not have).
+export function sceneFile(name) {
+  const file = resolve(here, '../../assets/scenes', `${name}.json`);
+  return existsSync(file) ? readFileSync(file, 'utf8') : null;
+}
+export function buildList() {
+  return JSON.parse(readFileSync(resolve(here, '../../assets/scenes/build.json'), 'utf8')).scenes;
+}
+export function buildUses(type) {
+  return buildList().some((s) => (sceneFile(s) || '').includes(`"${type}"`));
+}
+
+// Plays the square level in the page as a careful player would: one clockwise 90-degree turn at
+// each corner of the track's centre line (a square of half-size `half`), for `turns` turns, then
+// no more, so the run ends at a wall. Space goes in through the page's key events, one frame
+// after the decision. Resolves with what it saw.
+export function steerSquare(page, { turns = 4, half = 4 } = {}) {
+  return page.evaluate(({ turns, half }) => new Promise((done, fail) => {
+    // Heading before each corner: axis and sign; clockwise from the top going right.
+    const legs = [[0, 1], [1, -1], [0, -1], [1, 1]];
+    let leg = 0, made = 0, last = null, release = false;
+    const started = performance.now();
+    const tick = () => {
+      if (release) {
+        window.dispatchEvent(new KeyboardEvent('keyup', { code: 'Space', key: ' ' }));
+        release = false;
+      }
+      const state = window.polyloop.object('Player');
+      const player = state.object;
+      if (performance.now() - started > 60000) return fail(new Error('the run took too long'));
+      if (!player) return requestAnimationFrame(tick);
+      const pos = player.position;
+      if (made === turns) return done({ turns: made, clock: state.clock });
+      let speed = 0;
+      if (last && state.clock > last.clock) speed = Math.hypot(pos[0] - last.pos[0], pos[1] - last.pos[1]) / (state.clock - last.clock);
+      last = { pos, clock: state.clock };
+      const [axis, sign] = legs[leg];
+      const corner = sign * half;
+      // The turn takes 0.15 s and rounds the corner; start it early by about its radius plus a
+      // frame of latency.
+      const lead = speed * (0.15 / (Math.PI / 2)) + speed / 60;
+      if ((pos[axis] - corner) * sign >= -lead) {
+        window.dispatchEvent(new KeyboardEvent('keydown', { code: 'Space', key: ' ' }));
+        release = true;
+        leg = (leg + 1) % 4;
+        ++made;
+      }
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  }), { turns, half });
 }

@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Object.h"
 #include "engine/core/StateDump.h"
 
 namespace {
@@ -103,6 +104,20 @@ EMSCRIPTEN_KEEPALIVE void polyloop_page_callback(const char* object, const char*
 // The state dump as JSON text; valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* polyloop_state_dump() {
   gDump = gDumpSource ? pl::dumpState(*gDumpSource).dump() : "null";
+  return gDump.c_str();
+}
+
+// One object by name with the clock and frame count (null object when there is none): cheap
+// enough to poll every frame.
+EMSCRIPTEN_KEEPALIVE const char* polyloop_object_dump(const char* name) {
+  nlohmann::ordered_json j;
+  if (gDumpSource) {
+    j["clock"] = gDumpSource->time().clock;
+    j["frames"] = gDumpSource->time().frame;
+    const pl::Object* o = gDumpSource->scene().findByName(name ? name : "");
+    j["object"] = o ? pl::dumpObject(*o) : nlohmann::ordered_json();
+  }
+  gDump = j.dump();
   return gDump.c_str();
 }
 
