@@ -135,7 +135,7 @@ export function buildUses(type) {
 
 // Plays the square level in the page as a careful player would: one clockwise 90-degree turn at
 // each corner of the track's centre line (a square of half-size `half`), for `turns` turns, then
-// no more, so the run ends at a wall. Space goes in through the page's key events, one frame
+// one more turn in the middle of the next side, into the inner wall, which ends the run. Space goes in through the page's key events, one frame
 // after the decision. Resolves with what it saw.
 export function steerSquare(page, { turns = 4, half = 4 } = {}) {
   return page.evaluate(({ turns, half }) => new Promise((done, fail) => {
@@ -153,15 +153,24 @@ export function steerSquare(page, { turns = 4, half = 4 } = {}) {
       if (performance.now() - started > 60000) return fail(new Error('the run took too long'));
       if (!player) return requestAnimationFrame(tick);
       const pos = player.position;
-      if (made === turns) return done({ turns: made, clock: state.clock });
+      if (made > turns) return done({ turns: made, clock: state.clock });
+      const [axis, sign] = legs[leg];
+      if (made === turns) {
+        if (Math.abs(pos[axis]) < 0.5) {
+          window.dispatchEvent(new KeyboardEvent('keydown', { code: 'Space', key: ' ' }));
+          release = true;
+          ++made;
+        }
+        return requestAnimationFrame(tick);
+      }
       let speed = 0;
       if (last && state.clock > last.clock) speed = Math.hypot(pos[0] - last.pos[0], pos[1] - last.pos[1]) / (state.clock - last.clock);
       last = { pos, clock: state.clock };
-      const [axis, sign] = legs[leg];
       const corner = sign * half;
       // The turn takes 0.15 s and rounds the corner; start it early by about its radius plus a
-      // frame of latency.
-      const lead = speed * (0.15 / (Math.PI / 2)) + speed / 60;
+      // frame of latency, and never later than a little before the centre (the first run slows
+      // down towards each corner to teach the turn).
+      const lead = Math.max(0.35, speed * (0.15 / (Math.PI / 2)) + speed / 60);
       if ((pos[axis] - corner) * sign >= -lead) {
         window.dispatchEvent(new KeyboardEvent('keydown', { code: 'Space', key: ' ' }));
         release = true;
