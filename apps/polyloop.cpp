@@ -18,6 +18,8 @@
 #include "engine/platform/headless/HeadlessRun.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
+#include "run/GameComponents.h"
+#include "voxel/VoxelComponents.h"
 
 #ifndef POLYLOOP_ASSET_DIR
 #define POLYLOOP_ASSET_DIR "assets"
@@ -43,6 +45,8 @@ void registerAll() {
   pl::registerAnimComponents();
   pl::registerAudioComponents();
   pl::registerUiComponents();
+  VoxelEngine::registerVoxelComponents();
+  game::registerGameComponents();
 }
 
 void loadFirstScene(pl::Engine& engine, const pl::RunnerOptions& options) {

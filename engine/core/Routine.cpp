@@ -23,13 +23,14 @@ Routine::~Routine() {
   if (handle_) handle_.destroy();
 }
 
-coro::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
+bool Routine::await_suspend(Handle parent) {
   parent_ = parent;
   auto& child = handle_.promise();
   child.state = parent.promise().state;
   child.continuation = parent;
   if (child.state) child.state->leaf = handle_;
-  return handle_;  // run the child's first step at once
+  handle_.resume();  // the child's first step, at once
+  return !handle_.done();
 }
 
 void Routine::await_resume() {
@@ -95,6 +96,13 @@ void RoutineScheduler::resume(RoutineState& s) {
   s.running = true;
   ++resumingDepth_;
   s.leaf.resume();
+  // A nested routine that finished hands control back to the routine awaiting it, up the chain.
+  while (!s.cancelled) {
+    auto leaf = Routine::Handle::from_address(s.leaf.address());
+    if (!leaf.done() || !leaf.promise().continuation) break;
+    s.leaf = leaf.promise().continuation;
+    s.leaf.resume();
+  }
   --resumingDepth_;
   s.running = false;
   if (s.top.done()) {

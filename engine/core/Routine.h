@@ -57,15 +57,10 @@ class Routine {
 
     Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
     coro::suspend_always initial_suspend() noexcept { return {}; }
-    struct FinalAwaiter {
-      bool await_ready() noexcept { return false; }
-      coro::coroutine_handle<> await_suspend(coro::coroutine_handle<promise_type> h) noexcept {
-        if (h.promise().continuation) return h.promise().continuation;
-        return coro::noop_coroutine();
-      }
-      void await_resume() noexcept {}
-    };
-    FinalAwaiter final_suspend() noexcept { return {}; }
+    // A finished routine stays suspended; whoever runs it (the awaiting routine, or the
+    // scheduler for a routine that ended on a later frame) continues its caller. No symmetric
+    // transfer: the web toolchain cannot compile it without WebAssembly tail calls.
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
   };
@@ -79,9 +74,10 @@ class Routine {
   Routine& operator=(const Routine&) = delete;
   ~Routine();
 
-  // Awaiting a routine from another routine.
+  // Awaiting a routine from another routine: runs its first step now; the caller goes on at once
+  // when that already finished it, else when the scheduler sees it finish.
   bool await_ready() const noexcept { return !handle_ || handle_.done(); }
-  coro::coroutine_handle<> await_suspend(Handle parent) noexcept;
+  bool await_suspend(Handle parent);
   void await_resume();
 
   Handle release() {

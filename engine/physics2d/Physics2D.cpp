@@ -155,7 +155,7 @@ bool samePoints(const Shape2D& built, const Paths& paths, const Vec2& offset) {
 }  // namespace
 
 void BoxCollider2D::buildShape(Shape2D& out) const {
-  out.kind = ShapeKind::Box;
+  out.kind = Shape2DKind::Box;
   out.points.clear();
   out.loopStarts.clear();
   out.size = glm::abs(size);
@@ -163,11 +163,11 @@ void BoxCollider2D::buildShape(Shape2D& out) const {
 }
 
 bool BoxCollider2D::shapeDiffers(const Shape2D& b) const {
-  return b.kind != ShapeKind::Box || b.size != glm::abs(size) || b.offset != offset;
+  return b.kind != Shape2DKind::Box || b.size != glm::abs(size) || b.offset != offset;
 }
 
 void CircleCollider2D::buildShape(Shape2D& out) const {
-  out.kind = ShapeKind::Circle;
+  out.kind = Shape2DKind::Circle;
   out.points.clear();
   out.loopStarts.clear();
   out.radius = std::fabs(radius);
@@ -175,11 +175,11 @@ void CircleCollider2D::buildShape(Shape2D& out) const {
 }
 
 bool CircleCollider2D::shapeDiffers(const Shape2D& b) const {
-  return b.kind != ShapeKind::Circle || b.radius != std::fabs(radius) || b.offset != offset;
+  return b.kind != Shape2DKind::Circle || b.radius != std::fabs(radius) || b.offset != offset;
 }
 
 void PolygonCollider2D::buildShape(Shape2D& out) const {
-  out.kind = ShapeKind::Polygon;
+  out.kind = Shape2DKind::Polygon;
   out.points.clear();
   out.loopStarts.clear();
   out.loopStarts.push_back(0);
@@ -191,7 +191,7 @@ void PolygonCollider2D::buildShape(Shape2D& out) const {
 }
 
 bool PolygonCollider2D::shapeDiffers(const Shape2D& b) const {
-  if (b.kind != ShapeKind::Polygon || b.loopStarts.size() != holes.size() + 1) return true;
+  if (b.kind != Shape2DKind::Polygon || b.loopStarts.size() != holes.size() + 1) return true;
   // Small fixed list of loops to compare without allocating; more holes than this just rebuild.
   constexpr std::size_t kMaxLoops = 16;
   if (holes.size() + 1 > kMaxLoops) return true;
@@ -202,7 +202,7 @@ bool PolygonCollider2D::shapeDiffers(const Shape2D& b) const {
 }
 
 void EdgeCollider2D::buildShape(Shape2D& out) const {
-  out.kind = ShapeKind::EdgeChain;
+  out.kind = Shape2DKind::EdgeChain;
   out.points.clear();
   out.loopStarts.clear();
   out.loopStarts.push_back(0);
@@ -211,7 +211,7 @@ void EdgeCollider2D::buildShape(Shape2D& out) const {
 }
 
 bool EdgeCollider2D::shapeDiffers(const Shape2D& b) const {
-  if (b.kind != ShapeKind::EdgeChain || b.closed != closed) return true;
+  if (b.kind != Shape2DKind::EdgeChain || b.closed != closed) return true;
   const PointList2D<2>* loops[1] = {&points};
   return !samePoints(b, std::span<const PointList2D<2>* const>(loops, 1), offset);
 }

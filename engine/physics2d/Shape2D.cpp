@@ -54,7 +54,7 @@ Affine2 Affine2::trs(const Vec2& position, float angleDegrees, const Vec2& scale
 
 Shape2D Shape2D::polygon(std::vector<Vec2> loop) {
   Shape2D s;
-  s.kind = ShapeKind::Polygon;
+  s.kind = Shape2DKind::Polygon;
   s.points = std::move(loop);
   s.loopStarts = {0};
   return s;
@@ -62,7 +62,7 @@ Shape2D Shape2D::polygon(std::vector<Vec2> loop) {
 
 Shape2D Shape2D::polygon(const std::vector<std::vector<Vec2>>& loops) {
   Shape2D s;
-  s.kind = ShapeKind::Polygon;
+  s.kind = Shape2DKind::Polygon;
   for (const auto& loop : loops) {
     s.loopStarts.push_back(static_cast<std::uint32_t>(s.points.size()));
     s.points.insert(s.points.end(), loop.begin(), loop.end());
@@ -72,7 +72,7 @@ Shape2D Shape2D::polygon(const std::vector<std::vector<Vec2>>& loops) {
 
 Shape2D Shape2D::edgeChain(std::vector<Vec2> points, bool closed) {
   Shape2D s;
-  s.kind = ShapeKind::EdgeChain;
+  s.kind = Shape2DKind::EdgeChain;
   s.points = std::move(points);
   s.closed = closed;
   return s;
@@ -80,7 +80,7 @@ Shape2D Shape2D::edgeChain(std::vector<Vec2> points, bool closed) {
 
 Shape2D Shape2D::box(const Vec2& size, const Vec2& offset) {
   Shape2D s;
-  s.kind = ShapeKind::Box;
+  s.kind = Shape2DKind::Box;
   s.size = size;
   s.offset = offset;
   return s;
@@ -88,7 +88,7 @@ Shape2D Shape2D::box(const Vec2& size, const Vec2& offset) {
 
 Shape2D Shape2D::circle(float radius, const Vec2& offset) {
   Shape2D s;
-  s.kind = ShapeKind::Circle;
+  s.kind = Shape2DKind::Circle;
   s.radius = radius;
   s.offset = offset;
   return s;
@@ -99,7 +99,7 @@ std::string Shape2D::problem() const {
     if (!finite(p)) return "a point is not a finite number";
   }
   switch (kind) {
-    case ShapeKind::Polygon: {
+    case Shape2DKind::Polygon: {
       if (loopStarts.empty() || loopStarts[0] != 0) return "the first path must start at point 0";
       for (std::size_t i = 0; i < loopStarts.size(); ++i) {
         const std::size_t end = i + 1 < loopStarts.size() ? loopStarts[i + 1] : points.size();
@@ -109,12 +109,12 @@ std::string Shape2D::problem() const {
       }
       return {};
     }
-    case ShapeKind::EdgeChain:
+    case Shape2DKind::EdgeChain:
       return points.size() < 2 ? "an edge chain needs at least 2 points" : std::string();
-    case ShapeKind::Box:
+    case Shape2DKind::Box:
       if (!finite(size) || !finite(offset)) return "size and offset must be finite numbers";
       return size.x < 0.0f || size.y < 0.0f ? "a box size must not be negative" : std::string();
-    case ShapeKind::Circle:
+    case Shape2DKind::Circle:
       if (!finite(offset) || !std::isfinite(radius)) return "radius and offset must be finite";
       return radius < 0.0f ? "a circle radius must not be negative" : std::string();
   }
@@ -133,7 +133,7 @@ void WorldShape2D::rebuild(const Shape2D& shape, const Affine2& transform) {
     edges_.push_back({a, b, outwardOnRight ? -left : left, len});
   };
 
-  if (kind_ == ShapeKind::Circle) {
+  if (kind_ == Shape2DKind::Circle) {
     center_ = transform.apply(shape.offset);
     // Under a non-uniform scale the disk stays round, sized by the longer axis.
     radius_ = shape.radius * std::max(glm::length(transform.x), glm::length(transform.y));
@@ -144,7 +144,7 @@ void WorldShape2D::rebuild(const Shape2D& shape, const Affine2& transform) {
     const std::uint32_t single[1] = {0};  // boxes and chains are one run of points
     const std::uint32_t* loopBegin = single;
     std::size_t loopCount = 1;
-    if (kind_ == ShapeKind::Box) {
+    if (kind_ == Shape2DKind::Box) {
       const Vec2 h = shape.size * 0.5f;
       const Vec2 o = shape.offset;
       // Counter-clockwise in local space.
@@ -153,13 +153,13 @@ void WorldShape2D::rebuild(const Shape2D& shape, const Affine2& transform) {
       for (const Vec2& c : corners) scratch_.push_back(transform.apply(c));
     } else {
       for (const Vec2& p : shape.points) scratch_.push_back(transform.apply(p));
-      if (kind_ == ShapeKind::Polygon && !shape.loopStarts.empty()) {
+      if (kind_ == Shape2DKind::Polygon && !shape.loopStarts.empty()) {
         loopBegin = shape.loopStarts.data();
         loopCount = shape.loopStarts.size();
       }
     }
 
-    if (kind_ == ShapeKind::EdgeChain) {
+    if (kind_ == Shape2DKind::EdgeChain) {
       for (std::size_t i = 0; i + 1 < scratch_.size(); ++i) addEdge(scratch_[i], scratch_[i + 1], false);
       if (shape.closed && scratch_.size() > 2) addEdge(scratch_.back(), scratch_.front(), false);
     } else {
@@ -202,12 +202,12 @@ void WorldShape2D::rebuild(const Shape2D& shape, const Affine2& transform) {
 bool WorldShape2D::cast(const CastRay2D& ray, ShapeHit2D& hit) const {
   if (!usable_) return false;
   switch (kind_) {
-    case ShapeKind::Circle:
+    case Shape2DKind::Circle:
       return castCircle(ray, hit);
-    case ShapeKind::EdgeChain:
+    case Shape2DKind::EdgeChain:
       return castEdges(ray, false, hit);
-    case ShapeKind::Polygon:
-    case ShapeKind::Box:
+    case Shape2DKind::Polygon:
+    case Shape2DKind::Box:
       return castEdges(ray, true, hit);
   }
   return false;

@@ -37,11 +37,11 @@ struct Affine2 {
   friend bool operator==(const Affine2&, const Affine2&) = default;
 };
 
-enum class ShapeKind : std::uint8_t { Polygon, EdgeChain, Box, Circle };
+enum class Shape2DKind : std::uint8_t { Polygon, EdgeChain, Box, Circle };
 
 // Local geometry of one collider.
 struct Shape2D {
-  ShapeKind kind = ShapeKind::Box;
+  Shape2DKind kind = Shape2DKind::Box;
   // Polygon: one or more closed loops, filled by the even-odd rule (a loop inside another is a
   // hole); loopStarts[i] is the index of loop i's first point, and loopStarts[0] is 0.
   // Edge chain: an open polyline through the points (closed back to the first when `closed`).
@@ -104,7 +104,7 @@ class WorldShape2D {
   //    no surface between the origin and the shape), with the origin as the point.
   bool cast(const CastRay2D& ray, ShapeHit2D& hit) const;
 
-  ShapeKind kind() const { return kind_; }
+  Shape2DKind kind() const { return kind_; }
   Vec2 boundsMin() const { return min_; }
   Vec2 boundsMax() const { return max_; }
   // Largest absolute coordinate of the bounds: the scale of this shape's cast tolerance.
@@ -117,7 +117,7 @@ class WorldShape2D {
   bool castEdges(const CastRay2D& ray, bool filled, ShapeHit2D& hit) const;
   bool castCircle(const CastRay2D& ray, ShapeHit2D& hit) const;
 
-  ShapeKind kind_ = ShapeKind::Box;
+  Shape2DKind kind_ = Shape2DKind::Box;
   std::vector<Edge> edges_;
   std::vector<Vec2> scratch_;
   Vec2 center_{0.0f};

@@ -5,7 +5,9 @@
 #include <map>
 #include <vector>
 
-#include <unistd.h>  // Required for: getpid, geteuid
+#include <csignal>
+#include <sys/wait.h>  // Required for: waitpid on the killed writer
+#include <unistd.h>    // Required for: fork, getpid, geteuid
 
 #include "engine/core/Preferences.h"
 
@@ -103,6 +105,42 @@ TEST_F(Prefs, AFileInPlaceOfTheFolderFailsCleanly) {
   EXPECT_EQ(p.getInt("A"), 3) << "the game plays on with the values it has";
   EXPECT_NE(err.find("cannot write"), std::string::npos);
   EXPECT_EQ(err.find("cannot write"), err.rfind("cannot write")) << "one warning: " << err;
+}
+
+TEST_F(Prefs, AWriterKilledMidFlushNeverLosesTheStore) {
+  // A child rewrites the store as fast as it can (every value one higher each time) and is killed
+  // at a moment it does not choose; the store must then hold one complete earlier write.
+  {
+    pl::Preferences p(file());
+    p.setInt("Counter", 0);
+    ASSERT_TRUE(p.flush());
+  }
+  for (int round = 0; round < 20; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      pl::Preferences p(file());
+      for (int i = 0;; ++i) {
+        p.setInt("Counter", p.getInt("Counter") + 1);
+        for (int k = 0; k < 50; ++k) p.setInt("Padding" + std::to_string(k), i);
+        p.flush();
+      }
+    }
+    ::usleep(static_cast<useconds_t>(2000 + round * 1500));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    testing::internal::CaptureStderr();
+    pl::Preferences after(file());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(err.empty()) << "round " << round << ": " << err;
+    EXPECT_FALSE(fs::exists(file() + ".corrupt")) << "round " << round;
+    const int counter = after.getInt("Counter");
+    EXPECT_GE(counter, 0);
+    if (after.hasKey("Padding0")) {
+      EXPECT_EQ(after.values().size(), 51u) << "a write is whole or absent";
+    }
+  }
 }
 
 }  // namespace

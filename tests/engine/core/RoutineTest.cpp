@@ -31,6 +31,26 @@ class Runner : public pl::Component {
     co_await child("c2");
     trace().push_back("parent.end");
   }
+  pl::Routine instant(std::string name) {
+    trace().push_back(name);
+    co_return;
+  }
+  pl::Routine failsLater() {
+    co_await nextFrame();
+    throw std::runtime_error("child failed");
+  }
+  pl::Routine nested() {
+    co_await instant("i1");
+    co_await instant("i2");
+    trace().push_back("after instants");
+    try {
+      co_await failsLater();
+    } catch (const std::exception& e) {
+      trace().push_back(std::string("caught ") + e.what());
+    }
+    co_await child("c3");
+    trace().push_back("nested.end");
+  }
   pl::Routine untilFlag() {
     co_await until([this] { return flag; });
     trace().push_back("flag@" + std::to_string(engine().time().frame));
@@ -85,6 +105,16 @@ TEST_F(Routines, AwaitedRoutinesRunInsideTheCaller) {
   EXPECT_EQ(trace(), (Trace{"c1.begin", "c1.end", "between", "c2.begin"}));
   steps(1);
   EXPECT_EQ(trace().back(), "parent.end");
+}
+
+TEST_F(Routines, NestedRoutinesFinishingAtOnceOrLaterAndFailing) {
+  r->startRoutine(r->nested());
+  EXPECT_EQ(trace(), (Trace{"i1", "i2", "after instants"}));
+  steps(1);
+  EXPECT_EQ(trace(), (Trace{"i1", "i2", "after instants", "caught child failed", "c3.begin"}));
+  steps(1);
+  EXPECT_EQ(trace().back(), "nested.end");
+  EXPECT_EQ(engine.routines().countFor(r), 0u);
 }
 
 TEST_F(Routines, UntilResumesWhenTheConditionHolds) {

@@ -1,0 +1,35 @@
+#include "run/GameComponents.h"
+
+#include "effects/WarpPlaneMaterialPropertySetter.h"
+#include "engine/core/ComponentRegistry.h"
+#include "run/BeatPump.h"
+#include "run/DangerIndicators.h"
+#include "run/GameStateManager.h"
+#include "run/MaterialColorManager.h"
+#include "run/PlayerClones.h"
+#include "run/PlayerController.h"
+#include "run/ProgressCheckTrigger.h"
+#include "run/ScoreManager.h"
+#include "ui/UIShowHide.h"
+
+namespace game {
+
+void registerGameComponents() {
+  auto& r = pl::ComponentRegistry::instance();
+  r.add<GameStateManager>();
+  r.add<PlayerController>();
+  r.add<ScoreManager>();
+  r.add<ProgressCheckTrigger>();
+  r.add<DangerIndicatorManager>();
+  r.add<DangerIndicator>();
+  r.add<BeatPump>();
+  r.add<SetPlayerBeatSubdivisions>();
+  r.add<PlayerCloneContainer>();
+  r.add<PlayerClone>();
+  r.add<MaterialColorManager>();
+  r.add<UIShowHide>();
+  r.add<ShowHideOnPlaying>();
+  r.add<WarpPlaneMaterialPropertySetter>();
+}
+
+}  // namespace game

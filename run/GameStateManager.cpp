@@ -1,0 +1,118 @@
+#include "run/GameStateManager.h"
+
+#include <algorithm>
+
+#include "effects/WarpPlaneMaterialPropertySetter.h"
+#include "engine/anim/TimelinePlayer.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CameraShake.h"
+#include "engine/render/Glow.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderers.h"
+#include "ui/UIShowHide.h"
+
+namespace game {
+
+namespace {
+constexpr const char* kMainTex = "_MainTex";
+constexpr int kWarpDeformations = 7;  // deformation targets 0 to 6 of the warp plane
+}  // namespace
+
+void GameStateManager::describe(pl::Describe<GameStateManager>& d) {
+  d.field("playableDirector", &GameStateManager::playableDirector);
+  d.field("playerTemplate", &GameStateManager::playerTemplate);
+  d.field("playerSpawnPoint", &GameStateManager::playerSpawnPoint);
+  d.field("camShaker", &GameStateManager::camShaker);
+  d.field("shakeMagnitude", &GameStateManager::shakeMagnitude);
+  d.field("shakeRoughness", &GameStateManager::shakeRoughness);
+  d.field("shakeFadeInTime", &GameStateManager::shakeFadeInTime);
+  d.field("shakeFadeOutTime", &GameStateManager::shakeFadeOutTime);
+  d.field("cam", &GameStateManager::cam);
+  d.field("cameraStartOrthoSize", &GameStateManager::cameraStartOrthoSize);
+  d.field("glow", &GameStateManager::glow);
+  d.field("warpPlaneRenderer", &GameStateManager::warpPlaneRenderer);
+  d.field("warpPlaneMaterialSetter", &GameStateManager::warpPlaneMaterialSetter);
+  d.field("chooseLevelButtons", &GameStateManager::chooseLevelButtons);
+  d.field("isPlaying", &GameStateManager::isPlaying).internal();
+  d.op("Failed", &GameStateManager::Failed);
+  d.op("GameStarted", &GameStateManager::GameStarted);
+  d.op("PlayerFailed", &GameStateManager::PlayerFailed);
+}
+
+float GameStateManager::calmTiling(const pl::Vec3& warpPlaneScale) {
+  return (warpPlaneScale.x + warpPlaneScale.y) * 0.5f + 6.0f;
+}
+
+pl::Material* GameStateManager::warpMaterial() const {
+  // Looked up each time: the warp view swaps in a private copy of the material at its creation.
+  if (!warpPlaneRenderer) return nullptr;
+  return warpPlaneRenderer->sharedMaterial().get();
+}
+
+void GameStateManager::create() {
+  if (warpPlaneMaterialSetter) warpPlaneMaterialSetter->setEnabled(false);
+  if (pl::Material* m = warpMaterial()) {
+    const float s = calmTiling(warpPlaneRenderer->object().localScale());
+    m->setTextureScale(kMainTex, {s, s});
+    m->setTextureOffset(kMainTex, {(1.0f - s) * 0.5f, (1.0f - s) * 0.5f});
+  }
+  SpawnPlayer();
+}
+
+void GameStateManager::SpawnPlayer() {
+  if (!playerTemplate || !playerSpawnPoint) return;
+  scene().instantiate(*playerTemplate, playerSpawnPoint->position(), playerSpawnPoint->rotation());
+}
+
+void GameStateManager::GameStarted() {
+  if (warpPlaneMaterialSetter) warpPlaneMaterialSetter->setEnabled(true);
+  if (playableDirector) playableDirector->Play();
+  isPlaying = true;
+  if (chooseLevelButtons) chooseLevelButtons->Hide();
+}
+
+void GameStateManager::Failed() {
+  SpawnPlayer();
+  if (camShaker) camShaker->ShakeOnce(shakeMagnitude, shakeRoughness, shakeFadeInTime, shakeFadeOutTime);
+  if (chooseLevelButtons) chooseLevelButtons->Show();
+}
+
+void GameStateManager::PlayerFailed() {
+  if (warpPlaneMaterialSetter) warpPlaneMaterialSetter->setEnabled(false);
+  if (playableDirector) playableDirector->Stop();
+  isPlaying = false;
+}
+
+void GameStateManager::relax(float dt) {
+  const float k = std::min(dt, 1.0f);
+  if (cam) {
+    cam->orthographicSize = pl::lerpByDt(cam->orthographicSize, cameraStartOrthoSize, dt);
+    pl::Object& camObject = cam->object();
+    camObject.setRotation(glm::slerp(camObject.rotation(), pl::identityQuat(), k));
+    camObject.setPosition(pl::lerpByDt(camObject.position(), pl::Vec3(0.0f), dt));
+  }
+  if (glow) glow->innerGlowIntensity = pl::moveTowards(glow->innerGlowIntensity, 0.0f, dt);
+  if (pl::Material* m = warpMaterial()) {
+    for (const char* name : {"_NoiseAmount", "_InversionAmount", "_PsychedelicAmount"})
+      m->setFloat(name, pl::moveTowards(m->getFloat(name), 0.0f, dt));
+    m->setColor("_BlackColor", pl::lerpByDt(m->getColor("_BlackColor"), pl::Color{0, 0, 0, 1}, dt));
+    m->setColor("_WhiteColor", pl::lerpByDt(m->getColor("_WhiteColor"), pl::Color{1, 1, 1, 1}, dt));
+    const float s = calmTiling(warpPlaneRenderer->object().localScale());
+    m->setTextureScale(kMainTex, pl::lerpByDt(m->getTextureScale(kMainTex), pl::Vec2(s, s), dt));
+    const float o = (1.0f - s) * 0.5f;
+    m->setTextureOffset(kMainTex, pl::lerpByDt(m->getTextureOffset(kMainTex), pl::Vec2(o, o), dt));
+  }
+  if (warpPlaneRenderer)
+    for (int i = 0; i < kWarpDeformations; ++i)
+      warpPlaneRenderer->SetBlendShapeWeight(i, pl::moveTowards(warpPlaneRenderer->GetBlendShapeWeight(i), 0.0f, 100.0f * dt));
+}
+
+void GameStateManager::update() {
+  if (!isPlaying) relax(dt());
+  pl::Engine& e = engine();
+  if (e.app().isMobile && e.input().keyDown(pl::Key::Escape)) e.app().quit();
+}
+
+}  // namespace game

@@ -1,0 +1,229 @@
+#include "run/PlayerController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Renderers.h"
+#include "engine/ui/EventSystem.h"
+#include "run/GameStateManager.h"
+#include "run/PlayerCasts.h"
+#include "run/RunEvents.h"
+#include "run/ScoreManager.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kTutorialTag = "TutorialInstructions";
+constexpr float kBringInSeconds = 0.5f;
+// The rear corners of the marker, 0.3 behind its centre on its left and on its right.
+const pl::Vec3 kRearLeft(-0.3f, 0.3f, 0.0f);
+const pl::Vec3 kRearRight(-0.3f, -0.3f, 0.0f);
+// The slow-downs keep this much room to a wall ahead.
+constexpr float kWallMargin = 1.5f;
+
+float clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
+
+// Rises from 0 to 1 while x goes from 0 to 1 and falls back while x goes from 1 to 2.
+float pingPong1(float x) {
+  const float t = x - 2.0f * std::floor(x / 2.0f);
+  return t <= 1.0f ? t : 2.0f - t;
+}
+
+float inverseLerp01(float a, float b, float v) { return a != b ? clamp01((v - a) / (b - a)) : 0.0f; }
+
+pl::Vec2 xy(const pl::Vec3& v) { return {v.x, v.y}; }
+
+}  // namespace
+
+void PlayerController::describe(pl::Describe<PlayerController>& d) {
+  d.field("turnDuration", &PlayerController::turnDuration);
+  d.field("speed", &PlayerController::speed);
+  d.field("isMoving", &PlayerController::isMoving).internal();
+  d.field("failedParticleEffect", &PlayerController::failedParticleEffect);
+  d.field("maxSpeed", &PlayerController::maxSpeed);
+  d.field("easterEggSequence", &PlayerController::easterEggSequence);
+  d.field("isEasterEgg", &PlayerController::isEasterEgg).internal();
+  d.field("easterEggTurnDistance", &PlayerController::easterEggTurnDistance);
+  d.field("easterEggTurnDistanceHighSpeed", &PlayerController::easterEggTurnDistanceHighSpeed);
+  d.field("rotAmount", &PlayerController::rotAmount);
+  d.field("bpm", &PlayerController::bpm);
+  d.field("optimalCycleLength", &PlayerController::optimalCycleLength);
+  d.field("bpmSubdivisions", &PlayerController::bpmSubdivisions);
+  d.field("tutorialDistance", &PlayerController::tutorialDistance);
+  d.field("tutorialSprite", &PlayerController::tutorialSprite).internal();
+  d.field("tutorialRoot", &PlayerController::tutorialRoot).internal();
+  d.field("easterEggSequenceIndex", &PlayerController::easterEggSequenceIndex).internal();
+  d.field("scoreManager", &PlayerController::scoreManager).internal();
+  d.field("gameStateManager", &PlayerController::gameStateManager).internal();
+  d.field("isTurning", &PlayerController::isTurning).internal();
+  d.field("isAnimating", &PlayerController::isAnimating).internal();
+  d.field("minSpeed", &PlayerController::minSpeed).internal();
+  d.field("bps", &PlayerController::bps).internal();
+}
+
+pl::Vec2 PlayerController::facing() const { return xy(object().right()); }
+
+void PlayerController::create() {
+  minSpeed = speed;
+  bps = bpm / 60.0f;
+  gameStateManager = scene().findFirst<GameStateManager>();
+  scoreManager = scene().findFirst<ScoreManager>();
+  if (pl::Object* root = scene().findWithTag(kTutorialTag)) {
+    tutorialRoot = root;
+    tutorialSprite = root->getComponentInChildren<pl::SpriteRenderer>();
+  }
+  startRoutine(BringInAnimation());
+  pl::broadcast(scene(), &ISpawnResponder::PlayerSpawned);
+}
+
+pl::Routine PlayerController::BringInAnimation() {
+  isAnimating = true;
+  pl::Object& self = object();
+  self.setLocalScale(pl::Vec3(0.0f));
+  const pl::Vec3 from(0.0f), to(1.0f);
+  const float t0 = clock();
+  const float t1 = t0 + kBringInSeconds;
+  while (clock() < t1) {
+    self.setLocalScale(from + (to - from) * clamp01((clock() - t0) / kBringInSeconds));
+    co_await nextFrame();
+  }
+  self.setLocalScale(to);
+  isAnimating = false;
+}
+
+pl::Routine PlayerController::DoTurn() {
+  if (isTurning) co_return;  // a request during a turn is dropped, not queued
+  isTurning = true;
+  pl::Object& self = object();
+  const float t0 = clock();
+  const float t1 = t0 + turnDuration;
+  const pl::Quat r0 = self.rotation();
+  const pl::Quat r1 = r0 * pl::eulerDegrees({0.0f, 0.0f, -rotAmount});
+  while (clock() < t1) {
+    self.setRotation(glm::slerp(r0, r1, (clock() - t0) / turnDuration));
+    co_await nextFrame();
+  }
+  self.setRotation(r1);
+  isTurning = false;
+}
+
+void PlayerController::tintTowards(const pl::Color& c, float tint) {
+  if (!tutorialSprite) return;
+  pl::Color& color = tutorialSprite->color;
+  color = color + (c - color) * tint;
+}
+
+bool PlayerController::startInput() const {
+  const pl::Engine& e = engine();
+  const pl::Input& in = e.input();
+  if (e.app().isMobile) {
+    const auto& touches = in.touches();
+    return !touches.empty() && touches.front().phase == pl::TouchPhase::Began &&
+           !pl::isTouchOverUI(e, touches.front().id);
+  }
+  return (in.mouseButtonDown() && !pl::isPointerOverUI(e)) || in.keyDown(pl::Key::Space);
+}
+
+void PlayerController::waitForStart(float now) {
+  const float tint = clamp01(15.0f * dt());
+  tintTowards({1, 1, 1, pingPong1(2.0f * now)}, tint);
+  if (startInput()) {
+    isMoving = true;
+    pl::broadcast(scene(), &IStartGameResponder::GameStarted);
+  }
+  // The auto-pilot sequence is watched in the same frame, whatever the start input did.
+  if (easterEggSequenceIndex >= static_cast<int>(easterEggSequence.size())) {
+    isMoving = true;
+    isEasterEgg = true;
+    pl::broadcast(scene(), &IStartGameResponder::GameStarted);
+  } else if (engine().input().keyDown(easterEggSequence[static_cast<std::size_t>(easterEggSequenceIndex)])) {
+    ++easterEggSequenceIndex;
+  }
+}
+
+void PlayerController::tutorialCue(float now, float tint) {
+  const int s = scoreManager ? scoreManager->curScore : 0;
+  if (std::abs(s) >= 2) {
+    tintTowards({1, 0, 0, 0}, tint);
+    return;
+  }
+  const auto hit = rayCast(scene(), xy(object().position()), facing());
+  if (!hit) return;  // the sprite keeps its colour
+  if (!hit->isTrigger && hit->distance > 0.0f && hit->distance <= tutorialDistance) {
+    if (s == 0) {
+      const float room = std::clamp(hit->distance - kWallMargin, 0.0f, tutorialDistance) / tutorialDistance;
+      speed *= std::clamp(room, 0.01f, 1.0f);
+    }
+    tintTowards({1, 0, 0, pingPong1(5.0f * now)}, tint);
+  } else {
+    tintTowards({1, 0, 0, 0}, tint);
+  }
+}
+
+bool PlayerController::steerAutoPilot() {
+  pl::Object& self = object();
+  for (const pl::Vec3& probe : {kRearLeft, kRearRight}) {
+    const float reach = easterEggTurnDistance + (easterEggTurnDistanceHighSpeed - easterEggTurnDistance) *
+                                                    inverseLerp01(minSpeed, maxSpeed, speed);
+    const auto hit = rayCast(scene(), xy(self.transformPoint(probe)), facing());
+    if (!hit || hit->isTrigger) continue;
+    speed *= clamp01(std::max(hit->distance - kWallMargin, 0.0f) / reach);
+    if (hit->distance < reach) {
+      if (reach <= 0.25f) self.setPosition(self.position() + pl::Vec3(hit->normal * 0.25f, 0.0f));
+      startRoutine(DoTurn());
+    }
+  }
+  if (engine().input().keyDown(pl::Key::Escape)) {
+    Fail();
+    return false;
+  }
+  return true;
+}
+
+void PlayerController::update() {
+  if (isAnimating || failed_) return;
+  const float now = clock();
+  if (!isMoving) {
+    waitForStart(now);
+    return;
+  }
+  const float tint = clamp01(15.0f * dt());
+  speed = std::min(maxSpeed, bps / bpmSubdivisions * optimalCycleLength);
+  tutorialCue(now, tint);
+  if (isEasterEgg && !steerAutoPilot()) return;
+
+  pl::Object& self = object();
+  const pl::Vec3 p0 = self.position();
+  self.setPosition(p0 + pl::Vec3(facing() * (speed * dt()), 0.0f));
+
+  auto hit = lineCast(scene(), xy(p0), xy(self.transformPoint(kRearLeft)));
+  if (!hit) hit = lineCast(scene(), xy(p0), xy(self.transformPoint(kRearRight)));
+  if (hit) {
+    if (hit->isTrigger) {
+      hit->object->sendMessage("Triggered", facing());
+    } else {
+      Fail();
+      return;
+    }
+  }
+
+  const pl::Input& in = engine().input();
+  if (in.keyDown(pl::Key::Space)) startRoutine(DoTurn());
+  else if (in.mouseButtonDown() && !isTurning) startRoutine(DoTurn());
+}
+
+void PlayerController::Fail() {
+  if (failed_) return;
+  failed_ = true;
+  if (gameStateManager) gameStateManager->Failed();
+  isMoving = false;
+  pl::Object& self = object();
+  if (failedParticleEffect) scene().instantiate(*failedParticleEffect, self.position(), self.rotation());
+  pl::broadcast(scene(), &IFailureResponder::PlayerFailed);
+  scene().destroy(&self);
+}
+
+}  // namespace game

@@ -1,0 +1,40 @@
+#pragma once
+// A checkpoint laid across the track (on a trigger collider), linked to its neighbours into a
+// ring. The player reports each contact with "Triggered" and its facing; passes in one direction
+// are counted in a count shared by all checkpoints, and the finish line scores a lap (+1 forwards,
+// -1 backwards) once the count has reached cyclesForLap.
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "run/RunEvents.h"
+
+namespace game {
+
+class ScoreManager;
+
+class ProgressCheckTrigger : public pl::Component, public IFailureResponder {
+  PL_COMPONENT(ProgressCheckTrigger)
+
+ public:
+  bool isFinishLine = false;
+  pl::Ref<ProgressCheckTrigger> next;
+  pl::Ref<ProgressCheckTrigger> prev;
+  bool isCurrentActiveTrigger = false;
+  pl::Vec2 forwardDirection{0.0f, 0.0f};  // local in scene data, world after creation
+  int cyclesForLap = 4;
+  pl::Ref<ScoreManager> scoreManager;
+
+  // Shared by every checkpoint (class-wide): consecutive passes in one direction.
+  static int cycleAccum;
+  static bool cycleAccumDirection;  // true: forward
+
+  static void describe(pl::Describe<ProgressCheckTrigger>& d);
+
+  void Triggered(pl::Vec2 directionVec);
+  void AddPoint(bool forward);
+  void PlayerFailed() override;
+
+ protected:
+  void create() override;
+};
+
+}  // namespace game

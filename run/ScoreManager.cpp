@@ -1,0 +1,108 @@
+#include "run/ScoreManager.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/render/TextRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Widgets.h"
+#include "run/PlayerController.h"
+#include "run/MoveTowards.h"
+#include "run/PortalCalls.h"
+
+namespace game {
+
+namespace {
+// A score above this unlocks the level's medal.
+constexpr int kMedalScore = 24;
+}  // namespace
+
+void ScoreManager::describe(pl::Describe<ScoreManager>& d) {
+  d.field("curScore", &ScoreManager::curScore).internal();
+  d.field("scoreTopTab", &ScoreManager::scoreTopTab);
+  d.field("scoreTopTabText", &ScoreManager::scoreTopTabText);
+  d.field("bestScoreText", &ScoreManager::bestScoreText);
+  d.field("lastScoreText", &ScoreManager::lastScoreText);
+  d.field("topTabShowSpeed", &ScoreManager::topTabShowSpeed);
+  d.field("lastBestScore", &ScoreManager::lastBestScore).internal();
+  d.field("showTopTab", &ScoreManager::showTopTab).internal();
+  d.field("isEasterEgg", &ScoreManager::isEasterEgg).internal();
+  d.field("portalSettings", &ScoreManager::portalSettings);
+  d.op("AddPoints", &ScoreManager::AddPoints);
+  d.op("GameStarted", &ScoreManager::GameStarted);
+  d.op("PlayerFailed", &ScoreManager::PlayerFailed);
+}
+
+void ScoreManager::show(pl::TextRenderer* label, int value) {
+  if (label) label->text = std::to_string(value);
+}
+
+void ScoreManager::create() {
+  const int best = engine().prefs().getInt(highestKey(engine().sceneName()));
+  show(bestScoreText.get(), best);
+  lastBestScore = best;
+}
+
+void ScoreManager::AddPoints(int points) {
+  curScore += points;
+  if (scoreTopTabText) scoreTopTabText->text = std::to_string(curScore);
+  showTopTab = true;
+}
+
+void ScoreManager::update() {
+  if (scoreTopTab) {
+    const pl::Vec2 target = showTopTab ? pl::Vec2(0.0f, 0.0f) : pl::Vec2(0.0f, 100.0f);
+    scoreTopTab->anchoredPosition = moveTowards(scoreTopTab->anchoredPosition, target, topTabShowSpeed * dt());
+  }
+  if (lastBestScore < curScore && !isEasterEgg) show(bestScoreText.get(), curScore);
+}
+
+bool ScoreManager::anyPlayerInAutoPilot() const {
+  for (const PlayerController* p : scene().findAll<PlayerController>())
+    if (p->isEasterEgg) return true;
+  return false;
+}
+
+void ScoreManager::GameStarted() { isEasterEgg = anyPlayerInAutoPilot(); }
+
+void ScoreManager::submitToPortals(const std::string& level) {
+  const PortalSettings* ids = portalSettings.get();
+  const char* stat = PortalSettings::statName(level);
+  if (auto* ng = scene().findFirst<INewgroundsScores>()) {
+    if (stat && ids) {
+      if (const auto level_ids = ids->idsOf(level)) {
+        ng->SubmitScore(level_ids->scoreboard, curScore);
+        if (curScore > kMedalScore) ng->UnlockMedal(level_ids->medal);
+      }
+    }
+    if (curScore < 0 && ids) ng->UnlockMedal(ids->negativeScoreMedal);
+  }
+  if (auto* kong = scene().findFirst<IKongregateStats>())
+    if (stat) kong->SubmitStat(stat, curScore);
+}
+
+void ScoreManager::PlayerFailed() {
+  isEasterEgg = anyPlayerInAutoPilot();
+  pl::Preferences& prefs = engine().prefs();
+  const std::string level = engine().sceneName();
+  if (!isEasterEgg) {
+    bool changed = false;
+    if (curScore > prefs.getInt(highestKey(level))) {
+      prefs.setInt(highestKey(level), curScore);
+      changed = true;
+    }
+    if (curScore < prefs.getInt(lowestKey(level))) {
+      prefs.setInt(lowestKey(level), curScore);
+      changed = true;
+    }
+    // Written at once, so a best score survives the game being closed right after the run.
+    if (changed) prefs.flush();
+    show(bestScoreText.get(), prefs.getInt(highestKey(level)));
+    submitToPortals(level);
+  }
+  lastBestScore = prefs.getInt(highestKey(level));
+  show(lastScoreText.get(), curScore);
+  curScore = 0;
+  showTopTab = false;
+}
+
+}  // namespace game

@@ -1,0 +1,39 @@
+// Contacts with trigger colliders (kept apart from the renderer's headers, see GameFixture.h).
+#include "ArenaFixture.h"
+#include "engine/physics2d/Collider2D.h"
+
+using namespace gametest;
+
+namespace {
+
+struct Contact : ArenaFixture {};
+
+// Receives the player's "Triggered" message like a checkpoint does.
+class TriggerProbe : public pl::Component {
+  PL_COMPONENT(TriggerProbe)
+ public:
+  std::vector<pl::Vec2> received;
+  static void describe(pl::Describe<TriggerProbe>& d) { d.op("Triggered", &TriggerProbe::Triggered); }
+  void Triggered(pl::Vec2 direction) { received.push_back(direction); }
+};
+
+TEST_F(Contact, TouchingATriggerSendsTheFacingAndNeverFails) {
+  game::PlayerController* p = waitingPlayer();
+  pressKey(pl::Key::Space);
+  pressKey(pl::Key::Space);
+  step(20);  // facing (0, -1) now
+  const pl::Vec3 at = p->object().position();
+  pl::Object* gate = engine.scene().createObject("Gate");
+  gate->setPosition(at + pl::Vec3(0, -1.5f, 0));
+  auto* box = gate->addComponent<pl::BoxCollider2D>();
+  box->isTrigger = true;
+  box->size = {4.0f, 0.2f};
+  auto* probe = gate->addComponent<TriggerProbe>();
+  step(40);
+  ASSERT_FALSE(probe->received.empty());
+  EXPECT_NEAR(probe->received.front().x, 0.0f, 1e-4f);
+  EXPECT_NEAR(probe->received.front().y, -1.0f, 1e-4f);
+  EXPECT_FALSE(p->hasFailed());
+}
+
+}  // namespace

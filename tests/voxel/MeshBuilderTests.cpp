@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "TestWorld.h"
+#include "voxel/MeshBuilder.h"
+
+namespace VoxelEngine {
+namespace {
+
+using test::FunctionGenerator;
+using test::OPEN;
+using test::SOLID;
+using Dir = MeshBuilder::Direction;
+
+constexpr MeshType kAllMeshers[] = {MeshType::Basic, MeshType::AmbientOcclusion,
+                                    MeshType::Gradient};
+
+// The chunk at (1, 1, 1) and its seven lower-side neighbours, voxels given by a function of the
+// local coordinates of the chunk at (1, 1, 1) (so -32..-1 reach into the neighbours).
+class MeshWorld : public ::testing::Test {
+ protected:
+  using LocalFn = std::function<std::uint8_t(int, int, int)>;
+  Chunk& Build(LocalFn fn) {
+    gen.SetFunction([fn](int x, int y, int z) { return fn(x - 32, y - 32, z - 32); });
+    manager.terrainGenerator = &gen;
+    for (int x = 0; x < 2; ++x)
+      for (int y = 0; y < 2; ++y)
+        for (int z = 0; z < 2; ++z) manager.LoadChunk(Vector3i(x, y, z));
+    return manager.GetChunkUnsafe(Vector3i(1, 1, 1));
+  }
+  static LocalFn Single(int sx, int sy, int sz) {
+    return [=](int x, int y, int z) { return x == sx && y == sy && z == sz ? SOLID : OPEN; };
+  }
+  FunctionGenerator gen;
+  VoxelEngineManager manager;
+};
+
+pl::Vec3 QuadNormal(const pl::Mesh& m, std::size_t q) {
+  const pl::Vec3& a = m.positions[q * 4];
+  return glm::cross(m.positions[q * 4 + 1] - a, m.positions[q * 4 + 2] - a);
+}
+
+TEST_F(MeshWorld, SingleVoxelGivesSixFacesInWalkOrder) {
+  Chunk& c = Build(Single(5, 5, 5));
+  const pl::Color32 colour = gen.DensityColor(Voxel::FromByte(SOLID));
+  // Left, Down, Back from cell (5,5,5); Forward from (5,5,6); Up from (5,6,5); Right from (6,5,5).
+  const pl::Vec3 outward[6] = {{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}};
+  for (MeshType type : kAllMeshers) {
+    const auto mesh = MeshBuilder::BuildMesh(c, type);
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->positions.size(), 24u);
+    EXPECT_EQ(mesh->indices.size(), 36u);
+    EXPECT_EQ(mesh->normals.size(), 24u);  // gradient: recomputed from the triangles
+    for (const pl::Color32& col : mesh->colors) EXPECT_EQ(col, colour);
+    for (std::size_t q = 0; q < 6; ++q) {
+      // Gradient corners are mirrored through the voxel's centre: each face keeps its winding
+      // but moves to the far side (checked in GradientLoneVoxelTurnsInsideOut).
+      EXPECT_GT(glm::dot(QuadNormal(*mesh, q), outward[q]), 0.0f)
+          << static_cast<int>(type) << " quad " << q;
+    }
+    EXPECT_TRUE(MeshBuilder::IsClean());
+  }
+}
+
+TEST_F(MeshWorld, BasicSingleVoxelCornersNormalsAndSplit) {
+  Chunk& c = Build(Single(5, 5, 5));
+  const auto mesh = MeshBuilder::BuildMesh(c, MeshType::Basic);
+  ASSERT_TRUE(mesh);
+  const pl::Vec3 left[4] = {{4.5f, 4.5f, 4.5f}, {4.5f, 4.5f, 5.5f}, {4.5f, 5.5f, 5.5f}, {4.5f, 5.5f, 4.5f}};
+  const pl::Vec3 right[4] = {{5.5f, 5.5f, 4.5f}, {5.5f, 5.5f, 5.5f}, {5.5f, 4.5f, 5.5f}, {5.5f, 4.5f, 4.5f}};
+  for (int j = 0; j < 4; ++j) {
+    EXPECT_EQ(mesh->positions[static_cast<std::size_t>(j)], left[j]);
+    EXPECT_EQ(mesh->positions[static_cast<std::size_t>(20 + j)], right[j]);
+    EXPECT_EQ(mesh->normals[static_cast<std::size_t>(j)], pl::Vec3(-1, 0, 0));
+    EXPECT_EQ(mesh->normals[static_cast<std::size_t>(20 + j)], pl::Vec3(1, 0, 0));
+  }
+  const std::vector<std::uint32_t> first(mesh->indices.begin(), mesh->indices.begin() + 6);
+  const std::vector<std::uint32_t> last(mesh->indices.end() - 6, mesh->indices.end());
+  EXPECT_EQ(first, (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3}));
+  EXPECT_EQ(last, (std::vector<std::uint32_t>{20, 21, 22, 20, 22, 23}));
+}
+
+TEST_F(MeshWorld, AmbientOcclusionSingleVoxelIsUnshadedAndSplitsOneThree) {
+  Chunk& c = Build(Single(5, 5, 5));
+  const auto mesh = MeshBuilder::BuildMesh(c, MeshType::AmbientOcclusion);
+  ASSERT_TRUE(mesh);
+  for (std::uint32_t q = 0; q < 6; ++q) {
+    const std::uint32_t b = q * 4;
+    const std::vector<std::uint32_t> tri(mesh->indices.begin() + q * 6, mesh->indices.begin() + q * 6 + 6);
+    EXPECT_EQ(tri, (std::vector<std::uint32_t>{b + 1, b + 2, b + 3, b + 1, b + 3, b}));
+  }
+}
+
+TEST_F(MeshWorld, AmbientOcclusionFloorCorners) {
+  // Floor solid for y <= 10; one extra voxel at (5, 11, 5).
+  Chunk& c = Build([](int x, int y, int z) {
+    return (y <= 10 || (x == 5 && y == 11 && z == 5)) ? SOLID : OPEN;
+  });
+  const auto mesh = MeshBuilder::BuildMesh(c, MeshType::AmbientOcclusion);
+  ASSERT_TRUE(mesh);
+  const pl::Color32 base = gen.DensityColor(Voxel::FromByte(SOLID));
+  const pl::Color32 dark1 = MeshBuilder::LightColorAdjust(base, 1);
+  // Up face of floor voxel (4, 10, 5), emitted by cell (4, 11, 5).
+  bool found = false;
+  for (std::size_t q = 0; q * 4 < mesh->positions.size(); ++q) {
+    if (mesh->positions[q * 4] != pl::Vec3(3.5f, 10.5f, 5.5f) ||
+        mesh->normals[q * 4] != pl::Vec3(0, 1, 0))
+      continue;
+    found = true;
+    EXPECT_EQ(mesh->positions[q * 4 + 1], pl::Vec3(4.5f, 10.5f, 5.5f));
+    EXPECT_EQ(mesh->positions[q * 4 + 2], pl::Vec3(4.5f, 10.5f, 4.5f));
+    EXPECT_EQ(mesh->positions[q * 4 + 3], pl::Vec3(3.5f, 10.5f, 4.5f));
+    // Levels 0, 1, 1, 0: the corners at x = 4.5 touch (5, 11, 5).
+    EXPECT_EQ(mesh->colors[q * 4], base);
+    EXPECT_EQ(mesh->colors[q * 4 + 1], dark1);
+    EXPECT_EQ(mesh->colors[q * 4 + 2], dark1);
+    EXPECT_EQ(mesh->colors[q * 4 + 3], base);
+    const std::uint32_t b = static_cast<std::uint32_t>(q * 4);
+    EXPECT_EQ(mesh->indices[q * 6], b + 1);  // tie 1 = 1: split 1-3
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST_F(MeshWorld, AmbientOcclusionLevelThreeWhenBothSidesAreSolid) {
+  // Up face of floor voxel (4, 10, 4) with (5, 11, 4) and (4, 11, 5) solid: its corner
+  // (4.5, 10.5, 4.5) is level 3 whether or not the diagonal (5, 11, 5) is solid.
+  for (bool diagonal : {false, true}) {
+    Chunk& c = Build([diagonal](int x, int y, int z) {
+      const bool extra = y == 11 && ((x == 5 && z == 4) || (x == 4 && z == 5) ||
+                                     (diagonal && x == 5 && z == 5));
+      return (y <= 10 || extra) ? SOLID : OPEN;
+    });
+    const auto mesh = MeshBuilder::BuildMesh(c, MeshType::AmbientOcclusion);
+    ASSERT_TRUE(mesh);
+    const pl::Color32 dark3 = MeshBuilder::LightColorAdjust(gen.DensityColor(Voxel::FromByte(SOLID)), 3);
+    int cornersSeen = 0;
+    for (std::size_t v = 0; v < mesh->positions.size(); ++v) {
+      if (mesh->positions[v] == pl::Vec3(4.5f, 10.5f, 4.5f) && mesh->normals[v] == pl::Vec3(0, 1, 0)) {
+        // Every Up face sharing the corner gets the same level.
+        EXPECT_EQ(mesh->colors[v], dark3) << diagonal;
+        ++cornersSeen;
+      }
+    }
+    // Floor voxels (5, 10, 4) and (4, 10, 5) are covered; (5, 10, 5) is open above unless the
+    // diagonal voxel sits on it, and its face sees the same two side voxels.
+    EXPECT_EQ(cornersSeen, diagonal ? 1 : 2) << diagonal;
+    for (int x = 0; x < 2; ++x)
+      for (int y = 0; y < 2; ++y)
+        for (int z = 0; z < 2; ++z) manager.UnloadChunk(manager.GetChunkUnsafe(Vector3i(x, y, z)));
+  }
+}
+
+TEST(MeshBuilder, LightColorAdjust) {
+  struct Case { std::uint8_t in; int level; std::uint8_t out; };
+  const Case cases[] = {{255, 0, 255}, {255, 1, 204}, {255, 2, 153}, {255, 3, 101},
+                        {100, 1, 80},  {100, 2, 60},  {100, 3, 39},  {0, 3, 0}};
+  for (const Case& c : cases) {
+    const pl::Color32 out = MeshBuilder::LightColorAdjust(pl::Color32{c.in, c.in, c.in, 77}, c.level);
+    EXPECT_EQ(out, (pl::Color32{c.out, c.out, c.out, 77})) << int(c.in) << " " << c.level;
+  }
+}
+
+TEST(MeshBuilder, KeysAndRounding) {
+  EXPECT_EQ(MeshBuilder::AdjIndex(-1, -1, -1), 0);
+  EXPECT_EQ(MeshBuilder::AdjIndex(0, 0, 0), 4161);
+  EXPECT_EQ(MeshBuilder::AdjIndex(31, 31, 31), 133152);
+  struct R { float f; int round, floor; };
+  const R cases[] = {{2.5f, 3, 2}, {-2.5f, -3, -3}, {-0.75f, -1, -1}, {3.5f, 4, 3}, {-0.5f, -1, -1}};
+  for (const R& r : cases) {
+    EXPECT_EQ(MeshBuilder::FastRound(r.f), r.round) << r.f;
+    EXPECT_EQ(MeshBuilder::FastFloor(r.f), r.floor) << r.f;
+  }
+}
+
+TEST_F(MeshWorld, CrossBorderLookups) {
+  // Each voxel's byte encodes where it is, so a lookup shows which chunk and index it read.
+  Chunk& c = Build([](int x, int y, int z) {
+    return static_cast<std::uint8_t>(((x + 32) * 7 + (y + 32) * 3 + (z + 32)) & 0xff);
+  });
+  const Chunk* ldb = c.adjChunks[6];
+  const Chunk* left = c.adjChunks[0];
+  EXPECT_EQ(MeshBuilder::GetAdjVoxel(c, -1, -1, -1), ldb->GetVoxelUnsafe(31, 31, 31));
+  EXPECT_EQ(MeshBuilder::GetAdjVoxel(c, -2, 5, 0), left->GetVoxelUnsafe(30, 5, 0));
+  EXPECT_EQ(MeshBuilder::GetAdjVoxel(c, 3, -32, 4), c.adjChunks[1]->GetVoxelUnsafe(3, 0, 4));
+  EXPECT_EQ(MeshBuilder::GetAdjVoxel(c, 3, 4, 31), c.GetVoxelUnsafe(3, 4, 31));
+}
+
+TEST_F(MeshWorld, NoFaceMeansNoMesh) {
+  Chunk& empty = Build([](int, int, int) { return OPEN; });
+  for (MeshType type : kAllMeshers) EXPECT_EQ(MeshBuilder::BuildMesh(empty, type), nullptr);
+  EXPECT_TRUE(MeshBuilder::IsClean());
+}
+
+TEST_F(MeshWorld, UnknownMeshTypeIsRejected) {
+  Chunk& c = Build(Single(5, 5, 5));
+  try {
+    MeshBuilder::BuildMesh(c, static_cast<MeshType>(3));
+    FAIL() << "mesh type 3 accepted";
+  } catch (const std::out_of_range& e) {
+    EXPECT_NE(std::string(e.what()).find("meshType"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find('3'), std::string::npos);
+  }
+  EXPECT_TRUE(MeshBuilder::IsClean());
+}
+
+TEST_F(MeshWorld, MissingNeighbourFailsClearlyAndLeavesNothingBehind) {
+  Chunk& c = Build(Single(5, 5, 5));
+  struct Case { std::size_t slot; const char* name; bool basicNeedsIt; };
+  const Case cases[] = {{0, "Left", true},      {1, "Down", true},     {2, "Back", true},
+                        {3, "LeftDown", false}, {4, "LeftBack", false}, {5, "DownBack", false},
+                        {6, "LeftDownBack", false}};
+  for (const Case& cs : cases) {
+    Chunk* saved = c.adjChunks[cs.slot];
+    c.adjChunks[cs.slot] = nullptr;
+    for (MeshType type : kAllMeshers) {
+      const bool needs = type != MeshType::Basic || cs.basicNeedsIt;
+      if (!needs) {
+        EXPECT_TRUE(MeshBuilder::BuildMesh(c, type));
+        continue;
+      }
+      try {
+        MeshBuilder::BuildMesh(c, type);
+        ADD_FAILURE() << "built without " << cs.name;
+      } catch (const std::logic_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  std::string("MeshBuilder: chunk Vector3i(1 1 1) has no ") + cs.name + " neighbour");
+      }
+      EXPECT_TRUE(MeshBuilder::IsClean());
+    }
+    c.adjChunks[cs.slot] = saved;
+  }
+  // The next build starts from empty scratch state and gives the full result.
+  const auto mesh = MeshBuilder::BuildMesh(c, MeshType::AmbientOcclusion);
+  ASSERT_TRUE(mesh);
+  EXPECT_EQ(mesh->positions.size(), 24u);
+}
+
+TEST_F(MeshWorld, CheckerboardGivesThreeFacesInEveryCell) {
+  Chunk& c = Build([](int x, int y, int z) { return ((x + y + z) & 1) ? SOLID : OPEN; });
+  for (MeshType type : kAllMeshers) {
+    const auto mesh = MeshBuilder::BuildMesh(c, type);
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->positions.size(), 393216u);
+    EXPECT_EQ(mesh->indices.size(), 589824u);
+    EXPECT_EQ(mesh->colors.size(), 393216u);
+  }
+}
+
+TEST_F(MeshWorld, GradientFloorSitsWhereTheBytesCross) {
+  // Bytes 143 up to y = 10 and 111 above: 127.5 is crossed at 10 + 15.5 / 32 = 10.484375.
+  Chunk& c = Build([](int, int y, int) { return y <= 10 ? SOLID : OPEN; });
+  const auto mesh = MeshBuilder::BuildMesh(c, MeshType::Gradient);
+  ASSERT_TRUE(mesh);
+  EXPECT_EQ(mesh->positions.size(), 32u * 32u * 4u);
+  for (const pl::Vec3& p : mesh->positions) EXPECT_NEAR(p.y, 10.484375f, 1e-5f);
+  for (const pl::Vec3& n : mesh->normals) EXPECT_NEAR(n.y, 1.0f, 1e-5f);
+  // Every quad is a square (the offsets have no x or z part): equal diagonals take split 1-3.
+  for (std::uint32_t q = 0; q < 1024; ++q) EXPECT_EQ(mesh->indices[q * 6], q * 4 + 1);
+}
+
+TEST_F(MeshWorld, GradientLoneVoxelTurnsInsideOut) {
+  Chunk& c = Build(Single(5, 5, 5));
+  const auto mesh = MeshBuilder::BuildMesh(c, MeshType::Gradient);
+  ASSERT_TRUE(mesh);
+  // Each corner moves about 0.5208 along every axis towards the centre and beyond it: the
+  // Left face's first corner starts at (4.5, 4.5, 4.5) and ends past the centre.
+  for (const pl::Vec3& p : mesh->positions) {
+    for (int a = 0; a < 3; ++a) EXPECT_NEAR(std::fabs(p[a] - 5.0f), 0.0208f, 1e-3f);
+  }
+  EXPECT_NEAR(mesh->positions[0].x, 5.0208f, 1e-3f);
+  EXPECT_NEAR(mesh->positions[0].y, 5.0208f, 1e-3f);
+}
+
+TEST_F(MeshWorld, GradientZeroGradientCornerStaysOnTheCube) {
+  // Solid voxels on alternate corners of the 2 x 2 x 2 block around corner (5.5, 5.5, 5.5).
+  Chunk& c = Build([](int x, int y, int z) {
+    const bool inBlock = x >= 5 && x <= 6 && y >= 5 && y <= 6 && z >= 5 && z <= 6;
+    return inBlock && ((x + y + z) & 1) ? SOLID : OPEN;
+  });
+  EXPECT_EQ(MeshBuilder::Gradient(1, -1, -1, 1, -1, 1, 1, -1), pl::Vec3(0.0f));
+  const auto mesh = MeshBuilder::BuildMesh(c, MeshType::Gradient);
+  ASSERT_TRUE(mesh);
+  bool unmoved = false;
+  for (const pl::Vec3& p : mesh->positions) {
+    ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    unmoved = unmoved || p == pl::Vec3(5.5f, 5.5f, 5.5f);
+  }
+  EXPECT_TRUE(unmoved);
+  for (const pl::Vec3& n : mesh->normals) ASSERT_TRUE(std::isfinite(n.x + n.y + n.z));
+}
+
+}  // namespace
+}  // namespace VoxelEngine

@@ -1,0 +1,549 @@
+#include "voxel/MeshBuilder.h"
+
+#include <bit>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "voxel/Chunk.h"
+#include "voxel/TerrainGeneratorBase.h"
+#include "voxel/VoxelEngineManager.h"
+
+namespace VoxelEngine {
+
+// [SECTION] Class-wide state
+
+Chunk* MeshBuilder::chunk = nullptr;
+std::vector<MeshBuilder::Quad> MeshBuilder::quads;
+MeshBuilder::CornerMap MeshBuilder::gradientVerts;
+
+std::size_t MeshBuilder::CornerMap::Slot(std::int32_t key) {
+  if (key < 0 || key >= ADJ_SIZE * ADJ_SIZE * ADJ_SIZE) {
+    throw std::out_of_range("MeshBuilder: corner key " + std::to_string(key) + " outside the grid");
+  }
+  return static_cast<std::size_t>(key);
+}
+
+void MeshBuilder::CornerMap::emplace(std::int32_t key, const pl::Vec3& v) {
+  if (stamp_.empty()) {  // storage made on first use, then kept for the whole run
+    stamp_.assign(static_cast<std::size_t>(ADJ_SIZE * ADJ_SIZE * ADJ_SIZE), 0u);
+    value_.resize(stamp_.size());
+  }
+  const std::size_t slot = Slot(key);
+  if (stamp_[slot] != generation_) ++size_;
+  stamp_[slot] = generation_;
+  value_[slot] = v;
+}
+
+void MeshBuilder::CornerMap::clear() {
+  if (size_ == 0) return;
+  size_ = 0;
+  if (++generation_ == 0) {  // after 2^32 builds: start the stamps afresh
+    std::fill(stamp_.begin(), stamp_.end(), 0u);
+    generation_ = 1;
+  }
+}
+
+const std::array<pl::Vec3, 6> MeshBuilder::directionNormals{
+    pl::Vec3(-1, 0, 0), pl::Vec3(1, 0, 0), pl::Vec3(0, -1, 0),
+    pl::Vec3(0, 1, 0),  pl::Vec3(0, 0, -1), pl::Vec3(0, 0, 1)};
+
+namespace {
+
+using Direction = MeshBuilder::Direction;
+using Quad = MeshBuilder::Quad;
+
+constexpr const char* kSideNames[7] = {"Left",     "Down",     "Back",        "LeftDown",
+                                       "LeftBack", "DownBack", "LeftDownBack"};
+
+// Corners v0..v3 of each face as signs of the half-voxel offsets from the cell centre (x, y, z).
+// For every direction (v1 - v0) x (v2 - v0) points out of the solid voxel.
+constexpr std::int8_t kCornerSigns[6][4][3] = {
+    {{-1, -1, -1}, {-1, -1, +1}, {-1, +1, +1}, {-1, +1, -1}},  // Left
+    {{-1, +1, -1}, {-1, +1, +1}, {-1, -1, +1}, {-1, -1, -1}},  // Right
+    {{-1, -1, -1}, {+1, -1, -1}, {+1, -1, +1}, {-1, -1, +1}},  // Down
+    {{-1, -1, +1}, {+1, -1, +1}, {+1, -1, -1}, {-1, -1, -1}},  // Up
+    {{-1, -1, -1}, {-1, +1, -1}, {+1, +1, -1}, {+1, -1, -1}},  // Back
+    {{+1, -1, -1}, {+1, +1, -1}, {-1, +1, -1}, {-1, -1, -1}},  // Forward
+};
+
+// Corner-key offsets of v0..v3 from the cell's lower corner key (the same corners as above).
+constexpr std::int32_t kCornerKeys[6][4] = {
+    {0, 1, 65, 64},           // Left
+    {64, 65, 1, 0},           // Right
+    {0, 4096, 4097, 1},       // Down
+    {1, 4097, 4096, 0},       // Up
+    {0, 64, 4160, 4096},      // Back
+    {4096, 4160, 64, 0},      // Forward
+};
+
+// The chunk and its seven lower-side neighbours, chosen by which coordinates are negative:
+// bit 0 for x, bit 1 for y, bit 2 for z.
+struct Neighbourhood {
+  const Voxel* src[8] = {};
+
+  Neighbourhood(const Chunk& c, bool needAll) {
+    // Slot in adjChunks for each sign mask.
+    static constexpr std::int32_t kSlot[8] = {-1, 0, 1, 3, 2, 4, 5, 6};
+    src[0] = c.voxelData.data();
+    for (std::int32_t m = 1; m < 8; ++m) {
+      const std::int32_t slot = kSlot[m];
+      const bool needed = needAll || slot <= 2;
+      const Chunk* adj = c.adjChunks[static_cast<std::size_t>(slot)];
+      if (adj == nullptr) {
+        if (needed) Missing(c, slot);
+        continue;
+      }
+      src[m] = adj->voxelData.data();
+    }
+  }
+
+  [[noreturn]] static void Missing(const Chunk& c, std::int32_t slot) {
+    throw std::logic_error("MeshBuilder: chunk " + c.chunkPos.ToString() + " has no " +
+                           kSideNames[slot] + " neighbour");
+  }
+
+  static std::uint32_t Mask(std::int32_t x, std::int32_t y, std::int32_t z) {
+    return (static_cast<std::uint32_t>(x) >> 31) | ((static_cast<std::uint32_t>(y) >> 31) << 1) |
+           ((static_cast<std::uint32_t>(z) >> 31) << 2);
+  }
+
+  // Local coordinates -32..31; negative ones wrap by +32 into the neighbour.
+  Voxel At(std::int32_t x, std::int32_t y, std::int32_t z) const {
+    return src[Mask(x, y, z)][((x & 31) << 10) | ((y & 31) << 5) | (z & 31)];
+  }
+  bool Solid(std::int32_t x, std::int32_t y, std::int32_t z) const {
+    return At(x, y, z).IsSolid();
+  }
+};
+
+const TerrainGeneratorBase& GeneratorOf(const Chunk& c) {
+  const TerrainGeneratorBase* g =
+      c.voxelEngineManager != nullptr ? c.voxelEngineManager->terrainGenerator.load() : nullptr;
+  if (g == nullptr) {
+    throw std::logic_error("MeshBuilder: chunk " + c.chunkPos.ToString() +
+                           " has no terrain generator to colour its faces");
+  }
+  return *g;
+}
+
+// Solidity of whole voxel rows along z, one bit per voxel: bit (z + 2) of row (x, y) for z from
+// -2 to 31, rows (x, y) for x and y from -2 to 31. Built once per build from the density bytes
+// (the top bit of a byte is its solidity), it lets the walk find the cells that have a face
+// with a few word operations per row, and answers the light tests with one bit each.
+struct RowMasks {
+  std::uint64_t rows[34][34];
+
+  std::uint64_t Row(std::int32_t x, std::int32_t y) const {
+    return rows[static_cast<std::size_t>(x + 2)][static_cast<std::size_t>(y + 2)];
+  }
+  bool Solid(std::int32_t x, std::int32_t y, std::int32_t z) const {
+    return ((Row(x, y) >> (z + 2)) & 1u) != 0;
+  }
+};
+
+// Class-wide like the other scratch state; every row a build reads is rewritten by it first.
+RowMasks rowMasks;
+
+// The top bits of eight bytes as eight bits, byte i to bit i.
+std::uint64_t TopBits8(const Voxel* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return ((w & 0x8080808080808080ull) * 0x0002040810204081ull) >> 56;
+}
+
+// Rows for cells from lo (0 or -1) to lo + 31: the walk reads rows x and y from lo - 1 up, and
+// z from lo - 1 up. The basic mesher (lo = 0) never reads rows below the chunk on both x and y,
+// nor their back neighbours, which its neighbourhood need not hold.
+void BuildRowMasks(const Neighbourhood& n, std::int32_t lo) {
+  for (std::int32_t x = lo - 1; x < 32; ++x) {
+    for (std::int32_t y = lo - 1; y < 32; ++y) {
+      if (lo == 0 && x < 0 && y < 0) continue;
+      const std::uint32_t m = Neighbourhood::Mask(x, y, 0);
+      const std::int32_t offset = ((x & 31) << 10) | ((y & 31) << 5);
+      const Voxel* row = n.src[m] + offset;
+      std::uint64_t r = TopBits8(row) | (TopBits8(row + 8) << 8) | (TopBits8(row + 16) << 16) |
+                        (TopBits8(row + 24) << 24);
+      r <<= 2;
+      const bool needsBack = lo < 0 || (x >= 0 && y >= 0);
+      if (needsBack) {
+        const Voxel* back = n.src[m | 4u] + offset;
+        r |= static_cast<std::uint64_t>(back[30].IsSolid()) |
+             (static_cast<std::uint64_t>(back[31].IsSolid()) << 1);
+      }
+      rowMasks.rows[static_cast<std::size_t>(x + 2)][static_cast<std::size_t>(y + 2)] = r;
+    }
+  }
+}
+
+// DensityColor depends on the density byte alone (and the generator's colour settings, which do
+// not change during a build), so each byte's colour is asked for once per build at most.
+class ColorCache {
+ public:
+  explicit ColorCache(const TerrainGeneratorBase& gen) : gen_(gen) {}
+  pl::Color32 operator()(Voxel v) {
+    const std::uint8_t b = v._densityByte;
+    const std::uint64_t bit = 1ull << (b & 63);
+    std::uint64_t& word = known_[b >> 6];
+    if ((word & bit) == 0) {
+      colors_[b] = gen_.DensityColor(v);
+      word |= bit;
+    }
+    return colors_[b];
+  }
+
+ private:
+  const TerrainGeneratorBase& gen_;
+  std::uint64_t known_[4] = {0, 0, 0, 0};
+  pl::Color32 colors_[256];
+};
+
+// The walk over cells lo..lo + 31 on each axis (x outermost, z innermost) and the face rule.
+// Calls emit(x, y, z, direction, colour) for each face in the order Left, Down, Back (own
+// voxel solid) or Right, Up, Forward (own voxel open). Rows without a face are skipped whole.
+template <class Emit>
+void Walk(const Neighbourhood& n, const TerrainGeneratorBase& gen, std::int32_t lo,
+          Emit&& emit) {
+  BuildRowMasks(n, lo);
+  ColorCache color(gen);
+  const std::int32_t hi = lo + 31;
+  const std::uint64_t low32 = 0xffffffffull;
+  for (std::int32_t x = lo; x <= hi; ++x) {
+    for (std::int32_t y = lo; y <= hi; ++y) {
+      // Bit (z - lo) of each mask is the solidity of O, L, D or B of cell (x, y, z).
+      const std::uint64_t r = rowMasks.Row(x, y);
+      const std::uint64_t o = (r >> (lo + 2)) & low32;
+      const std::uint64_t l = (rowMasks.Row(x - 1, y) >> (lo + 2)) & low32;
+      const std::uint64_t d = (rowMasks.Row(x, y - 1) >> (lo + 2)) & low32;
+      const std::uint64_t b = (r >> (lo + 1)) & low32;
+      std::uint64_t cells = (o ^ l) | (o ^ d) | (o ^ b);
+      while (cells != 0) {
+        const std::int32_t bit = std::countr_zero(cells);
+        cells &= cells - 1;
+        const std::int32_t z = lo + bit;
+        const bool os = ((o >> bit) & 1u) != 0, ls = ((l >> bit) & 1u) != 0,
+                   ds = ((d >> bit) & 1u) != 0, bs = ((b >> bit) & 1u) != 0;
+        if (os) {
+          const pl::Color32 c = color(n.At(x, y, z));
+          if (!ls) emit(x, y, z, Direction::Left, c);
+          if (!ds) emit(x, y, z, Direction::Down, c);
+          if (!bs) emit(x, y, z, Direction::Back, c);
+        } else {
+          if (ls) emit(x, y, z, Direction::Right, color(n.At(x - 1, y, z)));
+          if (ds) emit(x, y, z, Direction::Up, color(n.At(x, y - 1, z)));
+          if (bs) emit(x, y, z, Direction::Forward, color(n.At(x, y, z - 1)));
+        }
+      }
+    }
+  }
+}
+
+// The corner table as half-voxel offsets, made once from the signs.
+struct CornerOffsets {
+  pl::Vec3 offset[6][4];
+  CornerOffsets() {
+    for (int d = 0; d < 6; ++d)
+      for (int j = 0; j < 4; ++j)
+        offset[d][j] = pl::Vec3(0.5f * static_cast<float>(kCornerSigns[d][j][0]),
+                                0.5f * static_cast<float>(kCornerSigns[d][j][1]),
+                                0.5f * static_cast<float>(kCornerSigns[d][j][2]));
+  }
+};
+const CornerOffsets kCornerOffsets;
+
+Quad MakeCornerQuad(std::int32_t x, std::int32_t y, std::int32_t z, Direction dir,
+                    pl::Color32 color) {
+  const pl::Vec3(&o)[4] = kCornerOffsets.offset[static_cast<std::int32_t>(dir)];
+  const pl::Vec3 c(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+  return Quad(c + o[0], c + o[1], c + o[2], c + o[3], color, dir);
+}
+
+// Light levels of the four corners of a face: for each corner, the solid voxels of the
+// open-side layer that touch it (3 when both voxels beside it along the face are solid). Left,
+// Down and Back faces look into the lower neighbour's layer, the others into their own.
+void LightLevels(std::int32_t x, std::int32_t y, std::int32_t z, Direction dir,
+                 std::int32_t out[4]) {
+  const std::int32_t d = static_cast<std::int32_t>(dir);
+  const std::int32_t axis = d >> 1;
+  const std::int32_t open = (d & 1) == 0 ? -1 : 0;
+  // The 3 x 3 voxels of the layer around the face: bit (du + 1) * 3 + (dv + 1) for the offsets
+  // du, dv along the face's two other axes (u is the first of them in x, y, z order).
+  std::uint32_t block = 0;
+  auto three = [](std::uint64_t row, std::int32_t centre) {  // bits centre - 1 .. centre + 1
+    return static_cast<std::uint32_t>((row >> (centre + 1)) & 7u);
+  };
+  if (axis == 0) {  // u = y, v = z
+    const std::int32_t a = x + open;
+    for (std::int32_t du = -1; du <= 1; ++du)
+      block |= three(rowMasks.Row(a, y + du), z) << ((du + 1) * 3);
+  } else if (axis == 1) {  // u = x, v = z
+    const std::int32_t a = y + open;
+    for (std::int32_t du = -1; du <= 1; ++du)
+      block |= three(rowMasks.Row(x + du, a), z) << ((du + 1) * 3);
+  } else {  // u = x, v = y
+    const std::int32_t a = z + open;
+    for (std::int32_t du = -1; du <= 1; ++du)
+      for (std::int32_t dv = -1; dv <= 1; ++dv)
+        block |= static_cast<std::uint32_t>(rowMasks.Solid(x + du, y + dv, a))
+                 << ((du + 1) * 3 + (dv + 1));
+  }
+  const std::int32_t u = axis == 0 ? 1 : 0;
+  const std::int32_t v = axis == 2 ? 1 : 2;
+  for (std::int32_t j = 0; j < 4; ++j) {
+    const std::int32_t su = kCornerSigns[d][j][u] + 1, sv = kCornerSigns[d][j][v] + 1;
+    const std::uint32_t side1 = (block >> (su * 3 + 1)) & 1u;
+    const std::uint32_t side2 = (block >> (3 + sv)) & 1u;
+    const std::uint32_t diagonal = (block >> (su * 3 + sv)) & 1u;
+    out[j] = side1 & side2 ? 3 : static_cast<std::int32_t>(side1 + side2 + diagonal);
+  }
+}
+
+// The output arrays, each with exactly the room it needs; the normals only for meshers that
+// give them. Filled by appending, so that no element is initialised twice.
+std::unique_ptr<pl::Mesh> NewMesh(std::size_t quadCount, bool normals) {
+  auto mesh = std::make_unique<pl::Mesh>();
+  mesh->positions.reserve(quadCount * 4);
+  if (normals) mesh->normals.reserve(quadCount * 4);
+  mesh->colors.reserve(quadCount * 4);
+  mesh->indices.reserve(quadCount * 6);
+  return mesh;
+}
+
+void AppendTriangles(std::vector<std::uint32_t>& idx, std::uint32_t b, bool split02) {
+  if (split02) {
+    idx.push_back(b); idx.push_back(b + 1); idx.push_back(b + 2);
+    idx.push_back(b); idx.push_back(b + 2); idx.push_back(b + 3);
+  } else {
+    idx.push_back(b + 1); idx.push_back(b + 2); idx.push_back(b + 3);
+    idx.push_back(b + 1); idx.push_back(b + 3); idx.push_back(b);
+  }
+}
+
+// LightColorAdjust of every channel value at every level, computed once with its formula.
+struct LightTable {
+  std::uint8_t scaled[4][256];
+  LightTable() {
+    for (std::int32_t level = 0; level < 4; ++level)
+      for (std::int32_t c = 0; c < 256; ++c) {
+        const std::uint8_t b = static_cast<std::uint8_t>(c);
+        scaled[level][c] = MeshBuilder::LightColorAdjust(pl::Color32{b, b, b, 255}, level).r;
+      }
+  }
+  pl::Color32 Adjust(pl::Color32 col, std::int32_t level) const {
+    const std::uint8_t* t = scaled[level];
+    return pl::Color32{t[col.r], t[col.g], t[col.b], col.a};
+  }
+};
+
+// Empties the scratch state when a build ends, however it ends.
+struct CleanGuard {
+  CleanGuard() = default;
+  CleanGuard(const CleanGuard&) = delete;
+  CleanGuard& operator=(const CleanGuard&) = delete;
+  ~CleanGuard() { MeshBuilder::Clean(); }
+};
+
+}  // namespace
+
+// [SECTION] Frame
+
+std::unique_ptr<pl::Mesh> MeshBuilder::BuildMesh(Chunk& c, MeshType meshType) {
+  const std::int32_t type = static_cast<std::int32_t>(meshType);
+  if (type < 0 || type > 2) {
+    throw std::out_of_range("meshType: unknown mesh type " + std::to_string(type));
+  }
+  // A failed earlier build left nothing behind, but a scratch collection filled by anything
+  // else must not leak into this one either.
+  Clean();
+  CleanGuard guard;
+  chunk = &c;
+  switch (meshType) {
+    case MeshType::Gradient: return GradientMesh();
+    case MeshType::AmbientOcclusion: return AmbientOcclusionMesh();
+    case MeshType::Basic: break;
+  }
+  return BasicMesh();
+}
+
+void MeshBuilder::Clean() {
+  chunk = nullptr;
+  quads.clear();
+  gradientVerts.clear();
+}
+
+bool MeshBuilder::IsClean() { return chunk == nullptr && quads.empty() && gradientVerts.empty(); }
+
+Voxel MeshBuilder::GetAdjVoxel(const Chunk& c, std::int32_t x, std::int32_t y, std::int32_t z) {
+  static constexpr std::int32_t kSlot[8] = {-1, 0, 1, 3, 2, 4, 5, 6};
+  const std::uint32_t m = Neighbourhood::Mask(x, y, z);
+  const std::int32_t wx = x & 31, wy = y & 31, wz = z & 31;
+  if (m == 0) return c.GetVoxelUnsafe(wx, wy, wz);
+  const Chunk* adj = c.adjChunks[static_cast<std::size_t>(kSlot[m])];
+  if (adj == nullptr) Neighbourhood::Missing(c, kSlot[m]);
+  return adj->GetVoxelUnsafe(wx, wy, wz);
+}
+
+pl::Color32 MeshBuilder::LightColorAdjust(pl::Color32 color, std::int32_t lightLevel) {
+  if (lightLevel == 0) return color;
+  const float product = Chunk::AMBIENT_OCCLUSION_STRENGTH * static_cast<float>(lightLevel);
+  const float factor = 1.0f - product;
+  auto scale = [factor](std::uint8_t ch) {
+    return static_cast<std::uint8_t>(static_cast<std::int32_t>(factor * static_cast<float>(ch)));
+  };
+  return pl::Color32{scale(color.r), scale(color.g), scale(color.b), color.a};
+}
+
+pl::Vec3 MeshBuilder::Gradient(float a, float b, float c, float d, float e, float f, float g,
+                               float h) {
+  const float gx = b - a - c + d - e + f - g + h;
+  const float gy = -a - b + c + d - e - f + g + h;
+  const float gz = -a - b - c - d + e + f + g + h;
+  const pl::Vec3 G(gx * 0.25f, gy * 0.25f, gz * 0.25f);
+  const float s = (a + b + c + d + e + f + g + h) * -0.125f;
+  const float len2 = G.x * G.x + G.y * G.y + G.z * G.z;
+  // No gradient, no direction to move in: the corner stays where the cube puts it.
+  if (len2 == 0.0f) return pl::Vec3(0.0f);
+  const float k = s / len2;
+  return pl::Vec3(G.x * k, G.y * k, G.z * k);
+}
+
+// [SECTION] Basic mesher
+
+std::unique_ptr<pl::Mesh> MeshBuilder::BasicMesh() {
+  const TerrainGeneratorBase& gen = GeneratorOf(*chunk);
+  const Neighbourhood n(*chunk, false);
+  Walk(n, gen, 0, [](std::int32_t x, std::int32_t y, std::int32_t z, Direction dir,
+                     pl::Color32 color) { quads.push_back(MakeCornerQuad(x, y, z, dir, color)); });
+  if (quads.empty()) return nullptr;
+  const std::size_t count = quads.size();
+  auto mesh = NewMesh(count, true);
+  for (std::size_t k = 0; k < count; ++k) {
+    const Quad& q = quads[k];
+    const pl::Vec3 normal = directionNormals[static_cast<std::size_t>(q.direction)];
+    for (const pl::Vec3& v : {q.v0, q.v1, q.v2, q.v3}) {
+      mesh->positions.push_back(v);
+      mesh->normals.push_back(normal);
+      mesh->colors.push_back(q.color);
+    }
+    AppendTriangles(mesh->indices, static_cast<std::uint32_t>(k * 4), true);
+  }
+  mesh->markChanged();
+  return mesh;
+}
+
+// [SECTION] Ambient-occlusion mesher
+
+std::unique_ptr<pl::Mesh> MeshBuilder::AmbientOcclusionMesh() {
+  const TerrainGeneratorBase& gen = GeneratorOf(*chunk);
+  const Neighbourhood n(*chunk, true);
+  // Levels are computed for each face's corners directly from the solidity bits of the 2 x 2
+  // voxels of the open-side layer: three bit tests cost less than a cache lookup would.
+  Walk(n, gen, -1,
+       [](std::int32_t x, std::int32_t y, std::int32_t z, Direction dir, pl::Color32 color) {
+         Quad q = MakeCornerQuad(x, y, z, dir, color);
+         std::int32_t levels[4];
+         LightLevels(x, y, z, dir, levels);
+         q.i0 = levels[0];
+         q.i1 = levels[1];
+         q.i2 = levels[2];
+         q.i3 = levels[3];
+         quads.push_back(q);
+       });
+  if (quads.empty()) return nullptr;
+  const std::size_t count = quads.size();
+  static const LightTable light;
+  auto mesh = std::make_unique<pl::Mesh>();
+  mesh->positions.resize(count * 4);
+  mesh->normals.resize(count * 4);
+  mesh->colors.resize(count * 4);
+  mesh->indices.resize(count * 6);
+  // One simple pass per array: each loop streams one output.
+  pl::Vec3* pos = mesh->positions.data();
+  for (const Quad& q : quads) {
+    pos[0] = q.v0;
+    pos[1] = q.v1;
+    pos[2] = q.v2;
+    pos[3] = q.v3;
+    pos += 4;
+  }
+  pl::Vec3* nrm = mesh->normals.data();
+  for (const Quad& q : quads) {
+    const pl::Vec3 normal = directionNormals[static_cast<std::size_t>(q.direction)];
+    nrm[0] = normal;
+    nrm[1] = normal;
+    nrm[2] = normal;
+    nrm[3] = normal;
+    nrm += 4;
+  }
+  pl::Color32* col = mesh->colors.data();
+  for (const Quad& q : quads) {
+    col[0] = light.Adjust(q.color, q.i0);
+    col[1] = light.Adjust(q.color, q.i1);
+    col[2] = light.Adjust(q.color, q.i2);
+    col[3] = light.Adjust(q.color, q.i3);
+    col += 4;
+  }
+  std::uint32_t* idx = mesh->indices.data();
+  std::uint32_t b = 0;
+  for (const Quad& q : quads) {
+    if (q.i0 + q.i2 < q.i1 + q.i3) {
+      idx[0] = b; idx[1] = b + 1; idx[2] = b + 2; idx[3] = b; idx[4] = b + 2; idx[5] = b + 3;
+    } else {
+      idx[0] = b + 1; idx[1] = b + 2; idx[2] = b + 3; idx[3] = b + 1; idx[4] = b + 3; idx[5] = b;
+    }
+    idx += 6;
+    b += 4;
+  }
+  mesh->markChanged();
+  return mesh;
+}
+
+// [SECTION] Gradient mesher
+
+std::unique_ptr<pl::Mesh> MeshBuilder::GradientMesh() {
+  const TerrainGeneratorBase& gen = GeneratorOf(*chunk);
+  const Neighbourhood n(*chunk, true);
+  auto cornerPosition = [&n](std::int32_t key) {
+    const std::int32_t cx = (key >> 12) - 1, cy = ((key >> 6) & 63) - 1, cz = (key & 63) - 1;
+    // The eight voxels whose centres surround the corner, x fastest, then y, then z.
+    const std::int32_t lx = cx - 1, ly = cy - 1, lz = cz - 1;
+    const pl::Vec3 offset = Gradient(
+        n.At(lx, ly, lz).density(), n.At(lx + 1, ly, lz).density(),
+        n.At(lx, ly + 1, lz).density(), n.At(lx + 1, ly + 1, lz).density(),
+        n.At(lx, ly, lz + 1).density(), n.At(lx + 1, ly, lz + 1).density(),
+        n.At(lx, ly + 1, lz + 1).density(), n.At(lx + 1, ly + 1, lz + 1).density());
+    return pl::Vec3(static_cast<float>(cx) - 0.5f + offset.x,
+                    static_cast<float>(cy) - 0.5f + offset.y,
+                    static_cast<float>(cz) - 0.5f + offset.z);
+  };
+  Walk(n, gen, -1,
+       [&](std::int32_t x, std::int32_t y, std::int32_t z, Direction dir, pl::Color32 color) {
+         const std::int32_t k = AdjIndex(x, y, z);
+         const auto& off = kCornerKeys[static_cast<std::int32_t>(dir)];
+         const Quad q(k + off[0], k + off[1], k + off[2], k + off[3], color);
+         for (std::int32_t key : {q.i0, q.i1, q.i2, q.i3}) {
+           if (!gradientVerts.contains(key)) {
+             gradientVerts.emplace(key, cornerPosition(key));
+           }
+         }
+         quads.push_back(q);
+       });
+  if (quads.empty()) return nullptr;
+  const std::size_t count = quads.size();
+  auto mesh = NewMesh(count, false);
+  for (std::size_t k = 0; k < count; ++k) {
+    const Quad& q = quads[k];
+    for (int j = 0; j < 4; ++j) mesh->colors.push_back(q.color);
+    const pl::Vec3 p[4] = {gradientVerts.at(q.i0), gradientVerts.at(q.i1),
+                           gradientVerts.at(q.i2), gradientVerts.at(q.i3)};
+    for (const pl::Vec3& v : p) mesh->positions.push_back(v);
+    const pl::Vec3 e02 = p[0] - p[2], e13 = p[1] - p[3];
+    const float d02 = e02.x * e02.x + e02.y * e02.y + e02.z * e02.z;
+    const float d13 = e13.x * e13.x + e13.y * e13.y + e13.z * e13.z;
+    AppendTriangles(mesh->indices, static_cast<std::uint32_t>(k * 4), d02 < d13);
+  }
+  mesh->recalculateNormals();
+  return mesh;
+}
+
+}  // namespace VoxelEngine
