@@ -109,7 +109,7 @@ test('on a phone a tap starts a run and a tap turns', { skip: noLevels }, async 
   const centre = [195, 422];  // the track's inner square: no UI there
   await startRun(page, () => page.touchscreen.tap(...centre));
   const heading = await playerRotation(page);
-  await waitFrames(page, 5);
+  await waitFrames(page, 20);
   await page.touchscreen.tap(...centre);
   await waitFrames(page, 30);  // the turn animates for 0.15 s
   const turned = await playerRotation(page);
