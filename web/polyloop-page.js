@@ -4,7 +4,8 @@
   'use strict';
   const byId = (id) => document.getElementById(id);
   const pending = [];
-  let ready = false;
+  let ready = false;      // the runtime is up
+  let playing = false;    // the game has drawn its first frame: its scene's objects exist
 
   const polyloop = (window.polyloop = window.polyloop || {});
   polyloop.frames = 0;
@@ -30,10 +31,11 @@
     if (label && text !== undefined) label.textContent = text;
   }
 
-  // A text to an operation of a named object in the game (how a portal's API answers).
+  // A text to an operation of a named object in the game (how a portal's API answers). Calls made
+  // before the game's first frame wait for it.
   polyloop.sendMessage = function (objectName, operation, text) {
     const args = [String(objectName), String(operation), text === undefined || text === null ? '' : String(text)];
-    if (!ready) {
+    if (!playing) {
       pending.push(args);
       return;
     }
@@ -61,6 +63,9 @@
       polyloop.firstFrameAt = performance.now();
       const loading = byId('loading');
       if (loading) loading.hidden = true;
+      playing = true;
+      // After this frame, not inside it: the game is not re-entered while it steps.
+      setTimeout(() => { while (pending.length) polyloop.sendMessage(...pending.shift()); }, 0);
     }
   };
 
@@ -105,10 +110,7 @@
         setProgress(1, 'Starting…');
       }
     },
-    onRuntimeInitialized: () => {
-      ready = true;
-      while (pending.length) polyloop.sendMessage(...pending.shift());
-    },
+    onRuntimeInitialized: () => { ready = true; },
     onAbort: (what) => showError('The game stopped: ' + what),
   };
   window.addEventListener('error', (e) => {

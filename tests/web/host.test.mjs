@@ -132,3 +132,51 @@ test('music plays through the browser audio, and a suspended audio context resum
   await page.waitForFunction(() => Object.values(AL.contexts).every((c) => c.audioCtx.state === 'running'));
   await ctx.close();
 });
+
+test('page scripting: evaluate in the page scope, call by dotted name with arguments, failures only warn', async () => {
+  const ctx = await env.browser.newContext({ viewport: { width: 640, height: 480 } });
+  const page = await openGame(ctx, env.url(sample));
+  const result = await page.evaluate(() => {
+    // The game's side of the bridge, given C strings as the game passes them.
+    const cstr = (s) => {
+      const size = lengthBytesUTF8(s) + 1;
+      const p = Module._malloc(size);
+      stringToUTF8(s, p, size);
+      return p;
+    };
+    const evaluate = (s) => polyloop_js_evaluate(cstr(s));
+    const call = (name, args) => polyloop_js_call(cstr(name), cstr(JSON.stringify(args)));
+    window.portalish = { stats: { calls: [], submit(name, value) { this.calls.push([name, value, typeof value]); } } };
+    return {
+      evaluated: evaluate('var evaluatedAtTop = 6 * 7;'),
+      top: window.evaluatedAtTop,
+      called: call('portalish.stats.submit', ['SquareHiscore', 30]),
+      calls: window.portalish.stats.calls,
+      missingOwner: call('nobody.stats.submit', ['x', 1]),
+      notAFunction: call('portalish.stats', []),
+      throwing: evaluate('throw new Error("boom")'),
+      syntax: evaluate('this is not javascript'),
+      unicode: call('portalish.stats.submit', ['Päivä ✓', -5]),
+    };
+  });
+  assert.deepEqual(result, {
+    evaluated: 1, top: 42, called: 1,
+    calls: [['SquareHiscore', 30, 'number'], ['Päivä ✓', -5, 'number']],
+    missingOwner: 0, notAFunction: 0, throwing: 0, syntax: 0, unicode: 1,
+  });
+  assert.ok(page.lines.some((l) => l.includes('page call nobody.stats.submit failed') && l.includes('nobody is not defined')));
+  assert.ok(page.lines.some((l) => l.includes('page script failed') && l.includes('boom')));
+  await waitFrames(page, 5);  // the game goes on
+  await ctx.close();
+});
+
+test('a page callback sent before the game is up arrives once it is', async () => {
+  const ctx = await env.browser.newContext({ viewport: { width: 640, height: 480 } });
+  await ctx.addInitScript(() => {
+    // Sent from the page's own start-up, long before the WebAssembly is compiled.
+    window.addEventListener('DOMContentLoaded', () => window.polyloop.sendMessage('Nobody', 'OnEarly', 'x'));
+  });
+  const page = await openGame(ctx, env.url(sample));
+  assert.ok(page.lines.some((l) => l.includes("page callback OnEarly: no object named 'Nobody'")), page.lines.join('\n'));
+  await ctx.close();
+});
