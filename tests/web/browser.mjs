@@ -73,13 +73,13 @@ export function dump(page) {
   return page.evaluate(() => window.polyloop.dump());
 }
 
-// Distinct colours and the share of the most common one in a screenshot of the canvas (PNG
-// decoded in the page, so no image library is needed here).
+// Distinct colours and the share of the most common one in a screenshot of the canvas as the
+// page shows it (decoded in the page, so no image library is needed here).
 export async function canvasStats(page) {
-  return page.evaluate(async () => {
-    const c = document.getElementById('canvas');
-    const blob = await new Promise((ok) => c.toBlob(ok));
-    const bmp = await createImageBitmap(blob);
+  const png = await page.locator('#canvas').screenshot();
+  return page.evaluate(async (base64) => {
+    const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const bmp = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
     const off = new OffscreenCanvas(bmp.width, bmp.height);
     const g = off.getContext('2d');
     g.drawImage(bmp, 0, 0);
@@ -89,9 +89,9 @@ export async function canvasStats(page) {
       const k = (px[i] << 16) | (px[i + 1] << 8) | px[i + 2];
       counts.set(k, (counts.get(k) || 0) + 1);
     }
-    const total = px.length / (4 * 7);
+    const total = Math.ceil(px.length / (4 * 7));
     return { width: bmp.width, height: bmp.height, colours: counts.size, topShare: Math.max(...counts.values()) / total };
-  });
+  }, png.toString('base64'));
 }
 
 // Every object of a dump, depth first, with its path ("Canvas/Panel/Label").

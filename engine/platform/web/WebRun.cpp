@@ -301,8 +301,8 @@ bool runWeb(Engine& engine, const WebOptions& options, std::string* error) {
   attrs.alpha = EM_FALSE;
   attrs.depth = EM_TRUE;
   attrs.antialias = EM_FALSE;
-  // Screenshots read the canvas after the frame.
-  attrs.preserveDrawingBuffer = EM_TRUE;
+  // The browser may discard the picture once shown: no copy per frame (SwiftShader pays for it).
+  attrs.preserveDrawingBuffer = EM_FALSE;
   l.context = emscripten_webgl_create_context(l.canvas.c_str(), &attrs);
   if (l.context <= 0) {
     const std::string why = "This browser offers no WebGL2, which the game needs to draw.";
