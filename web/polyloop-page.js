@@ -85,7 +85,42 @@
     return;
   }
 
-  let wasmDone = false;
+  // Progress counts the bytes of the WebAssembly and of the data file together.
+  const bytes = { wasm: [0, 0], data: [0, 0] };
+  function showBytes() {
+    const done = bytes.wasm[0] + bytes.data[0];
+    const total = bytes.wasm[1] + bytes.data[1];
+    if (total > 0) setProgress(0.95 * done / total, 'Loading… ' + Math.round(100 * done / total) + '%');
+  }
+
+  // Fetches the WebAssembly with progress, then instantiates it with the runtime's imports.
+  async function loadWasm(imports, onInstance) {
+    try {
+      const response = await fetch('polyloop.wasm');
+      if (!response.ok) throw new Error('polyloop.wasm: HTTP ' + response.status);
+      bytes.wasm[1] = Number(response.headers.get('Content-Length')) || 0;
+      const reader = response.body.getReader();
+      const parts = [];
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        parts.push(value);
+        bytes.wasm[0] += value.length;
+        showBytes();
+      }
+      const whole = new Uint8Array(bytes.wasm[0]);
+      let at = 0;
+      for (const p of parts) {
+        whole.set(p, at);
+        at += p.length;
+      }
+      const { instance, module } = await WebAssembly.instantiate(whole, imports);
+      onInstance(instance, module);
+    } catch (e) {
+      showError('The game could not be downloaded: ' + e.message);
+    }
+  }
+
   window.Module = {
     canvas: byId('canvas'),
     print: (text) => {
@@ -96,19 +131,20 @@
       polyloop.log.push(text);
       console.warn(text);
     },
-    // The data file reports "Downloading data... (loaded/total)"; the WebAssembly is fetched
-    // alongside it, so the bar shows the data and then the start-up.
+    instantiateWasm: (imports, onInstance) => {
+      loadWasm(imports, onInstance);
+      return {};  // the exports arrive through onInstance
+    },
+    // The data file reports "Downloading data... (loaded/total)".
     setStatus: (text) => {
       const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
-      if (m) setProgress(0.1 + 0.8 * (Number(m[1]) / Math.max(1, Number(m[2]))), 'Loading… ' +
-                         Math.round(100 * Number(m[1]) / Math.max(1, Number(m[2]))) + '%');
-      else if (text) setProgress(wasmDone ? 0.95 : 0.1, text);
+      if (m) {
+        bytes.data = [Number(m[1]), Number(m[2])];
+        showBytes();
+      }
     },
     monitorRunDependencies: (left) => {
-      if (left === 0) {
-        wasmDone = true;
-        setProgress(1, 'Starting…');
-      }
+      if (left === 0) setProgress(1, 'Starting…');
     },
     onRuntimeInitialized: () => { ready = true; },
     onAbort: (what) => showError('The game stopped: ' + what),

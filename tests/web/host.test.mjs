@@ -180,3 +180,28 @@ test('a page callback sent before the game is up arrives once it is', async () =
   assert.ok(page.lines.some((l) => l.includes("page callback OnEarly: no object named 'Nobody'")), page.lines.join('\n'));
   await ctx.close();
 });
+
+test('a progress bar rises while the WebAssembly and the data download, and goes at the first frame', async () => {
+  const ctx = await env.browser.newContext({ viewport: { width: 640, height: 480 } });
+  const page = await ctx.newPage();
+  // About three seconds of download.
+  const cdp = await ctx.newCDPSession(page);
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 20, downloadThroughput: 900 * 1024, uploadThroughput: 900 * 1024 });
+  await page.addInitScript(() => {
+    window.progressSeen = [];
+    const sample = () => {
+      const bar = document.getElementById('progress');
+      if (bar && !document.getElementById('loading').hidden) window.progressSeen.push(bar.value);
+      if (!window.polyloop || !window.polyloop.firstFrameAt) requestAnimationFrame(sample);
+    };
+    requestAnimationFrame(sample);
+  });
+  await page.goto(env.url(sample));
+  await waitFrames(page, 3, 60000);
+  const seen = await page.evaluate(() => window.progressSeen);
+  assert.ok(seen.some((v) => v > 0.1 && v < 0.8), `values along the way: ${[...new Set(seen.map((v) => v.toFixed(2)))]}`);
+  for (let i = 1; i < seen.length; ++i) assert.ok(seen[i] >= seen[i - 1], 'the bar never goes back');
+  assert.equal(await page.locator('#loading').isHidden(), true);
+  await ctx.close();
+});
