@@ -205,3 +205,20 @@ test('a progress bar rises while the WebAssembly and the data download, and goes
   assert.equal(await page.locator('#loading').isHidden(), true);
   await ctx.close();
 });
+
+test('full screen entered and left in the browser is what the game sees', async () => {
+  const ctx = await env.browser.newContext({ viewport: { width: 800, height: 600 } });
+  const page = await openGame(ctx, env.url(sample));
+  assert.equal((await dump(page)).fullScreen, false);
+  // A key press makes the request a user gesture.
+  await page.evaluate(() => window.addEventListener('keydown', () => canvas.requestFullscreen(), { once: true }));
+  await page.keyboard.press('KeyF');
+  await page.waitForFunction(() => document.fullscreenElement === canvas);
+  await waitFrames(page, 3);
+  assert.equal((await dump(page)).fullScreen, true);
+  await page.evaluate(() => document.exitFullscreen());
+  await page.waitForFunction(() => !document.fullscreenElement);
+  await waitFrames(page, 3);
+  assert.equal((await dump(page)).fullScreen, false);
+  await ctx.close();
+});
