@@ -87,10 +87,14 @@
 
   // Progress counts the bytes of the WebAssembly and of the data file together.
   const bytes = { wasm: [0, 0], data: [0, 0] };
+  // Each file's size is known only once its download starts: the bar never goes back.
+  let shown = 0;
   function showBytes() {
     const done = bytes.wasm[0] + bytes.data[0];
     const total = bytes.wasm[1] + bytes.data[1];
-    if (total > 0) setProgress(0.95 * done / total, 'Loading… ' + Math.round(100 * done / total) + '%');
+    if (total <= 0) return;
+    shown = Math.max(shown, done / total);
+    setProgress(0.95 * shown, 'Loading… ' + Math.round(100 * shown) + '%');
   }
 
   // Fetches the WebAssembly with progress, then instantiates it with the runtime's imports.
