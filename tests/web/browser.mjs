@@ -163,14 +163,17 @@ export function steerSquare(page, { turns = 4, half = 4 } = {}) {
         }
         return requestAnimationFrame(tick);
       }
-      let speed = 0;
-      if (last && state.clock > last.clock) speed = Math.hypot(pos[0] - last.pos[0], pos[1] - last.pos[1]) / (state.clock - last.clock);
+      let speed = 0, dt = 1 / 60;
+      if (last && state.clock > last.clock) {
+        dt = state.clock - last.clock;
+        speed = Math.hypot(pos[0] - last.pos[0], pos[1] - last.pos[1]) / dt;
+      }
       last = { pos, clock: state.clock };
       const corner = sign * half;
       // The turn takes 0.15 s and rounds the corner; start it early by about its radius plus a
-      // frame of latency, and never later than a little before the centre (the first run slows
-      // down towards each corner to teach the turn).
-      const lead = Math.max(0.35, speed * (0.15 / (Math.PI / 2)) + speed / 60);
+      // frame or two of latency, and never later than a little before the centre (the first run
+      // slows down towards each corner to teach the turn).
+      const lead = Math.max(0.35, speed * (0.15 / (Math.PI / 2)) + speed * dt * 1.5);
       if ((pos[axis] - corner) * sign >= -lead) {
         window.dispatchEvent(new KeyboardEvent('keydown', { code: 'Space', key: ' ' }));
         release = true;
