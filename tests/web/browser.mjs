@@ -1,7 +1,7 @@
 // Shared set-up of the browser tests: the built page served on 127.0.0.1 and Debian's Chromium
 // driven by playwright-core (no browser download).
 import { chromium } from 'playwright-core';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve } from '../../web/serve.mjs';
@@ -129,8 +129,12 @@ export function sceneFile(name) {
 export function buildList() {
   return JSON.parse(readFileSync(resolve(here, '../../assets/scenes/build.json'), 'utf8')).scenes;
 }
+// Whether a scene of the build list, or a template, has a component of the type.
 export function buildUses(type) {
-  return buildList().some((s) => (sceneFile(s) || '').includes(`"${type}"`));
+  const templates = resolve(here, '../../assets/templates');
+  const files = existsSync(templates) ? readdirSync(templates).filter((f) => f.endsWith('.json')) : [];
+  return buildList().some((s) => (sceneFile(s) || '').includes(`"${type}"`)) ||
+         files.some((f) => readFileSync(resolve(templates, f), 'utf8').includes(`"${type}"`));
 }
 
 // Plays the square level in the page as a careful player would: one clockwise 90-degree turn at

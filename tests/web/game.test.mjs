@@ -237,3 +237,16 @@ test('on a page outside the portal no manager survives and nothing is submitted'
   assert.deepEqual(await page.evaluate(() => window.portal.submits), []);
   await ctx.close();
 });
+
+test('the level\'s full-screen button takes the page to full screen', {
+  skip: noLevels || (!buildUses('FullscreenSetter') && 'no FullscreenSetter in the build yet'),
+}, async () => {
+  const ctx = await env.browser.newContext(desktop);
+  const page = await openGame(ctx, env.url('index.html?scene=SquareScene'), { frames: 20 });
+  assert.equal((await dump(page)).fullScreen, false);
+  await page.mouse.click(935, 672);  // "Full", right of the mute toggle
+  await page.waitForFunction(() => document.fullscreenElement === document.getElementById('canvas'), null, { timeout: 10000 });
+  await waitFrames(page, 3);
+  assert.equal((await dump(page)).fullScreen, true);
+  await ctx.close();
+});

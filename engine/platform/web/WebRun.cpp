@@ -81,6 +81,8 @@ struct WebLoop {
   std::vector<PlatformEvent> nextFrame;  // events held back one frame
   bool fullScreen = false;             // what the browser shows
   bool fullScreenAsked = false;        // the state last asked of the browser
+  double fullScreenAskedAt = 0;        // ms; a request not granted soon waits for a gesture
+  bool fullScreenDeferred = false;
 };
 
 WebLoop& loop() {
@@ -211,10 +213,13 @@ void askFullScreen(bool on) {
   WebLoop& l = loop();
   if (on == l.fullScreenAsked) return;
   l.fullScreenAsked = on;
+  l.fullScreenDeferred = false;
+  l.fullScreenAskedAt = emscripten_get_now();
   if (on) {
-    // Browsers grant full screen only inside a user gesture: when asked outside one, the request
-    // waits for the next input event.
-    const EMSCRIPTEN_RESULT r = emscripten_request_fullscreen(l.canvas.c_str(), EM_TRUE);
+    // Browsers grant full screen for a moment after a user gesture (the click on a full-screen
+    // button was one, a frame ago): ask at once. If that is refused, retryFullScreen asks again
+    // at the next input event.
+    const EMSCRIPTEN_RESULT r = emscripten_request_fullscreen(l.canvas.c_str(), EM_FALSE);
     if (r != EMSCRIPTEN_RESULT_SUCCESS && r != EMSCRIPTEN_RESULT_DEFERRED) {
       warn("the browser refused full screen (" + std::to_string(r) + ")");
       l.fullScreenAsked = false;
@@ -223,6 +228,12 @@ void askFullScreen(bool on) {
   } else {
     emscripten_exit_fullscreen();
   }
+}
+
+void retryFullScreen(WebLoop& l, double now) {
+  if (!l.fullScreenAsked || l.fullScreen || l.fullScreenDeferred || now - l.fullScreenAskedAt < 250) return;
+  l.fullScreenDeferred = true;
+  emscripten_request_fullscreen(l.canvas.c_str(), EM_TRUE);
 }
 
 // The drawable follows the canvas's CSS box at the device pixel ratio.
@@ -270,6 +281,7 @@ void frame(void*) {
     return;
   }
   if (engine.app().fullScreen != l.fullScreenAsked) askFullScreen(engine.app().fullScreen);
+  retryFullScreen(l, now);
   polyloop_js_frame(static_cast<double>(engine.time().frame), dt);
   if (engine.app().quitRequested) {
     // A page cannot close itself; the loop stops and the last picture stays.
