@@ -50,6 +50,17 @@ EM_JS(void, polyloop_js_unlock_audio, (), {
   });
 });
 
+// Straight to the browser: emscripten's own request insists on running inside an input handler,
+// while browsers also grant full screen for a moment after one. A refusal only warns here; the
+// backend then asks again at the next input event.
+EM_JS(int, polyloop_js_request_fullscreen, (const char* selector), {
+  var el = document.querySelector(UTF8ToString(selector));
+  if (!el || !el.requestFullscreen) return 0;
+  var p = el.requestFullscreen();
+  if (p && p.catch) p.catch(function(e) { console.warn("polyloop: full screen waits for the next input (" + e.message + ")"); });
+  return 1;
+});
+
 // The page shell shows progress until the first frame and counts frames for tests and tools.
 EM_JS(void, polyloop_js_frame, (double frame, double dt), {
   var p = globalThis.polyloop;
@@ -219,9 +230,8 @@ void askFullScreen(bool on) {
     // Browsers grant full screen for a moment after a user gesture (the click on a full-screen
     // button was one, a frame ago): ask at once. If that is refused, retryFullScreen asks again
     // at the next input event.
-    const EMSCRIPTEN_RESULT r = emscripten_request_fullscreen(l.canvas.c_str(), EM_FALSE);
-    if (r != EMSCRIPTEN_RESULT_SUCCESS && r != EMSCRIPTEN_RESULT_DEFERRED) {
-      warn("the browser refused full screen (" + std::to_string(r) + ")");
+    if (!polyloop_js_request_fullscreen(l.canvas.c_str())) {
+      warn("this browser offers no full screen");
       l.fullScreenAsked = false;
       l.engine->app().fullScreen = false;
     }
