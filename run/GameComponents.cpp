@@ -1,5 +1,6 @@
 #include "run/GameComponents.h"
 
+#include "effects/EffectsComponents.h"
 #include "effects/WarpPlaneMaterialPropertySetter.h"
 #include "engine/core/ComponentRegistry.h"
 #include "run/BeatPump.h"
@@ -10,7 +11,7 @@
 #include "run/PlayerController.h"
 #include "run/ProgressCheckTrigger.h"
 #include "run/ScoreManager.h"
-#include "ui/UIShowHide.h"
+#include "ui/FlowComponents.h"
 
 namespace game {
 
@@ -27,9 +28,9 @@ void registerGameComponents() {
   r.add<PlayerCloneContainer>();
   r.add<PlayerClone>();
   r.add<MaterialColorManager>();
-  r.add<UIShowHide>();
-  r.add<ShowHideOnPlaying>();
   r.add<WarpPlaneMaterialPropertySetter>();
+  registerEffectsComponents();
+  registerFlowComponents();
 }
 
 }  // namespace game

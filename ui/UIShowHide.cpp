@@ -1,22 +1,43 @@
 #include "ui/UIShowHide.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/ui/Canvas.h"
 
 namespace game {
 
+namespace {
+// How long the children stay active after a hide has faded out, and after an immediate hide at
+// creation; a Show() or Hide() in the meantime cancels the wait.
+constexpr float kChildrenLinger = 1.0f;
+constexpr float kStartHideLinger = 5.0f;
+}  // namespace
+
 void UIShowHide::describe(pl::Describe<UIShowHide>& d) {
+  d.field("_showDelay", &UIShowHide::_showDelay);
+  d.field("_hideDelay", &UIShowHide::_hideDelay);
   d.field("_showTime", &UIShowHide::_showTime);
   d.field("_hideTime", &UIShowHide::_hideTime);
   d.field("_showOnStart", &UIShowHide::_showOnStart);
   d.field("_hideOnStart", &UIShowHide::_hideOnStart);
   d.field("_immediateHideOnStart", &UIShowHide::_immediateHideOnStart);
   d.field("_immediateShowOnStart", &UIShowHide::_immediateShowOnStart);
-  d.field("_alphaTweenCurve", &UIShowHide::_alphaTweenCurve);
+  // Every transition reads both curves: a panel without them would jump instead of easing.
+  d.field("_alphaTweenCurve", &UIShowHide::_alphaTweenCurve).required();
   d.field("_shownAlpha", &UIShowHide::_shownAlpha);
   d.field("_hiddenAlpha", &UIShowHide::_hiddenAlpha);
+  d.field("_shownPosition", &UIShowHide::_shownPosition);
+  d.field("_hiddenPosition", &UIShowHide::_hiddenPosition);
+  d.field("_positionsAreOffsets", &UIShowHide::_positionsAreOffsets);
+  d.field("_positionTweenCurve", &UIShowHide::_positionTweenCurve).required();
+  d.field("HandleShown", &UIShowHide::HandleShown);
+  d.field("HandleHidden", &UIShowHide::HandleHidden);
+  d.field("HandleShowing", &UIShowHide::HandleShowing);
+  d.field("HandleHiding", &UIShowHide::HandleHiding);
+  d.field("_configureAsAnchoredRect", &UIShowHide::_configureAsAnchoredRect);
+  d.field("_enableAndDisableChildren", &UIShowHide::_enableAndDisableChildren);
   d.field("canvasGroup", &UIShowHide::canvasGroup).internal();
   d.field("_isShown", &UIShowHide::_isShown).internal();
   d.op("Show", &UIShowHide::Show);
@@ -24,7 +45,27 @@ void UIShowHide::describe(pl::Describe<UIShowHide>& d) {
   d.op("Toggle", &UIShowHide::Toggle);
 }
 
-void UIShowHide::wake() { canvasGroup = object().getComponent<pl::CanvasGroup>(); }
+void UIShowHide::wake() {
+  canvasGroup = object().getComponent<pl::CanvasGroup>();
+  rect_ = object().getComponent<pl::RectTransform>();
+}
+
+pl::Vec3 UIShowHide::position() const {
+  if (!_configureAsAnchoredRect) return object().localPosition();
+  if (const pl::RectTransform* r = rect_.get()) return {r->anchoredPosition.x, r->anchoredPosition.y, 0.0f};
+  return pl::Vec3(0.0f);
+}
+
+void UIShowHide::setPosition(const pl::Vec3& p) {
+  if (!_configureAsAnchoredRect) object().setLocalPosition(p);
+  else if (pl::RectTransform* r = rect_.get()) r->anchoredPosition = {p.x, p.y};
+}
+
+float UIShowHide::alpha() const { return canvasGroup ? canvasGroup->alpha : 0.0f; }
+
+void UIShowHide::setAlpha(float a) {
+  if (canvasGroup) canvasGroup->alpha = a;
+}
 
 void UIShowHide::setInput(bool on) {
   if (!canvasGroup) return;
@@ -33,14 +74,22 @@ void UIShowHide::setInput(bool on) {
 }
 
 void UIShowHide::create() {
+  if (_positionsAreOffsets) {
+    const pl::Vec3 p = position();
+    _shownPosition = p + _shownPosition;
+    _hiddenPosition = p + _hiddenPosition;
+  }
   if (_immediateHideOnStart) {
     setInput(false);
-    if (canvasGroup) canvasGroup->alpha = 0.0f;
+    setAlpha(0.0f);  // fully out, whatever the hidden alpha
+    setPosition(_hiddenPosition);
     _isShown = false;
+    startRoutine(DelayedTransformDisable());
   }
   if (_immediateShowOnStart) {
     setInput(true);
-    if (canvasGroup) canvasGroup->alpha = 1.0f;
+    setAlpha(1.0f);
+    setPosition(_shownPosition);
     _isShown = true;
   }
   if (_showOnStart) Show();
@@ -63,27 +112,53 @@ void UIShowHide::Toggle() {
 }
 
 pl::Routine UIShowHide::DoShow() {
+  const bool wasShown = _isShown;
+  EnableTransforms(true);
   _isShown = true;
   setInput(true);
-  co_await DoTransition(_shownAlpha, _showTime);
+  if (_showDelay > 0.0f) co_await seconds(_showDelay);
+  if (!wasShown) HandleShowing.invoke();
+  co_await DoTransition(_shownAlpha, _shownPosition, _showTime);
+  if (!wasShown) HandleShown.invoke();
 }
 
 pl::Routine UIShowHide::DoHide() {
+  const bool wasHidden = !_isShown;
   _isShown = false;
-  co_await DoTransition(_hiddenAlpha, _hideTime);
-  setInput(false);  // a fading panel still takes the pointer until it has faded
+  if (_hideDelay > 0.0f) co_await seconds(_hideDelay);
+  if (!wasHidden) HandleHiding.invoke();
+  co_await DoTransition(_hiddenAlpha, _hiddenPosition, _hideTime);
+  setInput(false);
+  if (!wasHidden) HandleHidden.invoke();
+  co_await seconds(kChildrenLinger);
+  EnableTransforms(false);
 }
 
-pl::Routine UIShowHide::DoTransition(float endAlpha, float transitionTime) {
+pl::Routine UIShowHide::DoTransition(float endAlpha, pl::Vec3 endPosition, float transitionTime) {
   const float t0 = clock();
   const float t1 = t0 + transitionTime;
-  const float a0 = canvasGroup ? canvasGroup->alpha : endAlpha;
+  const float a0 = alpha();
+  const pl::Vec3 p0 = position();
   while (clock() < t1) {
     const float u = (clock() - t0) / transitionTime;
-    if (canvasGroup) canvasGroup->alpha = a0 + (endAlpha - a0) * std::clamp(_alphaTweenCurve.evaluate(u), 0.0f, 1.0f);
+    setAlpha(a0 + (endAlpha - a0) * std::clamp(_alphaTweenCurve.evaluate(u), 0.0f, 1.0f));
+    setPosition(p0 + (endPosition - p0) * _positionTweenCurve.evaluate(u));
     co_await nextFrame();
   }
-  if (canvasGroup) canvasGroup->alpha = endAlpha;
+  setAlpha(endAlpha);
+  setPosition(endPosition);
+}
+
+pl::Routine UIShowHide::DelayedTransformDisable() {
+  co_await seconds(kStartHideLinger);
+  EnableTransforms(false);
+}
+
+void UIShowHide::EnableTransforms(bool enable) {
+  if (!_enableAndDisableChildren) return;
+  // A child's enable or disable step may reparent objects: walk a copy.
+  const std::vector<pl::Object*> children = object().children();
+  for (pl::Object* c : children) c->setActive(enable);
 }
 
 void ShowHideOnPlaying::describe(pl::Describe<ShowHideOnPlaying>& d) {

@@ -38,9 +38,12 @@ struct Runner : ::testing::Test {
   std::string prefs() const { return "--prefs " + (dir / "prefs.json").string(); }
 };
 
-TEST_F(Runner, RunsTheFirstSceneHeadlessAndDumpsItsState) {
+// The sample scene is no longer in the build list: it is named by its file.
+std::string sampleScene() { return "--scene " + std::string(POLYLOOP_ASSET_DIR) + "/scenes/SampleScene.json "; }
+
+TEST_F(Runner, RunsASceneHeadlessAndDumpsItsState) {
   const fs::path dump = dir / "dump.json";
-  const Result r = run("--headless --frames 30 --dt 0.05 " + prefs() + " --dump " + dump.string());
+  const Result r = run("--headless --frames 30 --dt 0.05 " + sampleScene() + prefs() + " --dump " + dump.string());
   ASSERT_EQ(r.status, 0) << r.output;
   std::ifstream in(dump);
   const nlohmann::json d = nlohmann::json::parse(in);
@@ -81,12 +84,36 @@ TEST_F(Runner, HostSampleRespondsToClicksAndAnimates) {
 
 TEST_F(Runner, StopsWhenTheGameQuits) {
   const fs::path dump = dir / "dump.json";
-  const Result r = run("--headless --frames 1000 " + prefs() + " --dump " + dump.string());
+  const Result r = run("--headless --frames 1000 " + sampleScene() + prefs() + " --dump " + dump.string());
   ASSERT_EQ(r.status, 0) << r.output;
   std::ifstream in(dump);
   const nlohmann::json d = nlohmann::json::parse(in);
   EXPECT_EQ(d["quit"], true);
   EXPECT_LT(d["frames"].get<int>(), 1000) << "the sample scene quits after 2 s";
+}
+
+// With no scene named the game starts on the splash, goes through the continue screen on a press
+// of Space and reaches the first level; the portal manager stays only on a portal page address.
+TEST_F(Runner, StartsOnTheSplashAndReachesTheFirstLevel) {
+  // At 20 frames per second: the splash ends at 3 s, the continue screen takes input from 8 s.
+  std::ofstream(dir / "space.json") << R"({"events":[{"frame":180,"key":"Space"}]})";
+  struct Case {
+    std::string pageUrl;
+    bool portal;
+  };
+  for (const Case& c : {Case{"", false}, Case{"https://www.kongregate.com/games/polyloop/polyloop", true},
+                        Case{"https://example.org/?kongregate.com", false}}) {
+    const fs::path dump = dir / "dump.json";
+    const Result r = run("--headless --frames 240 --dt 0.05 " + prefs() + " --input " + (dir / "space.json").string() +
+                         (c.pageUrl.empty() ? "" : " --page-url " + c.pageUrl) + " --dump " + dump.string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::ifstream in(dump);
+    const nlohmann::json d = nlohmann::json::parse(in);
+    EXPECT_EQ(d["scene"], "SquareScene") << c.pageUrl;
+    bool kept = false;
+    for (const auto& o : d["objects"]) kept = kept || o["name"] == "KongregateAPI";
+    EXPECT_EQ(kept, c.portal) << c.pageUrl;
+  }
 }
 
 TEST_F(Runner, ScreenshotsThroughSoftwareGLOrSaysWhyNot) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ArenaFixture.h"
+#include "effects/WarpManager.h"
 #include "effects/WarpPlaneMaterialPropertySetter.h"
 #include "engine/render/CameraShake.h"
 #include "engine/render/Camera.h"
@@ -194,6 +195,8 @@ struct Calm : Run {
 
 TEST_F(Calm, TheWarpMaterialAndCameraRelaxBeforeTheFirstRun) {
   loadArena();
+  // Without the warp view, which would fit the plane to the screen at its creation.
+  engine.scene().findFirst<game::WarpManager>()->setEnabled(false);
   state().warpPlaneRenderer->object().setLocalScale({3, 5, 1});
   step();
   EXPECT_EQ(warp().getTextureScale("_MainTex"), pl::Vec2(10, 10)) << "m = 4, S = m + 6";
@@ -228,6 +231,8 @@ TEST_F(Calm, AFrameLongerThanASecondLerpsAllTheWayButMovesOnlyBySteps) {
 TEST_F(Calm, NothingRelaxesDuringARun) {
   waitingPlayer();
   pressKey(pl::Key::Space);
+  // The setter writes the material during a run; off, nothing else may touch the value.
+  state().warpPlaneMaterialSetter->setEnabled(false);
   warp().setFloat("_NoiseAmount", 2.0f);
   step(30);
   EXPECT_EQ(warp().getFloat("_NoiseAmount"), 2.0f);
@@ -269,7 +274,9 @@ TEST_F(Calm, TheWarpSetterWritesItsFieldsOnlyDuringARun) {
   step();
   EXPECT_EQ(warp().getFloat("_InversionAmount"), 0.7f);
   EXPECT_EQ(warp().getColor("_WhiteColor"), (pl::Color{1, 0, 0, 1}));
-  const float t = 1 + 4 + 2 * 2;  // plane scale 1: s = 1 + 4, T = s + 2 x scaleFactor
+  // The warp view fits the plane to the screen: s = its mean x, y scale + 4, T = s + 2 x scaleFactor.
+  const pl::Vec3 scale = state().warpPlaneRenderer->object().localScale();
+  const float t = (scale.x + scale.y) / 2 + 4 + 2 * 2;
   EXPECT_EQ(warp().getTextureScale("_MainTex"), pl::Vec2(t, t));
   EXPECT_EQ(warp().getTextureOffset("_MainTex"), pl::Vec2(-(t - 1) / 2, -(t - 1) / 2));
 }

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace game {
+
+// Adds the screen effects' component types to the registry (scene data names them).
+void registerEffectsComponents();
+
+}  // namespace game

@@ -1,0 +1,140 @@
+#include "effects/KaleidoscopeEffect.h"
+
+#include <cmath>
+
+#include "engine/core/Object.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Immediate.h"
+
+namespace game {
+namespace {
+
+template <class T>
+void describeSettings(pl::Describe<T>& d) {
+  d.field("effectType", &T::effectType);
+  d.field("number", &T::number);
+  d.field("center", &T::center);
+  d.field("radius", &T::radius);
+  d.field("angle", &T::angle);
+  d.field("scale", &T::scale);
+  d.field("shader", &T::shader).optional();
+}
+
+KaleidoscopeParams paramsOf(int effectType, const KaleidoscopeSettings& s, float aspect) {
+  KaleidoscopeParams p;
+  p.effectType = effectType;
+  p.number = s.number;
+  p.center = s.center;
+  p.radius = s.radius;
+  p.angle = s.angle;
+  p.scale = s.scale;
+  p.aspect = aspect;
+  return p;
+}
+
+// The class-wide material, made from the first drawing instance's shader.
+void ensureMaterial(std::shared_ptr<pl::Material>& material, const KaleidoscopeSettings& s) {
+  if (material) return;
+  std::shared_ptr<pl::Shader> shader = s.shader.asset ? s.shader.asset : pl::Shader::find("Kaleidoscope");
+  if (shader) material = std::make_shared<pl::Material>(shader);
+}
+
+// Non-owning: the camera owns its images; the material lets go of it after the draw.
+std::shared_ptr<pl::Texture> borrowed(pl::Texture& t) { return std::shared_ptr<pl::Texture>(std::shared_ptr<void>(), &t); }
+
+void drawPattern(pl::Material* material, pl::Texture& source, const std::vector<KaleidoscopeVertex>& vertices) {
+  if (!material) return;
+  material->setMainTexture(borrowed(source));
+  pl::Immediate::setPass(*material);
+  drawKaleidoscopeTriangles(vertices);
+  material->setMainTexture(nullptr);
+}
+
+}  // namespace
+
+void drawKaleidoscopeTriangles(const std::vector<KaleidoscopeVertex>& vertices) {
+  pl::Immediate::begin(pl::Immediate::Mode::Triangles);
+  pl::Immediate::color(pl::Color{1, 1, 1, 1});
+  for (const KaleidoscopeVertex& v : vertices) {
+    pl::Immediate::texCoord(v.uv);
+    pl::Immediate::vertex(v.position);
+  }
+  pl::Immediate::end();
+}
+
+// --- KaleidoscopeEffect ---
+
+std::shared_ptr<pl::Material> KaleidoscopeEffect::m_Material;
+
+void KaleidoscopeEffect::describe(pl::Describe<KaleidoscopeEffect>& d) { describeSettings(d); }
+
+KaleidoscopeParams KaleidoscopeEffect::params(float aspect) const {
+  return paramsOf(static_cast<int>(effectType), *this, aspect);
+}
+
+void KaleidoscopeEffect::onDisable() { m_Material.reset(); }
+
+void KaleidoscopeEffect::onRenderImage(pl::RenderTexture& source, pl::RenderTexture& destination) {
+  ensureMaterial(m_Material, *this);
+  const float w = static_cast<float>(pl::Graphics::screenWidth()), h = static_cast<float>(pl::Graphics::screenHeight());
+  const float aspect = w > 0 ? h / w : 1.0f;
+
+  pl::Graphics::setRenderTarget(&destination);
+  pl::Immediate::pushMatrix();
+  pl::Immediate::loadOrtho();
+  pl::Immediate::clear(true, true, pl::Color{0, 0, 0, 1});
+  vertices_.clear();
+  buildKaleidoscope(params(aspect), vertices_);
+  drawPattern(m_Material.get(), source, vertices_);
+  pl::Immediate::popMatrix();
+  pl::Graphics::setRenderTarget(nullptr);
+}
+
+// --- KaleidoscopeIndieEffect ---
+
+std::shared_ptr<pl::Material> KaleidoscopeIndieEffect::m_Material;
+
+void KaleidoscopeIndieEffect::describe(pl::Describe<KaleidoscopeIndieEffect>& d) { describeSettings(d); }
+
+KaleidoscopeParams KaleidoscopeIndieEffect::params(float aspect) const {
+  return paramsOf(static_cast<int>(effectType), *this, aspect);
+}
+
+void KaleidoscopeIndieEffect::onDisable() { m_Material.reset(); }
+
+void KaleidoscopeIndieEffect::fitCachedTexture(const pl::FloatRect& rect) {
+  const int w = static_cast<int>(std::lround(rect.width)), h = static_cast<int>(std::lround(rect.height));
+  if (!cachedTexture_ || cachedTexture_->width() != w || cachedTexture_->height() != h) {
+    cachedTexture_ = std::make_shared<pl::Texture2D>(w, h);
+    cachedTexture_->setWrapMode(pl::WrapMode::Clamp);
+  }
+}
+
+void KaleidoscopeIndieEffect::onPostRender() {
+  ensureMaterial(m_Material, *this);
+  const auto* camera = object().getComponent<pl::Camera>();
+  if (!camera) return;
+  const pl::FloatRect rect = camera->pixelRect();
+  fitCachedTexture(rect);
+  // The camera's picture sits in the current viewport: its own rectangle when it draws straight to
+  // its target, or the whole of its intermediate image when it also has image effects.
+  const pl::FloatRect& vp = pl::Graphics::viewport();
+  cachedTexture_->readPixels(static_cast<int>(std::lround(vp.x)), static_cast<int>(std::lround(vp.y)),
+                             cachedTexture_->width(), cachedTexture_->height(), 0, 0);
+  cachedTexture_->apply();
+  const float aspect = rect.width > 0 ? rect.height / rect.width : 1.0f;
+
+  pl::Immediate::pushMatrix();
+  pl::Immediate::loadOrtho();
+  pl::Immediate::clear(true, true, pl::Color{0, 0, 0, 1});
+  vertices_.clear();
+  buildKaleidoscope(params(aspect), vertices_);
+  if (m_Material) {
+    m_Material->setMainTexture(cachedTexture_);
+    pl::Immediate::setPass(*m_Material);
+    drawKaleidoscopeTriangles(vertices_);
+  }
+  pl::Immediate::popMatrix();
+}
+
+}  // namespace game

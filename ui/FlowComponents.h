@@ -1,0 +1,9 @@
+#pragma once
+
+namespace game {
+
+// Adds the panel, scene-flow, device-setting and portal component types to the registry.
+// registerGameComponents() calls it.
+void registerFlowComponents();
+
+}  // namespace game

@@ -1,0 +1,84 @@
+#include "ui/SceneFlow.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Object.h"
+#include "ui/UIShowHide.h"
+
+namespace game {
+
+void SceneLoader::describe(pl::Describe<SceneLoader>& d) {
+  d.field("loadDelay", &SceneLoader::loadDelay);
+  d.field("sceneName", &SceneLoader::sceneName);
+  d.field("isloading", &SceneLoader::isloading).internal();
+  d.op("LoadScene", &SceneLoader::LoadScene);
+}
+
+void SceneLoader::LoadScene() {
+  if (isloading) return;
+  isloading = true;
+  startRoutine(DelayedLoadScene());
+}
+
+pl::Routine SceneLoader::DelayedLoadScene() {
+  co_await seconds(loadDelay);
+  engine().loadScene(sceneName);
+}
+
+void SplashScreenLoadScene::describe(pl::Describe<SplashScreenLoadScene>& d) {
+  d.field("setTrigger", &SplashScreenLoadScene::setTrigger).internal();
+  d.op("DoNextScene", &SplashScreenLoadScene::DoNextScene);
+}
+
+void SplashScreenLoadScene::update() {
+  if (setTrigger) return;
+  if (pl::Animator* animator = object().getComponent<pl::Animator>()) animator->SetTrigger(kSplashTrigger);
+  setTrigger = true;
+}
+
+void SplashScreenLoadScene::DoNextScene() { startRoutine(LoadNextScene()); }
+
+pl::Routine SplashScreenLoadScene::LoadNextScene() {
+  for (;;) {
+    const int next = engine().sceneBuildIndex() + 1;
+    if (engine().canLoadScene(next)) {
+      engine().loadScene(next);
+      co_return;
+    }
+    co_await nextFrame();
+  }
+}
+
+void ClickOrSpaceToContinue::describe(pl::Describe<ClickOrSpaceToContinue>& d) {
+  d.field("mainShowhide", &ClickOrSpaceToContinue::mainShowhide);
+  d.field("disableDelay", &ClickOrSpaceToContinue::disableDelay);
+  d.field("startTime", &ClickOrSpaceToContinue::startTime).internal();
+}
+
+void ClickOrSpaceToContinue::create() { startTime = clock(); }
+
+namespace {
+
+// A tap counts as a click: phones have no mouse button and no Space key.
+bool continuePressed(const pl::Input& in) {
+  if (in.mouseButtonDown() || in.keyDown(pl::Key::Space)) return true;
+  for (const pl::Touch& t : in.touches())
+    if (t.phase == pl::TouchPhase::Began) return true;
+  return false;
+}
+
+}  // namespace
+
+void ClickOrSpaceToContinue::update() {
+  if (clock() - startTime < disableDelay) return;
+  if (!continuePressed(engine().input())) return;
+  if (mainShowhide) mainShowhide->Hide();
+  startRoutine(DelayedLoadScene());
+}
+
+pl::Routine ClickOrSpaceToContinue::DelayedLoadScene() {
+  co_await seconds(1.0f);
+  engine().loadScene(engine().sceneBuildIndex() + 1);
+}
+
+}  // namespace game
