@@ -75,6 +75,7 @@ void Preferences::load() {
 }
 
 bool Preferences::flush() {
+  if (writer_) return writer_(values_);
   if (path_.empty()) return true;
   auto fail = [this](const std::string& why) {
     if (!warnedUnwritable_) warn("cannot write preferences to " + path_ + ": " + why + "; values are kept only while the game runs");

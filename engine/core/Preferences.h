@@ -2,6 +2,7 @@
 // Persisted preferences: integers by string key; an absent key reads as 0.
 // Changes live in memory until flush(), which writes a temporary file beside the store and
 // renames it over the old one, so a crash or a full disk never leaves a half-written store.
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,6 +29,12 @@ class Preferences {
   bool flush();
   const std::string& path() const { return path_; }
 
+  // Another store than a file (the web page's localStorage): flush() hands it all values instead
+  // of writing the file, and returns what it returns. Whoever installs it loads the stored values
+  // with setInt first.
+  using Writer = std::function<bool(const std::map<std::string, int>&)>;
+  void setWriter(Writer writer) { writer_ = std::move(writer); }
+
   // $XDG_DATA_HOME/polyloop/prefs.json, else $HOME/.local/share/polyloop/prefs.json.
   static std::string defaultPath();
 
@@ -37,6 +44,7 @@ class Preferences {
   std::string path_;
   std::map<std::string, int> values_;
   bool warnedUnwritable_ = false;
+  Writer writer_;
 };
 
 }  // namespace pl

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <vector>
 
 #include <csignal>
 #include <sys/wait.h>  // Required for: waitpid on the killed writer
@@ -142,3 +144,25 @@ TEST_F(Prefs, AWriterKilledMidFlushNeverLosesTheStore) {
 }
 
 }  // namespace
+
+TEST_F(Prefs, AWriterTakesEveryFlushInsteadOfTheFile) {
+  pl::Preferences p(file());
+  std::vector<std::map<std::string, int>> written;
+  bool accept = true;
+  p.setWriter([&](const std::map<std::string, int>& values) {
+    written.push_back(values);
+    return accept;
+  });
+  p.setInt("MuteMusic", 1);
+  p.setInt("HighestScoreSquareScene", 7);
+  EXPECT_TRUE(written.empty()) << "setInt alone stores nothing";
+  EXPECT_TRUE(p.flush());
+  p.deleteKey("MuteMusic");
+  accept = false;
+  EXPECT_FALSE(p.flush()) << "the writer's failure is the flush's";
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_EQ(written[0], (std::map<std::string, int>{{"HighestScoreSquareScene", 7}, {"MuteMusic", 1}}));
+  EXPECT_EQ(written[1], (std::map<std::string, int>{{"HighestScoreSquareScene", 7}}));
+  EXPECT_FALSE(fs::exists(file())) << "no file is written while a writer is installed";
+  EXPECT_EQ(p.getInt("HighestScoreSquareScene"), 7);
+}
