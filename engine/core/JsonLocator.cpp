@@ -10,7 +10,11 @@ class Scanner {
 
   void value(const std::string& pointer, int depth) {
     skipSpace();
-    if (at_ >= text_.size() || depth > 512) return;
+    if (at_ >= text_.size()) return;
+    if (depth > kMaxDepth) {
+      skipValue();  // too deep to index (and to recurse into): errors there name the nearest level above
+      return;
+    }
     out_[pointer] = {line_, column_};
     const char c = text_[at_];
     if (c == '{') {
@@ -50,6 +54,32 @@ class Scanner {
   }
 
  private:
+  static constexpr int kMaxDepth = 512;
+
+  // Steps over one value without recording anything, without recursion.
+  void skipValue() {
+    int open = 0;
+    while (at_ < text_.size()) {
+      const char c = text_[at_];
+      if (c == '"') {
+        string();
+        if (open == 0) return;
+        continue;
+      }
+      if (c == '{' || c == '[') {
+        ++open;
+      } else if (c == '}' || c == ']') {
+        if (open == 0) return;  // the enclosing container's end
+        advance();
+        if (--open == 0) return;
+        continue;
+      } else if (open == 0 && (c == ',' || isSpace(c))) {
+        return;  // the end of a scalar
+      }
+      advance();
+    }
+  }
+
   static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
   void advance() {
     if (at_ >= text_.size()) return;

@@ -1,5 +1,6 @@
 #include "engine/core/SceneData.h"
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -13,9 +14,19 @@ namespace pl {
 
 namespace {
 
+// Limits that keep a hostile or broken file from taking unbounded memory, time or stack. Real
+// scenes are far below them (a level is a few hundred objects, a few levels deep).
+constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+constexpr int kMaxObjectDepth = 256;
+
 std::string readWholeFile(const std::string& file, const std::string& displayName) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw DataError(displayName + ": cannot open the file");
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  if (!ec && size > kMaxFileBytes)
+    throw DataError(displayName + ": the file has " + std::to_string(size) + " bytes; scene and template files may have at most " +
+                    std::to_string(kMaxFileBytes) + "");
   std::stringstream s;
   s << in.rdbuf();
   if (in.bad()) throw DataError(displayName + ": cannot read the file");
@@ -150,6 +161,11 @@ class FileLoader final : public LoadContext {
 
   Object* readObject(const Json& j, Object* parent) {
     if (!j.is_object()) fail("expected an object entry {\"name\": ..., ...}");
+    if (++depth_ > kMaxObjectDepth) fail("objects are nested more than " + std::to_string(kMaxObjectDepth) + " deep");
+    struct DepthGuard {
+      int& depth;
+      ~DepthGuard() { --depth; }
+    } depthGuard{depth_};
     for (const auto& [key, value] : j.items())
       if (!kObjectKeys.count(key)) {
         push(key);
@@ -351,6 +367,7 @@ class FileLoader final : public LoadContext {
   Object* currentObject_ = nullptr;
   std::string objectPath_, component_, field_;
   bool finished_ = false;
+  int depth_ = 0;
 };
 
 }  // namespace
@@ -360,6 +377,9 @@ void loadSceneFile(Engine& engine, Scene& scene, const std::string& file, const 
 }
 
 void loadSceneText(Engine& engine, Scene& scene, const std::string& text, const std::string& displayName) {
+  if (text.size() > kMaxFileBytes)
+    throw DataError(displayName + ": the text has " + std::to_string(text.size()) + " bytes; scene data may have at most " +
+                    std::to_string(kMaxFileBytes));
   FileLoader loader(engine, scene, displayName, text);
   loader.loadScene(loader.parse());
 }

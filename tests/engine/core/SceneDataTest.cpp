@@ -153,6 +153,35 @@ TEST_F(SceneData, BadDataGivesOneClearMessage) {
   }
 }
 
+TEST_F(SceneData, HugeFilesAndDeepNestingFailClearlyAndWideScenesLoad) {
+  pl::Engine engine(pl::EngineConfig{assets.string(), std::nullopt});
+  std::string deep = R"({ "objects": [ )";
+  for (int i = 0; i < 10000; ++i) deep += R"({ "name": "n", "children": [ )";
+  for (int i = 0; i < 10000; ++i) deep += "] }";
+  deep += " ] }";
+  std::string message = load(deep, engine);
+  EXPECT_NE(message.find("nested more than 256 deep"), std::string::npos) << message.substr(0, 300);
+  // Values too deep to index still parse, and errors after them keep their positions.
+  std::string deepArray(1000, '[');
+  deepArray += std::string(1000, ']');
+  message = load(R"({ "objects": [ { "name": "A", "components": [ { "type": "Everything", "v2": )" + deepArray +
+                     R"( } ] },
+                   { "name": 5 } ] })", engine);
+  EXPECT_NE(message.find("Test.json:1:"), std::string::npos) << message.substr(0, 300);
+  EXPECT_EQ(engine.scene().objectCount(), 0u);
+
+  std::string huge = R"({ "objects": [ { "name": ")" + std::string(65u << 20, 'x') + R"(" } ] })";
+  message = load(huge, engine);
+  EXPECT_NE(message.find("may have at most"), std::string::npos) << message.substr(0, 300);
+  huge = std::string();
+
+  std::string wide = R"({ "objects": [ )";
+  for (int i = 0; i < 100000; ++i) wide += (i ? ", " : "") + std::string(R"({ "name": "o)") + std::to_string(i) + R"(" })";
+  wide += " ] }";
+  EXPECT_EQ(load(wide, engine), "");
+  EXPECT_EQ(engine.scene().objectCount(), 100000u);
+}
+
 TEST_F(SceneData, ATemplateThatIncludesItselfIsRejected) {
   write("templates/Loop.json", R"({ "name": "Loop", "children": [ { "template": "templates/Loop.json" } ] })");
   pl::Engine engine(pl::EngineConfig{assets.string(), std::nullopt});
