@@ -45,6 +45,11 @@ void FillLattice(const NoiseParams& p, std::int32_t startX, std::int32_t startY,
                  std::int32_t startZ, std::int32_t sizeY, std::int32_t sizeZ, float scale,
                  std::size_t total, float* out);
 std::int32_t DispatchedSIMDLevel();
+// ScalarNoise's value and perturbation at n points, lane by lane the scalar formulas.
+void NoiseAtPoints(const NoiseParams& p, const float* xs, const float* ys, const float* zs,
+                   std::size_t n, float* out);
+void PerturbPoints(std::uint32_t seed, float frequency, float amp, float* xs, float* ys,
+                   float* zs, std::size_t n);
 // Count of floats FillLattice may write past the end of the output.
 constexpr std::int32_t LANE_PAD = 64;
 }  // namespace detail

@@ -4,6 +4,7 @@
 //
 // Every operation mirrors detail::SingleNoise / detail::FractalNoise in the same order, without
 // fused multiply-add, so each lane equals the scalar value for its point.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -69,8 +70,44 @@ HWY_INLINE VF QuinticV(VF t) {
 
 HWY_INLINE VF LerpV(VF a, VF b, VF t) { return hn::Add(a, hn::Mul(t, hn::Sub(b, a))); }
 
+// GradCoordV for a hash that every lane shares: the case is known, so only its one sum is
+// computed (negation flips the sign bit, as everywhere else).
+HWY_INLINE VF GradCoordUniform(std::uint32_t hash, VF x, VF y, VF z) {
+  switch (hash & 15u) {
+    case 0: return hn::Add(x, y);
+    case 1: return hn::Add(hn::Neg(x), y);
+    case 2: return hn::Add(x, hn::Neg(y));
+    case 3: return hn::Add(hn::Neg(x), hn::Neg(y));
+    case 4: return hn::Add(x, z);
+    case 5: return hn::Add(hn::Neg(x), z);
+    case 6: return hn::Add(x, hn::Neg(z));
+    case 7: return hn::Add(hn::Neg(x), hn::Neg(z));
+    case 8: return hn::Add(y, z);
+    case 9: return hn::Add(hn::Neg(y), z);
+    case 10: return hn::Add(y, hn::Neg(z));
+    case 11: return hn::Add(hn::Neg(y), hn::Neg(z));
+    case 12: return hn::Add(y, x);
+    case 13: return hn::Add(hn::Neg(y), z);
+    case 14: return hn::Add(y, hn::Neg(x));
+    default: return hn::Add(hn::Neg(y), hn::Neg(z));
+  }
+}
+
+HWY_INLINE std::uint32_t HashScalar(std::uint32_t seedXY, std::uint32_t zp) {
+  const std::uint32_t h = (seedXY ^ zp) * HASH_MUL;
+  return h ^ (h >> 15);
+}
+
+// The corner hashes of the last noise cell a whole vector fell into, for one octave: runs of
+// vectors in one cell (most of a coarse lattice at the low octaves) hash it once.
+struct CellMemo {
+  bool valid = false;
+  std::uint32_t x = 0, y = 0, z = 0;  // the cell's prime-multiplied lower corner
+  std::uint32_t h[8] = {};
+};
+
 template <bool kValue>
-HWY_INLINE VF SingleNoiseV(VU seed, VF x, VF y, VF z) {
+HWY_INLINE VF SingleNoiseV(VU seed, VF x, VF y, VF z, CellMemo* memo = nullptr) {
   const DF df;
   const DI di;
   const DU du;
@@ -82,6 +119,66 @@ HWY_INLINE VF SingleNoiseV(VU seed, VF x, VF y, VF z) {
   const VU xp1 = hn::Add(xp0, px), yp1 = hn::Add(yp0, py), zp1 = hn::Add(zp0, pz);
   const VF xd0 = hn::Sub(x, fx), yd0 = hn::Sub(y, fy), zd0 = hn::Sub(z, fz);
   const VF xs = QuinticV(xd0), ys = QuinticV(yd0), zs = QuinticV(zd0);
+  // Coarse lattices of low-frequency noise put whole vectors into one noise cell. Then the
+  // eight corner hashes are the same in every lane: computed once, as scalars, they pick each
+  // corner's sum directly. Every lane gets the same value as on the general path.
+  const auto sameCell = hn::And(hn::And(hn::Eq(fx, hn::Set(df, hn::GetLane(fx))),
+                                        hn::Eq(fy, hn::Set(df, hn::GetLane(fy)))),
+                                hn::Eq(fz, hn::Set(df, hn::GetLane(fz))));
+  if (hn::AllTrue(df, sameCell)) {
+    const std::uint32_t ux0 = hn::GetLane(xp0), uy0 = hn::GetLane(yp0), uz0 = hn::GetLane(zp0);
+    CellMemo local;
+    CellMemo& m = memo != nullptr ? *memo : local;
+    if (!m.valid || m.x != ux0 || m.y != uy0 || m.z != uz0) {
+      const std::uint32_t s = hn::GetLane(seed);
+      const std::uint32_t ux1 = ux0 + PRIME_X, uy1 = uy0 + PRIME_Y, uz1 = uz0 + PRIME_Z;
+      const std::uint32_t t00 = s ^ ux0 ^ uy0, t10 = s ^ ux1 ^ uy0;
+      const std::uint32_t t01 = s ^ ux0 ^ uy1, t11 = s ^ ux1 ^ uy1;
+      m.h[0] = HashScalar(t00, uz0);
+      m.h[1] = HashScalar(t10, uz0);
+      m.h[2] = HashScalar(t01, uz0);
+      m.h[3] = HashScalar(t11, uz0);
+      m.h[4] = HashScalar(t00, uz1);
+      m.h[5] = HashScalar(t10, uz1);
+      m.h[6] = HashScalar(t01, uz1);
+      m.h[7] = HashScalar(t11, uz1);
+      m.x = ux0;
+      m.y = uy0;
+      m.z = uz0;
+      m.valid = true;
+    }
+    VF u000, u100, u010, u110, u001, u101, u011, u111;
+    if constexpr (kValue) {
+      u000 = hn::Set(df, ValCoord(m.h[0]));
+      u100 = hn::Set(df, ValCoord(m.h[1]));
+      u010 = hn::Set(df, ValCoord(m.h[2]));
+      u110 = hn::Set(df, ValCoord(m.h[3]));
+      u001 = hn::Set(df, ValCoord(m.h[4]));
+      u101 = hn::Set(df, ValCoord(m.h[5]));
+      u011 = hn::Set(df, ValCoord(m.h[6]));
+      u111 = hn::Set(df, ValCoord(m.h[7]));
+    } else {
+      const VF one = hn::Set(df, 1.0f);
+      const VF xd1 = hn::Sub(xd0, one), yd1 = hn::Sub(yd0, one), zd1 = hn::Sub(zd0, one);
+      u000 = GradCoordUniform(m.h[0], xd0, yd0, zd0);
+      u100 = GradCoordUniform(m.h[1], xd1, yd0, zd0);
+      u010 = GradCoordUniform(m.h[2], xd0, yd1, zd0);
+      u110 = GradCoordUniform(m.h[3], xd1, yd1, zd0);
+      u001 = GradCoordUniform(m.h[4], xd0, yd0, zd1);
+      u101 = GradCoordUniform(m.h[5], xd1, yd0, zd1);
+      u011 = GradCoordUniform(m.h[6], xd0, yd1, zd1);
+      u111 = GradCoordUniform(m.h[7], xd1, yd1, zd1);
+    }
+    const VF m00 = LerpV(u000, u100, xs), m10 = LerpV(u010, u110, xs);
+    const VF m01 = LerpV(u001, u101, xs), m11 = LerpV(u011, u111, xs);
+    const VF m0 = LerpV(m00, m10, ys), m1 = LerpV(m01, m11, ys);
+    const VF un = LerpV(m0, m1, zs);
+    if constexpr (kValue) {
+      return un;
+    } else {
+      return hn::Mul(un, hn::Set(df, GRADIENT_SCALE));
+    }
+  }
   const VU sx0 = hn::Xor(seed, xp0), sx1 = hn::Xor(seed, xp1);
   const VU s00 = hn::Xor(sx0, yp0), s10 = hn::Xor(sx1, yp0);
   const VU s01 = hn::Xor(sx0, yp1), s11 = hn::Xor(sx1, yp1);
@@ -118,8 +215,9 @@ HWY_INLINE VF SingleNoiseV(VU seed, VF x, VF y, VF z) {
   }
 }
 
+// memos: one per octave (at most 16), or none.
 template <bool kValue, FractalType kFractal>
-HWY_INLINE VF FractalNoiseV(const NoiseParams& p, VF x, VF y, VF z) {
+HWY_INLINE VF FractalNoiseV(const NoiseParams& p, VF x, VF y, VF z, CellMemo* memos = nullptr) {
   const DF df;
   const DU du;
   const VF freq = hn::Set(df, p.frequency), lac = hn::Set(df, p.lacunarity);
@@ -131,7 +229,7 @@ HWY_INLINE VF FractalNoiseV(const NoiseParams& p, VF x, VF y, VF z) {
   float amp = 1.0f;
   for (std::int32_t o = 0; o < p.octaves; ++o) {
     const VU seed = hn::Set(du, p.seed + static_cast<std::uint32_t>(o));
-    VF n = SingleNoiseV<kValue>(seed, x, y, z);
+    VF n = SingleNoiseV<kValue>(seed, x, y, z, memos != nullptr ? memos + o : nullptr);
     if constexpr (kFractal == FractalType::Billow) {
       n = hn::Sub(hn::Mul(hn::Abs(n), two), one);
     } else if constexpr (kFractal == FractalType::Ridged) {
@@ -165,6 +263,7 @@ void FillLatticeT(const NoiseParams& p, std::int32_t startX, std::int32_t startY
   const VF y0 = hn::Set(df, static_cast<float>(startY));
   const VF z0 = hn::Set(df, static_cast<float>(startZ));
   const VF iota = hn::Iota(df, 0.0f);
+  CellMemo memos[16];  // octaves are at most 16 (ValidateNoiseSettings)
   auto sample = [&](std::size_t base) {
     const VF idx = hn::Add(iota, hn::Set(df, static_cast<float>(base)));
     const VF i = hn::Floor(hn::Mul(hn::Add(idx, half), vInvPlane));
@@ -175,7 +274,7 @@ void FillLatticeT(const NoiseParams& p, std::int32_t startX, std::int32_t startY
     const VF x = hn::Mul(hn::Add(x0, i), vScale);
     const VF y = hn::Mul(hn::Add(y0, j), vScale);
     const VF z = hn::Mul(hn::Add(z0, k), vScale);
-    return FractalNoiseV<kValue, kFractal>(p, x, y, z);
+    return FractalNoiseV<kValue, kFractal>(p, x, y, z, memos);
   };
   for (std::size_t base = 0; base < total; base += lanes) hn::StoreU(sample(base), df, out + base);
 }
@@ -197,6 +296,95 @@ void FillLatticeImpl(const NoiseParams& p, std::int32_t startX, std::int32_t sta
 #undef PL_FILL
 }
 
+// [SECTION] Noise at arbitrary points, for the scalar generators' lattices. Lanes past n are
+// filled from a padded copy and never stored.
+
+// Runs body(x, y, z) -> (nx, ny, nz) over n points a vector at a time; the last partial vector
+// goes through padded copies, so nothing past n is read or written.
+template <class Body>
+HWY_INLINE void ForPoints(float* HWY_RESTRICT xs, float* HWY_RESTRICT ys, float* HWY_RESTRICT zs,
+                          std::size_t n, Body&& body) {
+  const DF df;
+  const std::size_t lanes = hn::Lanes(df);
+  std::size_t i = 0;
+  for (; i + lanes <= n; i += lanes)
+    body(hn::LoadU(df, xs + i), hn::LoadU(df, ys + i), hn::LoadU(df, zs + i), xs + i, ys + i, zs + i);
+  if (i == n) return;
+  HWY_ALIGN float tx[hn::MaxLanes(df)] = {};
+  HWY_ALIGN float ty[hn::MaxLanes(df)] = {};
+  HWY_ALIGN float tz[hn::MaxLanes(df)] = {};
+  const std::size_t rest = n - i;
+  for (std::size_t r = 0; r < rest; ++r) {
+    tx[r] = xs[i + r];
+    ty[r] = ys[i + r];
+    tz[r] = zs[i + r];
+  }
+  body(hn::Load(df, tx), hn::Load(df, ty), hn::Load(df, tz), tx, ty, tz);
+  for (std::size_t r = 0; r < rest; ++r) {
+    xs[i + r] = tx[r];
+    ys[i + r] = ty[r];
+    zs[i + r] = tz[r];
+  }
+}
+
+template <bool kValue, FractalType kFractal>
+void NoiseAtPointsT(const NoiseParams& p, const float* xs, const float* ys, const float* zs,
+                    std::size_t n, float* out) {
+  const DF df;
+  // The noise value goes where x was read; the copies keep the callers' arrays untouched.
+  constexpr std::size_t kBlock = 256;
+  CellMemo memos[16];
+  HWY_ALIGN float bx[kBlock], by[kBlock], bz[kBlock];
+  for (std::size_t b = 0; b < n; b += kBlock) {
+    const std::size_t m = std::min(kBlock, n - b);
+    for (std::size_t r = 0; r < m; ++r) {
+      bx[r] = xs[b + r];
+      by[r] = ys[b + r];
+      bz[r] = zs[b + r];
+    }
+    ForPoints(bx, by, bz, m, [&](VF x, VF y, VF z, float* ox, float*, float*) {
+      hn::StoreU(FractalNoiseV<kValue, kFractal>(p, x, y, z, memos), df, ox);
+    });
+    for (std::size_t r = 0; r < m; ++r) out[b + r] = bx[r];
+  }
+}
+
+void NoiseAtPointsImpl(const NoiseParams& p, const float* xs, const float* ys, const float* zs,
+                       std::size_t n, float* out) {
+  const bool value = p.noiseType == NoiseType::Value;
+#define PL_POINTS(V, F) NoiseAtPointsT<V, F>(p, xs, ys, zs, n, out)
+  switch (p.fractalType) {
+    case FractalType::Billow:
+      return value ? PL_POINTS(true, FractalType::Billow) : PL_POINTS(false, FractalType::Billow);
+    case FractalType::Ridged:
+      return value ? PL_POINTS(true, FractalType::Ridged) : PL_POINTS(false, FractalType::Ridged);
+    case FractalType::FBm:
+      break;
+  }
+  return value ? PL_POINTS(true, FractalType::FBm) : PL_POINTS(false, FractalType::FBm);
+#undef PL_POINTS
+}
+
+// ScalarNoise::GradientPerturb for many points: the same three single-octave fields.
+void PerturbPointsImpl(std::uint32_t seed, float frequency, float amp, float* xs, float* ys,
+                       float* zs, std::size_t n) {
+  const DF df;
+  const DU du;
+  const VF f = hn::Set(df, frequency), a = hn::Set(df, amp);
+  const VF lo = hn::Set(df, -1.0f), hi = hn::Set(df, 1.0f);
+  const VU s0 = hn::Set(du, seed), s1 = hn::Set(du, seed + 1u), s2 = hn::Set(du, seed + 2u);
+  CellMemo memos[3];
+  ForPoints(xs, ys, zs, n, [&](VF x, VF y, VF z, float* ox, float* oy, float* oz) {
+    const VF px = hn::Mul(x, f), py = hn::Mul(y, f), pz = hn::Mul(z, f);
+    const VF dx = hn::Min(hn::Max(SingleNoiseV<false>(s0, px, py, pz, &memos[0]), lo), hi);
+    const VF dy = hn::Min(hn::Max(SingleNoiseV<false>(s1, px, py, pz, &memos[1]), lo), hi);
+    const VF dz = hn::Min(hn::Max(SingleNoiseV<false>(s2, px, py, pz, &memos[2]), lo), hi);
+    hn::StoreU(hn::Add(x, hn::Mul(dx, a)), df, ox);
+    hn::StoreU(hn::Add(y, hn::Mul(dy, a)), df, oy);
+    hn::StoreU(hn::Add(z, hn::Mul(dz, a)), df, oz);
+  });
+}
+
 // [SECTION] Lattice upsampling for the terrain's fill pass. Scalar parts (the small lattice
 // rows and the tails) use the very same operations as the vector parts.
 
@@ -210,7 +398,7 @@ void UpsampleImpl(const float* HWY_RESTRICT L, std::int32_t s, std::uint8_t* HWY
   const std::size_t sq = n * n;
   const float scale = 1.0f / static_cast<float>(1 << s);
   std::int32_t cell[32];
-  float weight[32];
+  HWY_ALIGN float weight[32];
   for (std::int32_t i = 0; i < 32; ++i) {
     const float f = (static_cast<float>(i) + 0.5f) * scale;
     const std::int32_t c = static_cast<std::int32_t>(f);  // f > 0: truncation is the floor
@@ -219,12 +407,23 @@ void UpsampleImpl(const float* HWY_RESTRICT L, std::int32_t s, std::uint8_t* HWY
   }
   // Padded so that whole vectors may read past the used values (whose lanes are never kept).
   constexpr std::size_t kPad = 64;
-  float alongX[33 * 33 + kPad] = {};
+  HWY_ALIGN float alongX[33 * 33 + kPad] = {};
+  // Whole vectors along z; a CPU whose vectors do not divide a row finishes it one by one.
+  const std::size_t zVectors = lanes <= 32 ? 32 / lanes : 0;
+  const std::size_t zVectorEnd = zVectors * lanes;
+  // Lane i of a row vector starting at z lies in lattice cell (z >> s) + (i >> s). Each row of
+  // the x-interpolated plane is spread over the voxels once per x (lo: the lane's own cell, hi:
+  // the next), so that the voxels of all 32 y rows read ready vectors. Interpolating spread
+  // values is interpolating the values themselves, lane for lane.
+  HWY_ALIGN float spreadLo[33 * 32];
+  HWY_ALIGN float spreadHi[33 * 32];
+  const auto spread = hn::IndicesFromVec(df, hn::ShiftRightSame(hn::Iota(di, 0), s));
   const VF lo = hn::Set(df, -8.0f), hi = hn::Set(df, 8.0f);
   const VF byteScale = hn::Set(df, 15.9375f), byteOffset = hn::Set(df, 127.5f);
-  // Lane i of a row vector starting at z lies in lattice cell (z >> s) + (i >> s): the cells'
-  // A and B - A are spread over their 2^s voxels by one lane permutation.
-  const auto spread = hn::IndicesFromVec(df, hn::ShiftRightSame(hn::Iota(di, 0), s));
+  // e = d * 15.9375 + 127.5 lies in [0, 255]: its truncation is its floor, and floor + 2^23
+  // keeps that whole number exactly in the low mantissa bits.
+  const VF magic = hn::Set(df, 8388608.0f);
+  const auto magicBits = hn::BitCast(di, magic);
   auto orAcc = hn::Zero(di);
   auto andAcc = hn::Set(di, -1);
   std::int32_t orTail = 0, andTail = -1;
@@ -239,32 +438,55 @@ void UpsampleImpl(const float* HWY_RESTRICT L, std::int32_t s, std::uint8_t* HWY
       hn::StoreU(hn::Add(a, hn::Mul(vtx, hn::Sub(b, a))), df, alongX + q);
     }
     for (; q < sq; ++q) alongX[q] = p0[q] + tx * (p1[q] - p0[q]);
+    for (std::size_t r = 0; r < n; ++r) {
+      for (std::size_t v = 0; v < zVectors; ++v) {
+        const float* src = alongX + r * n + ((v * lanes) >> s);
+        hn::Store(hn::TableLookupLanes(hn::LoadU(df, src), spread), df, spreadLo + r * 32 + v * lanes);
+        hn::Store(hn::TableLookupLanes(hn::LoadU(df, src + 1), spread), df, spreadHi + r * 32 + v * lanes);
+      }
+    }
     for (std::int32_t y = 0; y < 32; ++y) {
-      const float* r0 = alongX + static_cast<std::size_t>(cell[y]) * n;
-      const float* r1 = r0 + n;
+      const std::size_t c0 = static_cast<std::size_t>(cell[y]);
       const float ty = weight[y];
       const VF vty = hn::Set(df, ty);
-      // Interpolated along y straight from the x plane, in registers: storing the row and
-      // reloading it shifted would stall on store forwarding.
-      auto alongYAt = [&](std::size_t k) {
-        const VF a = hn::LoadU(df, r0 + k), b = hn::LoadU(df, r1 + k);
-        return hn::Add(a, hn::Mul(vty, hn::Sub(b, a)));
-      };
+      const float* lo0 = spreadLo + c0 * 32;
+      const float* hi0 = spreadHi + c0 * 32;
       std::uint8_t* row = out + ((x << 10) | (y << 5));
-      std::size_t z = 0;
-      for (; z + lanes <= 32; z += lanes) {
-        const std::size_t k0 = z >> s;
-        const VF a = alongYAt(k0);
-        const VF A = hn::TableLookupLanes(a, spread);
-        const VF D = hn::TableLookupLanes(hn::Sub(alongYAt(k0 + 1), a), spread);
-        VF d = hn::Add(A, hn::Mul(hn::LoadU(df, weight + z), D));
+      auto quantise = [&](std::size_t z) {
+        const VF a0 = hn::Load(df, lo0 + z), b0 = hn::Load(df, lo0 + 32 + z);
+        const VF a1 = hn::Load(df, hi0 + z), b1 = hn::Load(df, hi0 + 32 + z);
+        const VF A = hn::Add(a0, hn::Mul(vty, hn::Sub(b0, a0)));
+        const VF B = hn::Add(a1, hn::Mul(vty, hn::Sub(b1, a1)));
+        VF d = hn::Add(A, hn::Mul(hn::Load(df, weight + z), hn::Sub(B, A)));
         d = hn::Min(hn::Max(d, lo), hi);
-        const auto b = hn::ConvertTo(di, hn::Add(hn::Mul(d, byteScale), byteOffset));
+        const VF e = hn::Floor(hn::Add(hn::Mul(d, byteScale), byteOffset));
+        return hn::Sub(hn::BitCast(di, hn::Add(e, magic)), magicBits);
+      };
+#if HWY_TARGET == HWY_AVX2
+      (void)d8;
+      // A whole row of 32 bytes from four vectors: two packs interleave the 128-bit halves,
+      // one lane permutation puts them back in order.
+      {
+        const __m256i q0 = quantise(0).raw, q1 = quantise(8).raw;
+        const __m256i q2 = quantise(16).raw, q3 = quantise(24).raw;
+        const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(q0, q1), _mm256_packs_epi32(q2, q3));
+        const __m256i bytes =
+            _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+        orAcc.raw = _mm256_or_si256(orAcc.raw, bytes);
+        andAcc.raw = _mm256_and_si256(andAcc.raw, bytes);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row), bytes);
+      }
+#else
+      for (std::size_t z = 0; z < zVectorEnd; z += lanes) {
+        const auto b = quantise(z);
         orAcc = hn::Or(orAcc, b);
         andAcc = hn::And(andAcc, b);
         hn::StoreU(hn::DemoteTo(d8, b), d8, row + z);
       }
-      for (; z < 32; ++z) {
+#endif
+      const float* r0 = alongX + c0 * n;
+      const float* r1 = r0 + n;
+      for (std::size_t z = zVectorEnd; z < 32; ++z) {
         const std::size_t k = static_cast<std::size_t>(cell[z]);
         const float a0 = r0[k] + ty * (r1[k] - r0[k]);
         const float a1 = r0[k + 1] + ty * (r1[k + 1] - r0[k + 1]);
@@ -283,8 +505,16 @@ void UpsampleImpl(const float* HWY_RESTRICT L, std::int32_t s, std::uint8_t* HWY
   hn::Store(orAcc, di, orLanes);
   hn::Store(andAcc, di, andLanes);
   for (std::size_t i = 0; i < hn::Lanes(di); ++i) {
+#if HWY_TARGET == HWY_AVX2
+    // Four voxel bytes per lane.
+    for (int sh = 0; sh < 32; sh += 8) {
+      orTail |= (orLanes[i] >> sh) & 0xff;
+      andTail &= (andLanes[i] >> sh) | ~0xff;
+    }
+#else
     orTail |= orLanes[i];
     andTail &= andLanes[i];
+#endif
   }
   *orOut = static_cast<std::uint8_t>(orTail);
   *andOut = static_cast<std::uint8_t>(andTail);
@@ -318,6 +548,18 @@ namespace pl::noise::detail {
 HWY_EXPORT(FillLatticeImpl);
 HWY_EXPORT(SIMDLevelImpl);
 HWY_EXPORT(UpsampleImpl);
+HWY_EXPORT(NoiseAtPointsImpl);
+HWY_EXPORT(PerturbPointsImpl);
+
+void NoiseAtPoints(const NoiseParams& p, const float* xs, const float* ys, const float* zs,
+                   std::size_t n, float* out) {
+  HWY_DYNAMIC_DISPATCH(NoiseAtPointsImpl)(p, xs, ys, zs, n, out);
+}
+
+void PerturbPoints(std::uint32_t seed, float frequency, float amp, float* xs, float* ys,
+                   float* zs, std::size_t n) {
+  HWY_DYNAMIC_DISPATCH(PerturbPointsImpl)(seed, frequency, amp, xs, ys, zs, n);
+}
 
 void FillLattice(const NoiseParams& p, std::int32_t startX, std::int32_t startY,
                  std::int32_t startZ, std::int32_t sizeY, std::int32_t sizeZ, float scale,

@@ -1,5 +1,7 @@
 #include "noise/ScalarNoise.h"
 
+#include "noise/BatchNoise.h"
+
 namespace pl::noise {
 
 ScalarNoise::ScalarNoise(const NoiseSettings& settings)
@@ -25,6 +27,17 @@ void ScalarNoise::GradientPerturb(float& x, float& y, float& z) const {
   x = x + dx * amp;
   y = y + dy * amp;
   z = z + dz * amp;
+}
+
+void ScalarNoise::GetNoise(const float* x, const float* y, const float* z, float* out,
+                          std::size_t n) const {
+  detail::NoiseAtPoints(params_, x, y, z, n, out);
+}
+
+void ScalarNoise::GradientPerturb(float* x, float* y, float* z, std::size_t n) const {
+  if (settings_.perturbAmp == 0.0f) return;
+  detail::PerturbPoints(params_.seed, settings_.perturbFrequency, settings_.perturbAmp, x, y, z,
+                        n);
 }
 
 }  // namespace pl::noise

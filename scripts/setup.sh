@@ -2,11 +2,17 @@
 # Installs the Debian packages of scripts/debian-packages.txt that are not installed yet.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-mapfile -t wanted < <(grep -v '^\s*#' "$here/debian-packages.txt" | sed 's/\s.*//' | grep -v '^$')
+# A line is a package name, optionally followed by "unless-command CMD": then the package is
+# only wanted when no CMD is on the PATH (it may come from elsewhere, e.g. npm inside Node.js).
+wanted=()
 missing=()
-for p in "${wanted[@]}"; do
+while read -r p rule cmd _; do
+  [ -z "$p" ] && continue
+  case "$p" in \#*) continue ;; esac
+  wanted+=("$p")
+  if [ "$rule" = "unless-command" ] && command -v "$cmd" >/dev/null 2>&1; then continue; fi
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
+done < "$here/debian-packages.txt"
 if [ ${#missing[@]} -eq 0 ]; then
   echo "setup: all ${#wanted[@]} packages are installed"
   exit 0

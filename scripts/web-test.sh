@@ -6,10 +6,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build-web.sh
-if ! command -v npm >/dev/null; then
-  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get install -y -qq --no-install-recommends npm
-fi
 # Only playwright's driver library comes from npm; the browser is Debian's.
 export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)

@@ -13,22 +13,27 @@ std::string ChunkRenderObject::NameFor(const Vector3i& p) {
 }
 
 void ChunkRenderObject::Setup(const Vector3i& chunkPos, const pl::Vec3& realPos,
-                              VoxelEngineManager& manager) {
-  pl::Object* parent = manager.ParentObject();
-  if (parent == nullptr) {
-    throw std::logic_error("ChunkRenderObject: the VoxelEngineManager is not on a scene object");
-  }
+                              pl::Object& parent) {
   if (!sceneObject || sceneObject->isDestroyed()) {
-    pl::Object* o = parent->scene().createObject(DEFAULT_NAME);
+    pl::Object* o = parent.scene().createObject(DEFAULT_NAME);
     sceneObject = o;
     meshFilter = o->addComponent<pl::MeshFilter>();
     meshRenderer = o->addComponent<pl::MeshRenderer>();
   }
   pl::Object* o = sceneObject.get();
-  o->setParent(parent, false);
+  o->setParent(&parent, false);
   o->setPosition(realPos);
   o->setName(NameFor(chunkPos));
   o->setActive(true);
+}
+
+void ChunkRenderObject::Setup(const Vector3i& chunkPos, const pl::Vec3& realPos,
+                              VoxelEngineManager& manager) {
+  pl::Object* parent = manager.ParentObject();
+  if (parent == nullptr) {
+    throw std::logic_error("ChunkRenderObject: the VoxelEngineManager is not on a scene object");
+  }
+  Setup(chunkPos, realPos, *parent);
   meshRenderer->setSharedMaterial(manager.meshMaterial.asset);
 }
 

@@ -3,6 +3,12 @@
 // the streaming manager's object, named after the chunk, with a mesh holder and a mesh renderer
 // that draws the chunk's mesh with the terrain material. Recycled through
 // Chunk::chunkRenderObjectPool(). Main thread only.
+//
+// Life: set up (active, named after its chunk, holding a mesh) -> cleaned (inactive,
+// "Chunk (Pooled)", no mesh, in the pool, still under the manager's object) -> set up again for
+// another chunk; or destroyed when the pool is full. The mesh belongs to the render object: it
+// is freed (with its GPU copy) when the object is cleaned or destroyed. The host has no static
+// flag for objects that never move; nothing moves these after Setup.
 #include <memory>
 #include <string>
 
@@ -31,9 +37,13 @@ class ChunkRenderObject {
   // "Chunk (x,y,z)" in plain decimal, no spaces.
   static std::string NameFor(const Vector3i& chunkPos);
 
-  // Parents the object to the manager's object, places it at realPos, names and activates it,
-  // and gives its renderer the manager's mesh material. Throws std::logic_error when the manager
-  // is not on a scene object.
+  // Makes the object a child of parentTransform (keeping its own pose), places it at realPos in
+  // the world, names it after the chunk and activates it. The scene object is made here the
+  // first time, in the parent's scene, and again if the scene it was made in has been freed
+  // since (pooled render objects outlive scenes).
+  void Setup(const Vector3i& chunkPos, const pl::Vec3& realPos, pl::Object& parentTransform);
+  // The same with the manager's object as parent, then the manager's mesh material on the
+  // renderer. Throws std::logic_error when the manager is not on a scene object.
   void Setup(const Vector3i& chunkPos, const pl::Vec3& realPos, VoxelEngineManager& manager);
   // Ready for the pool: inactive, "Chunk (Pooled)", mesh released; the parent stays.
   void Clean();

@@ -201,10 +201,10 @@ class ColorCache {
 // The walk over cells lo..lo + 31 on each axis (x outermost, z innermost) and the face rule.
 // Calls emit(x, y, z, direction, colour) for each face in the order Left, Down, Back (own
 // voxel solid) or Right, Up, Forward (own voxel open). Rows without a face are skipped whole.
+// The walk over rows whose masks BuildRowMasks has made.
 template <class Emit>
-void Walk(const Neighbourhood& n, const TerrainGeneratorBase& gen, std::int32_t lo,
-          Emit&& emit) {
-  BuildRowMasks(n, lo);
+void WalkBuiltRows(const Neighbourhood& n, const TerrainGeneratorBase& gen, std::int32_t lo,
+                   Emit&& emit) {
   ColorCache color(gen);
   const std::int32_t hi = lo + 31;
   const std::uint64_t low32 = 0xffffffffull;
@@ -238,6 +238,48 @@ void Walk(const Neighbourhood& n, const TerrainGeneratorBase& gen, std::int32_t 
   }
 }
 
+template <class Emit>
+void Walk(const Neighbourhood& n, const TerrainGeneratorBase& gen, std::int32_t lo,
+          Emit&& emit) {
+  BuildRowMasks(n, lo);
+  WalkBuiltRows(n, gen, lo, emit);
+}
+
+// The number of faces the walk over cells lo..lo + 31 emits: one per differing pair. The
+// baseline x86-64 has no population-count instruction, and the portable count costs a dozen
+// operations a word, so CPUs that have it (all since 2008) get a version compiled for it.
+#define PL_COUNT_FACES_BODY(POPCOUNT)                                                   \
+  const std::uint64_t low32 = 0xffffffffull;                                             \
+  std::size_t count = 0;                                                                 \
+  for (std::int32_t x = lo; x <= lo + 31; ++x) {                                         \
+    for (std::int32_t y = lo; y <= lo + 31; ++y) {                                       \
+      const std::uint64_t r = rowMasks.Row(x, y);                                        \
+      const std::uint64_t o = (r >> (lo + 2)) & low32;                                   \
+      const std::uint64_t l = (rowMasks.Row(x - 1, y) >> (lo + 2)) & low32;              \
+      const std::uint64_t d = (rowMasks.Row(x, y - 1) >> (lo + 2)) & low32;              \
+      const std::uint64_t b = (r >> (lo + 1)) & low32;                                   \
+      count += static_cast<std::size_t>(POPCOUNT((o ^ l) | ((o ^ d) << 32)) + POPCOUNT(o ^ b)); \
+    }                                                                                    \
+  }                                                                                      \
+  return count;
+
+std::size_t CountFacesPortable(std::int32_t lo) { PL_COUNT_FACES_BODY(std::popcount) }
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+__attribute__((target("popcnt"))) std::size_t CountFacesPopcnt(std::int32_t lo) {
+  PL_COUNT_FACES_BODY(__builtin_popcountll)
+}
+#endif
+#undef PL_COUNT_FACES_BODY
+
+std::size_t CountFaces(std::int32_t lo) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+  static const bool hasPopcnt = __builtin_cpu_supports("popcnt");
+  if (hasPopcnt) return CountFacesPopcnt(lo);
+#endif
+  return CountFacesPortable(lo);
+}
+
 // The corner table as half-voxel offsets, made once from the signs.
 struct CornerOffsets {
   pl::Vec3 offset[6][4];
@@ -257,6 +299,32 @@ Quad MakeCornerQuad(std::int32_t x, std::int32_t y, std::int32_t z, Direction di
   const pl::Vec3 c(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
   return Quad(c + o[0], c + o[1], c + o[2], c + o[3], color, dir);
 }
+
+// The four corner levels of a face for each direction and each 3 x 3 block of open-side
+// solidity bits (bit (du + 1) * 3 + (dv + 1)), two bits per corner: the rule below, tabulated.
+struct LevelTable {
+  std::uint8_t levels[6][512];
+  LevelTable() {
+    for (std::int32_t d = 0; d < 6; ++d) {
+      const std::int32_t axis = d >> 1;
+      const std::int32_t u = axis == 0 ? 1 : 0;
+      const std::int32_t v = axis == 2 ? 1 : 2;
+      for (std::uint32_t block = 0; block < 512; ++block) {
+        std::uint32_t packed = 0;
+        for (std::int32_t j = 0; j < 4; ++j) {
+          const std::int32_t su = kCornerSigns[d][j][u] + 1, sv = kCornerSigns[d][j][v] + 1;
+          const std::uint32_t side1 = (block >> (su * 3 + 1)) & 1u;
+          const std::uint32_t side2 = (block >> (3 + sv)) & 1u;
+          const std::uint32_t diagonal = (block >> (su * 3 + sv)) & 1u;
+          const std::uint32_t level = side1 & side2 ? 3u : side1 + side2 + diagonal;
+          packed |= level << (2 * j);
+        }
+        levels[d][block] = static_cast<std::uint8_t>(packed);
+      }
+    }
+  }
+};
+const LevelTable kLevelTable;
 
 // Light levels of the four corners of a face: for each corner, the solid voxels of the
 // open-side layer that touch it (3 when both voxels beside it along the face are solid). Left,
@@ -287,15 +355,8 @@ void LightLevels(std::int32_t x, std::int32_t y, std::int32_t z, Direction dir,
         block |= static_cast<std::uint32_t>(rowMasks.Solid(x + du, y + dv, a))
                  << ((du + 1) * 3 + (dv + 1));
   }
-  const std::int32_t u = axis == 0 ? 1 : 0;
-  const std::int32_t v = axis == 2 ? 1 : 2;
-  for (std::int32_t j = 0; j < 4; ++j) {
-    const std::int32_t su = kCornerSigns[d][j][u] + 1, sv = kCornerSigns[d][j][v] + 1;
-    const std::uint32_t side1 = (block >> (su * 3 + 1)) & 1u;
-    const std::uint32_t side2 = (block >> (3 + sv)) & 1u;
-    const std::uint32_t diagonal = (block >> (su * 3 + sv)) & 1u;
-    out[j] = side1 & side2 ? 3 : static_cast<std::int32_t>(side1 + side2 + diagonal);
-  }
+  const std::uint8_t packed = kLevelTable.levels[d][block];
+  for (std::int32_t j = 0; j < 4; ++j) out[j] = (packed >> (2 * j)) & 3;
 }
 
 // The output arrays, each with exactly the room it needs; the normals only for meshers that
@@ -436,64 +497,67 @@ std::unique_ptr<pl::Mesh> MeshBuilder::BasicMesh() {
 std::unique_ptr<pl::Mesh> MeshBuilder::AmbientOcclusionMesh() {
   const TerrainGeneratorBase& gen = GeneratorOf(*chunk);
   const Neighbourhood n(*chunk, true);
-  // Levels are computed for each face's corners directly from the solidity bits of the 2 x 2
-  // voxels of the open-side layer: three bit tests cost less than a cache lookup would.
-  Walk(n, gen, -1,
-       [](std::int32_t x, std::int32_t y, std::int32_t z, Direction dir, pl::Color32 color) {
-         Quad q = MakeCornerQuad(x, y, z, dir, color);
-         std::int32_t levels[4];
-         LightLevels(x, y, z, dir, levels);
-         q.i0 = levels[0];
-         q.i1 = levels[1];
-         q.i2 = levels[2];
-         q.i3 = levels[3];
-         quads.push_back(q);
-       });
-  if (quads.empty()) return nullptr;
-  const std::size_t count = quads.size();
+  // The faces go straight into the mesh arrays in walk order: the solidity masks give their
+  // number up front, so the arrays are made at their exact size before the walk, and a quad
+  // record (72 bytes a face, written and read back) is never needed. Levels come from the
+  // solidity bits of the 2 x 2 voxels of the open-side layer, a table lookup per face.
+  BuildRowMasks(n, -1);
+  const std::size_t count = CountFaces(-1);
+  if (count == 0) return nullptr;
   static const LightTable light;
   auto mesh = std::make_unique<pl::Mesh>();
   mesh->positions.resize(count * 4);
   mesh->normals.resize(count * 4);
   mesh->colors.resize(count * 4);
   mesh->indices.resize(count * 6);
-  // One simple pass per array: each loop streams one output.
   pl::Vec3* pos = mesh->positions.data();
-  for (const Quad& q : quads) {
-    pos[0] = q.v0;
-    pos[1] = q.v1;
-    pos[2] = q.v2;
-    pos[3] = q.v3;
-    pos += 4;
-  }
   pl::Vec3* nrm = mesh->normals.data();
-  for (const Quad& q : quads) {
-    const pl::Vec3 normal = directionNormals[static_cast<std::size_t>(q.direction)];
+  pl::Color32* col = mesh->colors.data();
+  std::uint32_t* idx = mesh->indices.data();
+  std::uint32_t b = 0;
+  const std::uint32_t end = static_cast<std::uint32_t>(count * 4);
+  pl::Color32 shaded[4];
+  pl::Color32 shadedOf = light.Adjust(pl::Color32{0, 0, 0, 0}, 0);
+  for (pl::Color32& c : shaded) c = shadedOf;
+  WalkBuiltRows(n, gen, -1, [&](std::int32_t x, std::int32_t y, std::int32_t z, Direction dir,
+                                pl::Color32 color) {
+    if (b == end) throw std::logic_error("MeshBuilder: more faces than counted");
+    const std::int32_t di = static_cast<std::int32_t>(dir);
+    const pl::Vec3(&o)[4] = kCornerOffsets.offset[di];
+    const pl::Vec3 c(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+    pos[0] = c + o[0];
+    pos[1] = c + o[1];
+    pos[2] = c + o[2];
+    pos[3] = c + o[3];
+    const pl::Vec3 normal = directionNormals[static_cast<std::size_t>(di)];
     nrm[0] = normal;
     nrm[1] = normal;
     nrm[2] = normal;
     nrm[3] = normal;
-    nrm += 4;
-  }
-  pl::Color32* col = mesh->colors.data();
-  for (const Quad& q : quads) {
-    col[0] = light.Adjust(q.color, q.i0);
-    col[1] = light.Adjust(q.color, q.i1);
-    col[2] = light.Adjust(q.color, q.i2);
-    col[3] = light.Adjust(q.color, q.i3);
-    col += 4;
-  }
-  std::uint32_t* idx = mesh->indices.data();
-  std::uint32_t b = 0;
-  for (const Quad& q : quads) {
-    if (q.i0 + q.i2 < q.i1 + q.i3) {
+    std::int32_t levels[4];
+    LightLevels(x, y, z, dir, levels);
+    // A cell's faces share their colour, and so do most neighbouring cells: the colour's four
+    // darkened versions are made once per change of colour.
+    if (!(color == shadedOf)) {
+      shadedOf = color;
+      for (std::int32_t level = 0; level < 4; ++level) shaded[level] = light.Adjust(color, level);
+    }
+    col[0] = shaded[levels[0]];
+    col[1] = shaded[levels[1]];
+    col[2] = shaded[levels[2]];
+    col[3] = shaded[levels[3]];
+    if (levels[0] + levels[2] < levels[1] + levels[3]) {
       idx[0] = b; idx[1] = b + 1; idx[2] = b + 2; idx[3] = b; idx[4] = b + 2; idx[5] = b + 3;
     } else {
       idx[0] = b + 1; idx[1] = b + 2; idx[2] = b + 3; idx[3] = b + 1; idx[4] = b + 3; idx[5] = b;
     }
+    pos += 4;
+    nrm += 4;
+    col += 4;
     idx += 6;
     b += 4;
-  }
+  });
+  if (b != end) throw std::logic_error("MeshBuilder: fewer faces than counted");
   mesh->markChanged();
   return mesh;
 }

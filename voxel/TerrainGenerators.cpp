@@ -17,6 +17,37 @@ std::vector<float> NewLattice(std::int32_t interpSize) {
   const std::size_t n = static_cast<std::size_t>(interpSize);
   return std::vector<float>(n * n * n);
 }
+
+// World voxel positions of lattice points, as three arrays for the noise's many-point calls.
+struct LatticePoints {
+  std::vector<float> x, y, z;
+  std::size_t size() const { return x.size(); }
+  void reserve(std::size_t n) {
+    x.reserve(n);
+    y.reserve(n);
+    z.reserve(n);
+  }
+  void push(float px, float py, float pz) {
+    x.push_back(px);
+    y.push_back(py);
+    z.push_back(pz);
+  }
+};
+
+// Every lattice point of the chunk at its world voxel position, in lattice index order
+// (i outermost, k innermost); spacing 2^s.
+LatticePoints LatticePointsOf(const Chunk& chunk, std::int32_t interpSize, std::int32_t s) {
+  LatticePoints pts;
+  const std::size_t n = static_cast<std::size_t>(interpSize);
+  pts.reserve(n * n * n);
+  auto coord = [s](std::int32_t c, std::int32_t i) { return static_cast<float>(c * 32 + (i << s)); };
+  for (std::int32_t i = 0; i < interpSize; ++i)
+    for (std::int32_t j = 0; j < interpSize; ++j)
+      for (std::int32_t k = 0; k < interpSize; ++k)
+        pts.push(coord(chunk.chunkPos.x, i), coord(chunk.chunkPos.y, j), coord(chunk.chunkPos.z, k));
+  return pts;
+}
+
 }  // namespace
 
 // [SECTION] GrassLand
@@ -33,17 +64,12 @@ void TerrainGenerator_GrassLand::Configure() {
 void TerrainGenerator_GrassLand::GenerateChunk(Chunk& chunk) const {
   const pl::noise::ScalarNoise& terrain = GetNoiseSource(0);
   const pl::noise::ScalarNoise& perturb = GetNoiseSource(1);
+  LatticePoints pts = LatticePointsOf(chunk, interpSize, interpBitStep);
+  // Point by point as the formula reads, but a vector of points per noise call.
+  perturb.GradientPerturb(pts.x.data(), pts.y.data(), pts.z.data(), pts.size());
   std::vector<float> lattice = NewLattice(interpSize);
-  std::size_t p = 0;
-  for (std::int32_t i = 0; i < interpSize; ++i)
-    for (std::int32_t j = 0; j < interpSize; ++j)
-      for (std::int32_t k = 0; k < interpSize; ++k, ++p) {
-        float x = LatticeCoord(chunk.chunkPos.x, i);
-        float y = LatticeCoord(chunk.chunkPos.y, j);
-        float z = LatticeCoord(chunk.chunkPos.z, k);
-        perturb.GradientPerturb(x, y, z);
-        lattice[p] = terrain.GetNoise(x, y, z) * terrainScale - y;
-      }
+  terrain.GetNoise(pts.x.data(), pts.y.data(), pts.z.data(), lattice.data(), pts.size());
+  for (std::size_t p = 0; p < lattice.size(); ++p) lattice[p] = lattice[p] * terrainScale - pts.y[p];
   FillChunk(chunk, lattice);
 }
 
@@ -65,16 +91,10 @@ void TerrainGenerator_AlienPlanet::Configure() {
 
 void TerrainGenerator_AlienPlanet::GenerateChunk(Chunk& chunk) const {
   const pl::noise::ScalarNoise& noise = GetNoiseSource(0);
+  const LatticePoints pts = LatticePointsOf(chunk, interpSize, interpBitStep);
   std::vector<float> lattice = NewLattice(interpSize);
-  std::size_t p = 0;
-  for (std::int32_t i = 0; i < interpSize; ++i)
-    for (std::int32_t j = 0; j < interpSize; ++j)
-      for (std::int32_t k = 0; k < interpSize; ++k, ++p) {
-        const float x = LatticeCoord(chunk.chunkPos.x, i);
-        const float y = LatticeCoord(chunk.chunkPos.y, j);
-        const float z = LatticeCoord(chunk.chunkPos.z, k);
-        lattice[p] = noise.GetNoise(x, y, z) * terrainScale - y;
-      }
+  noise.GetNoise(pts.x.data(), pts.y.data(), pts.z.data(), lattice.data(), pts.size());
+  for (std::size_t p = 0; p < lattice.size(); ++p) lattice[p] = lattice[p] * terrainScale - pts.y[p];
   FillChunk(chunk, lattice);
 }
 
@@ -97,6 +117,12 @@ void TerrainGenerator_CrackedSurface::GenerateChunk(Chunk& chunk) const {
   const pl::noise::ScalarNoise& noise = GetNoiseSource(0);
   std::vector<float> lattice = NewLattice(interpSize);
   const float lavaDepth = terrainScale * -0.6f;
+  // The points that sample noise, gathered first and evaluated a vector at a time.
+  LatticePoints pts;
+  std::vector<std::uint32_t> slot;
+  pts.reserve(lattice.size());
+  slot.reserve(lattice.size());
+  std::vector<float> ys(lattice.size());
   std::size_t p = 0;
   for (std::int32_t i = 0; i < interpSize; ++i)
     for (std::int32_t j = 0; j < interpSize; ++j)
@@ -105,18 +131,24 @@ void TerrainGenerator_CrackedSurface::GenerateChunk(Chunk& chunk) const {
         const std::int32_t worldY = chunk.chunkPos.y * 32 + (j << interpBitStep);
         const float y = static_cast<float>(worldY);
         const float z = LatticeCoord(chunk.chunkPos.z, k);
+        ys[p] = y;
         if (y <= lavaDepth) {
           lattice[p] = 1000000.0f;
-        } else if (worldY < 0) {
-          // One noise value per column below ground: the cracks run straight down.
-          float n = noise.GetNoise(x, 0.0f, z);
-          n = n * (std::fabs(n) * 1.5f);
-          lattice[p] = n * terrainScale - std::fabs(y);
-        } else {
-          const float n = noise.GetNoise(x, y, z);
-          lattice[p] = n * terrainScale - std::fabs(y);
+          continue;
         }
+        // One noise value per column below ground: the cracks run straight down.
+        pts.push(x, worldY < 0 ? 0.0f : y, z);
+        slot.push_back(static_cast<std::uint32_t>(p));
       }
+  std::vector<float> n(pts.size());
+  noise.GetNoise(pts.x.data(), pts.y.data(), pts.z.data(), n.data(), pts.size());
+  for (std::size_t q = 0; q < n.size(); ++q) {
+    const std::size_t at = slot[q];
+    const float y = ys[at];
+    float v = n[q];
+    if (y < 0.0f) v = v * (std::fabs(v) * 1.5f);
+    lattice[at] = v * terrainScale - std::fabs(y);
+  }
   FillChunk(chunk, lattice);
 }
 

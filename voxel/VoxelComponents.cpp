@@ -9,6 +9,7 @@
 #include "voxel/TerrainGenerator_AlienPlanet.h"
 #include "voxel/TerrainGenerator_CrackedSurface.h"
 #include "voxel/TerrainGenerator_GrassLand.h"
+#include "voxel/TargetFlyer.h"
 #include "voxel/VoxelEngineManager.h"
 
 namespace VoxelEngine {
@@ -24,6 +25,8 @@ void registerVoxelComponents() {
   r.add<TerrainGeneratorSIMD_Desert>();
   r.add<TerrainGeneratorSIMD_FloatingIslands>();
   r.add<TerrainGeneratorSIMD_Caves>();
+  r.add<TargetFlyer>();
+  r.add<FollowCamera>();
 }
 
 }  // namespace VoxelEngine

@@ -269,7 +269,7 @@ void Scene::runLateUpdates() {
     if (c->isActiveAndEnabled()) runStep(c, "late update", &Component::lateUpdate);
 }
 
-void Scene::freeNow(Object* root) {
+std::vector<Object*> Scene::treeOf(Object* root) {
   std::vector<Object*> tree;
   std::vector<Object*> stack{root};
   while (!stack.empty()) {
@@ -278,6 +278,10 @@ void Scene::freeNow(Object* root) {
     tree.push_back(o);
     for (Object* c : o->children_) stack.push_back(c);
   }
+  return tree;
+}
+
+void Scene::notifyDestruction(const std::vector<Object*>& tree) {
   for (Object* o : tree)
     for (auto& c : o->components_) {
       engine_->routines().stopAll(c.get());
@@ -285,9 +289,15 @@ void Scene::freeNow(Object* root) {
         c->notifiedEnabled_ = false;
         runStep(c.get(), "disable", &Component::onDisable);
       }
-      if (c->woken_) runStep(c.get(), "destruction", &Component::onDestroy);
+      if (c->woken_) {
+        c->woken_ = false;  // notified once, even if the tree is visited again
+        runStep(c.get(), "destruction", &Component::onDestroy);
+      }
       engine_->routines().stopAll(c.get());  // onDestroy may have started one
     }
+}
+
+void Scene::freeNow(Object* root, const std::vector<Object*>& tree) {
   if (root->parent_) {
     auto& siblings = root->parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), root), siblings.end());
@@ -328,12 +338,17 @@ void Scene::freeDestroyed() {
     objs.swap(pendingObjects_);
     // A root whose ancestor is also pending is freed with that ancestor.
     std::unordered_set<const Object*> pending(objs.begin(), objs.end());
+    std::vector<std::pair<Object*, std::vector<Object*>>> trees;
     for (Object* o : objs) {
       bool underPending = false;
       for (Object* p = o->parent_; p; p = p->parent_)
         if (pending.count(p)) underPending = true;
-      if (!underPending) freeNow(o);
+      if (!underPending) trees.emplace_back(o, treeOf(o));
     }
+    // Every tree hears of its end before any is freed: a component's disable step may still need
+    // objects of another tree destroyed with it (a manager joining workers that read generators).
+    for (const auto& [root, tree] : trees) notifyDestruction(tree);
+    for (const auto& [root, tree] : trees) freeNow(root, tree);
   }
 }
 

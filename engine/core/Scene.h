@@ -88,7 +88,9 @@ class Scene {
   Object* copyTree(const Object& original, Object* parent, std::vector<std::pair<const Object*, Object*>>& map);
   void collectSteppable(std::vector<Component*>& out) const;
   void runStep(Component* c, const char* stepName, void (Component::*step)());
-  void freeNow(Object* root);
+  static std::vector<Object*> treeOf(Object* root);
+  void notifyDestruction(const std::vector<Object*>& tree);
+  void freeNow(Object* root, const std::vector<Object*>& tree);
 
   Engine* engine_;
   bool templateStore_;

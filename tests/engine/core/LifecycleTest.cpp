@@ -7,6 +7,18 @@ using Trace = std::vector<std::string>;
 
 namespace {
 
+// On its disable step, records whether the object it watches is still there.
+class Watcher : public pl::Component {
+  PL_COMPONENT(Watcher)
+
+ public:
+  pl::Ref<pl::Object> watched;
+  static void describe(pl::Describe<Watcher>& d) { d.field("watched", &Watcher::watched); }
+
+ protected:
+  void onDisable() override { trace().push_back(watched ? "watched alive" : "watched gone"); }
+};
+
 struct Host : ::testing::Test {
   pl::Engine engine;
   void SetUp() override {
@@ -99,6 +111,19 @@ TEST_F(Host, DestroyingAParentFreesItsChildren) {
   engine.scene().freeDestroyed();
   EXPECT_EQ(trace(), (Trace{"P.disable", "P.destroy", "C.disable", "C.destroy"}));
   EXPECT_FALSE(childRef);
+}
+
+TEST_F(Host, TreesDestroyedTogetherAllHearOfItBeforeAnyIsFreed) {
+  // Listed first, so freed first if trees were freed one by one.
+  pl::Object* generator = engine.scene().createObject("Generator");
+  pl::Object* manager = engine.scene().createObject("Manager");
+  manager->addComponent<Watcher>()->watched = generator;
+  trace().clear();
+  engine.scene().destroy(generator);
+  engine.scene().destroy(manager);
+  engine.scene().freeDestroyed();
+  EXPECT_EQ(trace(), (Trace{"watched alive"}));
+  EXPECT_EQ(engine.scene().objectCount(), 0u);
 }
 
 TEST_F(Host, BroadcastListIsFixedBeforeTheFirstCall) {
