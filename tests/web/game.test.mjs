@@ -113,13 +113,15 @@ test('on a phone a tap starts a run and a tap turns', { skip: noLevels }, async 
   const centre = [195, 422];  // the track's inner square: no UI there
   await startRun(page, () => page.touchscreen.tap(...centre));
   const heading = await playerRotation(page);
+  assert.ok(Math.abs(2 * Math.atan2(heading[2], heading[3])) < 0.01, `facing right along the top side: ${heading}`);
   await waitFrames(page, 20);
   await page.touchscreen.tap(...centre);
-  await waitFrames(page, 30);  // the turn animates for 0.15 s
-  const turned = await playerRotation(page);
-  // A clockwise quarter turn about z: from facing right (no rotation) to facing down.
-  const angle = (q) => 2 * Math.atan2(q[2], q[3]) * 180 / Math.PI;
-  assert.ok(Math.abs(angle(turned) - angle(heading) + 90) < 1, `a quarter turn clockwise: ${heading} -> ${turned}`);
+  // A clockwise quarter turn about z, from facing right to facing down. Watched frame by frame:
+  // facing down, the player meets the inner wall soon after and a new one spawns facing right.
+  await page.waitForFunction(() => {
+    const q = window.polyloop.object('Player').object?.rotation;
+    return q && Math.abs(2 * Math.atan2(q[2], q[3]) * 180 / Math.PI + 90) < 1;
+  }, null, { timeout: 10000, polling: 'raf' });
   await ctx.close();
 });
 
