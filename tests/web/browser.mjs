@@ -139,13 +139,14 @@ export function buildUses(type) {
 
 // Plays the square level in the page as a careful player would: one clockwise 90-degree turn at
 // each corner of the track's centre line (a square of half-size `half`), for `turns` turns, then
-// one more turn in the middle of the next side, into the inner wall, which ends the run. Space goes in through the page's key events, one frame
+// turns from the middle of the next side, every 0.4 s, until a wall ends the run
+// (GameStateManager.isPlaying goes false). Space goes in through the page's key events, one frame
 // after the decision. Resolves with what it saw.
 export function steerSquare(page, { turns = 4, half = 4 } = {}) {
   return page.evaluate(({ turns, half }) => new Promise((done, fail) => {
     // Heading before each corner: axis and sign; clockwise from the top going right.
     const legs = [[0, 1], [1, -1], [0, -1], [1, 1]];
-    let leg = 0, made = 0, last = null, release = false;
+    let leg = 0, made = 0, last = null, release = false, lastPress = 0;
     const started = performance.now();
     const tick = () => {
       if (release) {
@@ -154,19 +155,25 @@ export function steerSquare(page, { turns = 4, half = 4 } = {}) {
       }
       const state = window.polyloop.object('Player');
       const player = state.object;
-      if (performance.now() - started > 60000) return fail(new Error('the run took too long'));
+      if (performance.now() - started > 90000) return fail(new Error('the run took too long'));
       if (!player) return requestAnimationFrame(tick);
       const pos = player.position;
-      if (made > turns) return done({ turns: made, clock: state.clock });
-      const [axis, sign] = legs[leg];
-      if (made === turns) {
-        if (Math.abs(pos[axis]) < 0.5) {
+      if (made >= turns) {
+        const game = window.polyloop.object('GameState').object;
+        const manager = game && game.components.find((c) => c.type === 'GameStateManager');
+        if (!manager || !manager.fields.isPlaying) return done({ turns: made, clock: state.clock });
+        // The first of them in the middle of the side, past the finish line that the last corner
+        // leads to.
+        const midSide = Math.abs(pos[legs[leg][0]]) < 0.5;
+        if ((made === turns && midSide) || (made > turns && state.clock - lastPress >= 0.4)) {
           window.dispatchEvent(new KeyboardEvent('keydown', { code: 'Space', key: ' ' }));
           release = true;
+          lastPress = state.clock;
           ++made;
         }
         return requestAnimationFrame(tick);
       }
+      const [axis, sign] = legs[leg];
       let speed = 0, dt = 1 / 60;
       if (last && state.clock > last.clock) {
         dt = state.clock - last.clock;
@@ -182,6 +189,7 @@ export function steerSquare(page, { turns = 4, half = 4 } = {}) {
         window.dispatchEvent(new KeyboardEvent('keydown', { code: 'Space', key: ' ' }));
         release = true;
         leg = (leg + 1) % 4;
+        lastPress = state.clock;
         ++made;
       }
       requestAnimationFrame(tick);

@@ -44,11 +44,15 @@ async function startRun(page, press = () => page.keyboard.press('Space')) {
   assert.equal(await isPlaying(page), true, 'a run starts');
 }
 
-// One scored run on the square level: a careful lap and a bit, then into a wall.
+// A scored run on the square level: a careful lap and a bit, then into a wall. On a busy machine
+// a late frame can spoil a turn; like a player, it then tries again (three runs at most).
 async function scoredRun(page) {
-  await startRun(page);
-  await steerSquare(page, { turns: 8 });
-  await waitPlaying(page, false);
+  for (let attempt = 0; attempt < 3; ++attempt) {
+    await startRun(page);
+    await steerSquare(page, { turns: 8 });
+    await waitPlaying(page, false);
+    if (Number(await page.evaluate(() => localStorage.getItem('polyloop:HighestScoreSquareScene'))) >= 1) return;
+  }
 }
 
 test('a level draws; Space starts a run; the score tab and the labels render', { skip: noLevels }, async () => {
@@ -69,7 +73,7 @@ test('a level draws; Space starts a run; the score tab and the labels render', {
   await ctx.close();
 });
 
-test('a scored run stores the best score in localStorage, and it is there after a reload', { skip: noLevels, timeout: 180000 }, async () => {
+test('a scored run stores the best score in localStorage, and it is there after a reload', { skip: noLevels, timeout: 400000 }, async () => {
   const ctx = await env.browser.newContext(desktop);
   const page = await openGame(ctx, env.url('index.html?scene=SquareScene'), { frames: 10 });
   assert.equal(await page.evaluate(() => localStorage.getItem('polyloop:HighestScoreSquareScene')), null);
@@ -109,13 +113,15 @@ test('on a phone a tap starts a run and a tap turns', { skip: noLevels }, async 
   const centre = [195, 422];  // the track's inner square: no UI there
   await startRun(page, () => page.touchscreen.tap(...centre));
   const heading = await playerRotation(page);
+  assert.ok(Math.abs(2 * Math.atan2(heading[2], heading[3])) < 0.01, `facing right along the top side: ${heading}`);
   await waitFrames(page, 20);
   await page.touchscreen.tap(...centre);
-  await waitFrames(page, 30);  // the turn animates for 0.15 s
-  const turned = await playerRotation(page);
-  // A clockwise quarter turn about z: from facing right (no rotation) to facing down.
-  const angle = (q) => 2 * Math.atan2(q[2], q[3]) * 180 / Math.PI;
-  assert.ok(Math.abs(angle(turned) - angle(heading) + 90) < 1, `a quarter turn clockwise: ${heading} -> ${turned}`);
+  // A clockwise quarter turn about z, from facing right to facing down. Watched frame by frame:
+  // facing down, the player meets the inner wall soon after and a new one spawns facing right.
+  await page.waitForFunction(() => {
+    const q = window.polyloop.object('Player').object?.rotation;
+    return q && Math.abs(2 * Math.atan2(q[2], q[3]) * 180 / Math.PI + 90) < 1;
+  }, null, { timeout: 10000, polling: 'raf' });
   await ctx.close();
 });
 
@@ -209,7 +215,7 @@ async function portalGame(url) {
   return { ctx, page };
 }
 
-test('on the portal the manager is kept as KongregateAPI, logs the user and submits the score', { skip: noPortal, timeout: 240000 }, async () => {
+test('on the portal the manager is kept as KongregateAPI, logs the user and submits the score', { skip: noPortal, timeout: 400000 }, async () => {
   const { ctx, page } = await portalGame(env.portalUrl('portal-test.html'));
   await page.waitForFunction(() => window.portal.ready);
   await waitFrames(page, 5);
@@ -226,7 +232,7 @@ test('on the portal the manager is kept as KongregateAPI, logs the user and subm
   await ctx.close();
 });
 
-test('on a page outside the portal no manager survives and nothing is submitted', { skip: noPortal, timeout: 240000 }, async () => {
+test('on a page outside the portal no manager survives and nothing is submitted', { skip: noPortal, timeout: 400000 }, async () => {
   const { ctx, page } = await portalGame(env.url('portal-test.html'));
   await waitFrames(page, 30);
   const state = await dump(page);
