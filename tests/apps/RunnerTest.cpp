@@ -82,6 +82,22 @@ TEST_F(Runner, HostSampleRespondsToClicksAndAnimates) {
     }
 }
 
+TEST_F(Runner, TheSameLevelAndInputGiveIdenticalDumps) {
+  // A recorded play: starts, turns, laps both ways and two wall failures, on fixed frames.
+  std::string dumps[2];
+  for (int i = 0; i < 2; ++i) {
+    const fs::path dump = dir / ("dump" + std::to_string(i) + ".json");
+    const fs::path store = dir / ("prefs" + std::to_string(i) + ".json");
+    const Result r = run("--headless --scene SquareScene --frames 900 --input " + std::string(POLYLOOP_TEST_DATA_DIR) +
+                         "/../game/data/SquareDemo.input.json --prefs " + store.string() + " --dump " + dump.string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::ifstream in(dump);
+    dumps[i].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_GT(dumps[0].size(), 1000u);
+  EXPECT_EQ(dumps[0], dumps[1]);
+}
+
 TEST_F(Runner, StopsWhenTheGameQuits) {
   const fs::path dump = dir / "dump.json";
   const Result r = run("--headless --frames 1000 " + sampleScene() + prefs() + " --dump " + dump.string());
