@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets and runs each for FUZZ_SECONDS (default 60) from its corpus in
-# tests/fuzz/corpus/. New interesting inputs go to build/fuzz/corpus/, never into the repository;
+# tests/fuzz/corpus/ (FUZZ_TARGETS="A B" runs only those). New interesting inputs go to build/fuzz/corpus/, never into the repository;
 # an input that fails is written to build/fuzz/ and fails the run (once fixed, add it to the corpus,
 # where every later run replays it first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-60}"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)" --target SceneDataFuzz InputScriptFuzz PreferencesFuzz
-declare -A corpus=([SceneDataFuzz]=scene [InputScriptFuzz]=input [PreferencesFuzz]=prefs)
-for target in SceneDataFuzz InputScriptFuzz PreferencesFuzz; do
+# Each target with its corpus folder (tests/fuzz/CMakeLists.txt has the same list).
+declare -A corpus=([SceneDataFuzz]=scene [TemplateFuzz]=template [InputScriptFuzz]=input [PreferencesFuzz]=prefs
+                   [PageCallbackFuzz]=page [VoxelToolFuzz]=voxeltool)
+targets=(SceneDataFuzz TemplateFuzz InputScriptFuzz PreferencesFuzz PageCallbackFuzz VoxelToolFuzz)
+if [ -n "${FUZZ_TARGETS:-}" ]; then read -r -a targets <<<"$FUZZ_TARGETS"; fi
+cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]}"
+for target in "${targets[@]}"; do
   work="build/fuzz/corpus/${corpus[$target]}"
   log="build/fuzz/$target.log"
   mkdir -p "$work"

@@ -1,4 +1,6 @@
-// libFuzzer target: any text given as a scene file either loads or is rejected with a DataError.
+// libFuzzer target: any text given as a scene file either loads or is rejected with a DataError,
+// and a scene that loads runs a few frames. Every component type of the host and the game can be
+// named; the terrain's are left out, since a streaming manager would spend each run generating.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,10 +9,22 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneData.h"
 #include "engine/core/components/CoreComponents.h"
+#include "engine/anim/AnimComponents.h"
+#include "engine/audio/AudioComponents.h"
+#include "engine/physics2d/Collider2D.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/UiSystem.h"
+#include "run/GameComponents.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool registered = [] {
     pl::registerCoreComponents();
+    pl::registerRenderComponents();
+    pl::registerPhysics2DComponents();
+    pl::registerAnimComponents();
+    pl::registerAudioComponents();
+    pl::registerUiComponents();
+    game::registerGameComponents();
     return true;
   }();
   (void)registered;
