@@ -65,7 +65,7 @@ class OptionReader {
  public:
   OptionReader(const std::vector<std::string>& args, std::vector<std::string> known)
       : known_(std::move(known)) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
+    for (std::size_t i = 0; i < args.size(); i += 2) {
       const std::string& a = args[i];
       bool isKnown = false;
       for (const std::string& k : known_) isKnown = isKnown || a == k;
@@ -75,7 +75,6 @@ class OptionReader {
       for (const auto& [name, value] : values_)
         if (name == a) throw ToolError(a + ": given more than once");
       values_.emplace_back(a, args[i + 1]);
-      ++i;
     }
   }
   const std::string* get(const std::string& name) const {
@@ -222,17 +221,23 @@ std::vector<std::uint8_t> ReadVoxelFile(const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec))
     throw ToolError(path + ": no such voxel file");
+  auto wrongSize = [&](std::uintmax_t size) {
+    return ToolError(path + ": " + std::to_string(size) + " bytes, expected " + std::to_string(kVoxelFileBytes) +
+                     " (8 x 32768 density bytes: the chunk, then its Left, Down, Back, LeftDown, "
+                     "LeftBack, DownBack and LeftDownBack neighbours)");
+  };
+  // The size is known before reading, so a huge file is refused without being read.
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) throw ToolError(path + ": cannot be read (" + ec.message() + ")");
+  if (size != kVoxelFileBytes) throw wrongSize(size);
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ToolError(path + ": cannot be read");
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes(kVoxelFileBytes + 1);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (in.bad()) throw ToolError(path + ": reading failed");
-  if (bytes.size() != kVoxelFileBytes) {
-    throw ToolError(path + ": " + std::to_string(bytes.size()) + " bytes, expected " +
-                    std::to_string(kVoxelFileBytes) +
-                    " (8 x 32768 density bytes: the chunk, then its Left, Down, Back, LeftDown, "
-                    "LeftBack, DownBack and LeftDownBack neighbours)");
-  }
+  // The file may have changed since its size was taken.
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (bytes.size() != kVoxelFileBytes) throw wrongSize(bytes.size());
   return bytes;
 }
 

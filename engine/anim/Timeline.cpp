@@ -7,6 +7,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/DataError.h"
+#include "engine/core/FileText.h"
 #include "engine/core/JsonLocator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
@@ -383,11 +384,9 @@ std::shared_ptr<Timeline> parseTimeline(const std::string& text, const std::stri
 }
 
 std::shared_ptr<Timeline> loadTimelineFile(const std::string& file, const std::string& displayName) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw DataError(displayName + ": cannot open the file");
-  std::stringstream s;
-  s << in.rdbuf();
-  return parseTimeline(s.str(), displayName);
+  const FileText text = readFileText(file);
+  if (!text.ok()) throw DataError(displayName + ": " + text.problem());
+  return parseTimeline(text.text, displayName);
 }
 
 // --- binding ---

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/core/DataError.h"
+#include "engine/core/FileText.h"
 #include "engine/core/JsonLocator.h"
 #include "engine/core/SceneData.h"
 
@@ -59,9 +60,10 @@ Object* Engine::loadTemplate(const std::string& path) {
 
 void Engine::loadBuildList() {
   const std::string display = "scenes/build.json";
-  std::ifstream in(assetPath(display));
-  if (!in) throw DataError(display + ": cannot open the scene build list");
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const FileText file = readFileText(assetPath(display));
+  if (file.status == FileReadStatus::Missing) throw DataError(display + ": cannot open the scene build list");
+  if (!file.ok()) throw DataError(display + ": " + file.problem());
+  const std::string& text = file.text;
   Json doc;
   try {
     doc = Json::parse(text);

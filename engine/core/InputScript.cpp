@@ -7,16 +7,16 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/DataError.h"
+#include "engine/core/FileText.h"
 #include "engine/core/JsonLocator.h"
 
 namespace pl {
 
 InputScript InputScript::load(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw DataError(file + ": cannot open the input script");
-  std::stringstream s;
-  s << in.rdbuf();
-  return parse(s.str(), file);
+  FileText f = readFileText(file);
+  if (f.status == FileReadStatus::Missing) throw DataError(file + ": cannot open the input script");
+  if (!f.ok()) throw DataError(file + ": " + f.problem());
+  return parse(f.text, file);
 }
 
 InputScript InputScript::parse(const std::string& text, const std::string& name) {

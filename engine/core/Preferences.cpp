@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>  // Required for: fsync, so the rename never publishes unwritten data
 
+#include "engine/core/FileText.h"
 #include "engine/core/Log.h"
 
 namespace pl {
@@ -43,15 +44,20 @@ void Preferences::load() {
   std::error_code ec;
   if (!fs::exists(path_, ec)) return;
 
-  std::ifstream in(path_, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
+  const FileText file = readFileText(path_);
+  if (file.status == FileReadStatus::NotAFile) {
+    // Something else stands where the file belongs; it is not ours to move.
+    warn("preferences file " + path_ + " is not a regular file; starting with empty preferences");
+    return;
+  }
   std::string problem;
-  if (!in.good() && !in.eof()) {
+  if (file.status == FileReadStatus::TooLarge) {
+    problem = "is corrupt (" + file.problem() + ")";
+  } else if (!file.ok()) {
     problem = "cannot be read";
   } else {
     try {
-      const nlohmann::json doc = nlohmann::json::parse(text.str());
+      const nlohmann::json doc = nlohmann::json::parse(file.text);
       if (!doc.is_object()) throw std::runtime_error("the top level is not an object");
       std::map<std::string, int> loaded;
       for (const auto& [key, value] : doc.items()) {

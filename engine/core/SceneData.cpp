@@ -8,6 +8,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/DataError.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FileText.h"
 #include "engine/core/JsonLocator.h"
 
 namespace pl {
@@ -16,21 +17,16 @@ namespace {
 
 // Limits that keep a hostile or broken file from taking unbounded memory, time or stack. Real
 // scenes are far below them (a level is a few hundred objects, a few levels deep).
-constexpr std::uintmax_t kMaxFileBytes = 64u << 20;
+constexpr std::uintmax_t kMaxFileBytes = kMaxDataFileBytes;
 constexpr int kMaxObjectDepth = 256;
 
 std::string readWholeFile(const std::string& file, const std::string& displayName) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw DataError(displayName + ": cannot open the file");
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(file, ec);
-  if (!ec && size > kMaxFileBytes)
-    throw DataError(displayName + ": the file has " + std::to_string(size) + " bytes; scene and template files may have at most " +
-                    std::to_string(kMaxFileBytes) + "");
-  std::stringstream s;
-  s << in.rdbuf();
-  if (in.bad()) throw DataError(displayName + ": cannot read the file");
-  return s.str();
+  FileText f = readFileText(file, kMaxFileBytes);
+  if (f.status == FileReadStatus::TooLarge)
+    throw DataError(displayName + ": the file has " + std::to_string(f.size) + " bytes; scene and template files may have at most " +
+                    std::to_string(kMaxFileBytes));
+  if (!f.ok()) throw DataError(displayName + ": " + f.problem(kMaxFileBytes));
+  return std::move(f.text);
 }
 
 const std::set<std::string> kObjectKeys = {"name", "tag", "active", "keepAcrossLoads", "position", "rotation",

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "engine/core/DataError.h"
+#include "engine/core/FileText.h"
 
 namespace pl {
 
@@ -23,9 +24,9 @@ void setRenderAssetRoot(const std::string& dir) { assetRoot() = dir; }
 const std::string& renderAssetRoot() { return assetRoot(); }
 
 AssetFile::AssetFile(const std::string& path) : path_(path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw DataError(path + ": cannot open the file");
-  text_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  FileText file = readFileText(path);
+  if (!file.ok()) throw DataError(path + ": " + file.problem());
+  text_ = std::move(file.text);
   try {
     doc_ = nlohmann::json::parse(text_);
   } catch (const nlohmann::json::parse_error& e) {

@@ -1,5 +1,7 @@
 #include "engine/render/Font.h"
 
+#include "engine/core/FileText.h"
+
 // Required for: rasterising and packing glyphs (Debian's libstb-dev; implementation compiled here).
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STB_RECT_PACK_IMPLEMENTATION
@@ -66,12 +68,12 @@ void Font::setDirectory(const std::string& dir) { fontDir() = dir; }
 const std::string& Font::directory() { return fontDir(); }
 
 std::shared_ptr<Font> Font::load(const std::string& path, float bakePixelHeight, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = path + ": font file not found";
+  const FileText file = readFileText(path);
+  if (!file.ok()) {
+    if (error) *error = path + ": " + (file.status == FileReadStatus::Missing ? "font file not found" : file.problem());
     return nullptr;
   }
-  std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<unsigned char> ttf(file.text.begin(), file.text.end());
   stbtt_fontinfo info;
   if (!plausibleFont(ttf) || !stbtt_InitFont(&info, ttf.data(), 0)) {
     if (error) *error = path + ": not a TrueType font";

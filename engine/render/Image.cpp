@@ -9,7 +9,14 @@
 
 #include <cstring>
 
+#include "engine/core/FileText.h"
+
 namespace pl {
+
+namespace {
+// As large as any GL texture we may create.
+constexpr int kMaxImageSide = 16384;
+}  // namespace
 
 bool writePng(const std::string& path, const Image& image, std::string* error) {
   if (image.width <= 0 || image.height <= 0 ||
@@ -28,9 +35,23 @@ bool writePng(const std::string& path, const Image& image, std::string* error) {
 }
 
 bool readPng(const std::string& path, Image& image, std::string* error) {
+  const FileText file = readFileText(path);
+  if (!file.ok()) {
+    if (error) *error = path + ": cannot read PNG (" + file.problem() + ")";
+    return false;
+  }
+  const auto* bytes = reinterpret_cast<const stbi_uc*>(file.text.data());
+  const int length = static_cast<int>(file.text.size());
   int w = 0, h = 0, channels = 0;
+  // The header's size is checked before decoding: a few bytes could otherwise ask for gigabytes.
+  if (stbi_info_from_memory(bytes, length, &w, &h, &channels) && (w > kMaxImageSide || h > kMaxImageSide)) {
+    if (error)
+      *error = path + ": cannot read PNG (" + std::to_string(w) + "x" + std::to_string(h) + " pixels; at most " +
+               std::to_string(kMaxImageSide) + " on a side)";
+    return false;
+  }
   stbi_set_flip_vertically_on_load(1);
-  unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  unsigned char* data = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);
   if (!data) {
     if (error) *error = path + ": cannot read PNG (" + (stbi_failure_reason() ? stbi_failure_reason() : "unknown") + ")";
     return false;

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/core/DataError.h"
+#include "engine/core/FileText.h"
 
 namespace pl {
 namespace {
@@ -23,13 +24,13 @@ std::map<std::string, std::weak_ptr<Shader>>& cache() {
   return c;
 }
 
-bool readFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
+// Empty when the file was read; otherwise the message, which names the file.
+std::string readFile(const std::string& path, std::string& out) {
+  FileText file = readFileText(path);
+  if (file.status == FileReadStatus::Missing) return path + ": shader file not found";
+  if (!file.ok()) return path + ": " + file.problem();
+  out = std::move(file.text);
+  return "";
 }
 
 // GL logs say "0:12(5): error" (Mesa) or "ERROR: 0:12: ..." (ANGLE, WebGL): point them at the file.
@@ -136,12 +137,10 @@ std::shared_ptr<Shader> Shader::loadFiles(const std::string& key, std::string* e
     if (auto s = it->second.lock()) return s;
   std::string vs, fs;
   const std::string vf = key + ".vert", ff = key + ".frag";
-  if (!readFile(vf, vs)) {
-    if (error) *error = vf + ": shader file not found";
-    return nullptr;
-  }
-  if (!readFile(ff, fs)) {
-    if (error) *error = ff + ": shader file not found";
+  std::string problem = readFile(vf, vs);
+  if (problem.empty()) problem = readFile(ff, fs);
+  if (!problem.empty()) {
+    if (error) *error = problem;
     return nullptr;
   }
   std::shared_ptr<Shader> s(new Shader());

@@ -107,6 +107,19 @@ TEST_F(Prefs, AFileInPlaceOfTheFolderFailsCleanly) {
   EXPECT_EQ(err.find("cannot write"), err.rfind("cannot write")) << "one warning: " << err;
 }
 
+TEST_F(Prefs, AFolderWhereTheFileBelongsIsLeftAlone) {
+  fs::create_directories(file());
+  testing::internal::CaptureStderr();
+  pl::Preferences p(file());
+  p.setInt("A", 3);
+  EXPECT_FALSE(p.flush());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(file() + " is not a regular file"), std::string::npos) << err;
+  EXPECT_EQ(p.getInt("A"), 3);
+  EXPECT_TRUE(fs::is_directory(file())) << "not moved aside or replaced";
+  EXPECT_FALSE(fs::exists(file() + ".corrupt"));
+}
+
 TEST_F(Prefs, AWriterKilledMidFlushNeverLosesTheStore) {
   // A child rewrites the store as fast as it can (every value one higher each time) and is killed
   // at a moment it does not choose; the store must then hold one complete earlier write.
