@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "ui/UIShowHide.h"
 
@@ -39,11 +40,22 @@ void SplashScreenLoadScene::update() {
 void SplashScreenLoadScene::DoNextScene() { startRoutine(LoadNextScene()); }
 
 pl::Routine SplashScreenLoadScene::LoadNextScene() {
+  bool told = false;
   for (;;) {
     const int next = engine().sceneBuildIndex() + 1;
     if (engine().canLoadScene(next)) {
       engine().loadScene(next);
       co_return;
+    }
+    // Our platforms have every scene file at start, so waiting means one is missing: say which, once.
+    if (!told) {
+      const auto& list = engine().buildList();
+      if (next < static_cast<int>(list.size()))
+        pl::warn("scenes/" + list[static_cast<std::size_t>(next)] +
+                 ".json: the next scene's file is missing; the splash waits for it");
+      else
+        pl::warn("scenes/build.json: no scene follows " + engine().sceneName() + "; the splash waits for one");
+      told = true;
     }
     co_await nextFrame();
   }

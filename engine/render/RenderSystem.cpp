@@ -1,6 +1,7 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 #include "engine/core/ComponentRegistry.h"
@@ -8,6 +9,7 @@
 #include "engine/render/AssetFiles.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraShake.h"
+#include "engine/render/Font.h"
 #include "engine/render/Glow.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ParticleBurst.h"
@@ -49,6 +51,10 @@ void registerRenderComponents() {
 void installRenderer(Engine& engine) {
   setRenderAssetRoot(engine.assetDir());
   Shader::setDirectory(engine.assetPath("shaders"));
+  // The checkout's assets hold no font (the build copies it into its own); an asset folder that
+  // brings a fonts/ folder uses its own.
+  std::error_code ec;
+  if (std::filesystem::is_directory(engine.assetPath("fonts"), ec)) Font::setDirectory(engine.assetPath("fonts"));
   engine.setRenderHook([&engine] { renderFrame(engine); });
 }
 

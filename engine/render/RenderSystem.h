@@ -15,7 +15,8 @@ class Engine;
 
 // Adds the renderer's component types to the registry (scene data names them).
 void registerRenderComponents();
-// Points shaders, materials and textures at the engine's assets and sets its render hook.
+// Points shaders, materials and textures at the engine's assets (and the font at their fonts/
+// folder when they have one, else at the build's copy) and sets its render hook.
 void installRenderer(Engine& engine);
 void renderFrame(Engine& engine);
 

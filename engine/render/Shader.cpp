@@ -1,10 +1,12 @@
 #include "engine/render/Shader.h"
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "engine/core/DataError.h"
 #include "engine/core/FileText.h"
+#include "engine/core/Log.h"
 
 namespace pl {
 namespace {
@@ -44,6 +46,12 @@ std::string relabel(const std::string& log, const std::string& file) {
     out += line + "\n";
   }
   return out;
+}
+
+// Render-time users look shaders up every frame: each problem reaches standard error once.
+void warnOnce(const std::string& message) {
+  static std::set<std::string> told;
+  if (told.insert(message).second) warn(message);
 }
 
 const char* kBuiltinNames[Shader::BuiltinCount] = {"pl_MatrixMVP", "pl_MatrixM", "pl_MatrixV", "pl_MatrixP",
@@ -135,21 +143,23 @@ std::shared_ptr<Shader> Shader::loadFiles(const std::string& key, std::string* e
   const std::string name = key.substr(key.find_last_of('/') + 1);
   if (auto it = c.find(key); it != c.end())
     if (auto s = it->second.lock()) return s;
-  std::string vs, fs;
-  const std::string vf = key + ".vert", ff = key + ".frag";
-  std::string problem = readFile(vf, vs);
-  if (problem.empty()) problem = readFile(ff, fs);
-  if (!problem.empty()) {
-    if (error) *error = problem;
+  std::string vs, fs, why;
+  std::string* out = error ? error : &why;
+  const auto fail = [&] {
+    if (!error) warnOnce(why);
     return nullptr;
-  }
+  };
+  const std::string vf = key + ".vert", ff = key + ".frag";
+  *out = readFile(vf, vs);
+  if (out->empty()) *out = readFile(ff, fs);
+  if (!out->empty()) return fail();
   std::shared_ptr<Shader> s(new Shader());
   s->name_ = name;
   s->vertexFile_ = vf;
   s->fragmentFile_ = ff;
   s->vertex_ = vs;
   s->fragment_ = fs;
-  if (!s->parse(vf, s->vertex_, error) || !s->parse(ff, s->fragment_, error)) return nullptr;
+  if (!s->parse(vf, s->vertex_, out) || !s->parse(ff, s->fragment_, out)) return fail();
   c[key] = s;
   return s;
 }
@@ -173,7 +183,17 @@ bool Shader::ensureProgram() {
   program_ = gl::createProgram(prelude + "#line 1\n" + vertex_, prelude + "#line 1\n" + fragment_, log);
   failed_ = program_ == 0;
   if (failed_) {
-    error_ = "shader " + name_ + " failed to build:\n" + relabel(log, log.rfind("fragment:", 0) == 0 ? fragmentFile_ : vertexFile_);
+    // The log starts with the stage that did not compile; without one, linking the two failed.
+    const bool vertex = log.rfind("vertex:\n", 0) == 0, fragment = log.rfind("fragment:\n", 0) == 0;
+    if (vertex || fragment) {
+      const std::string& file = vertex ? vertexFile_ : fragmentFile_;
+      error_ = file + ": shader " + name_ + " failed to build:\n" + relabel(log.substr(log.find('\n') + 1), file);
+    } else {
+      error_ = vertexFile_ + ", " + fragmentFile_ + ": shader " + name_ + " failed to link:\n" + log;
+    }
+    while (!error_.empty() && (error_.back() == '\n' || error_.back() == '\0')) error_.pop_back();
+    // Once per context: later draws with this shader skip it quietly.
+    warn(error_);
     return false;
   }
   uniforms_ = gl::activeUniforms(program_);

@@ -30,7 +30,8 @@ class Shader {
   enum Builtin { MatrixMVP, MatrixM, MatrixV, MatrixP, LightDir, LightColor, Ambient, Time, BuiltinCount };
 
   // Loads (once; later calls share it) NAME from the shader directory. nullptr and a message naming
-  // the file when it is missing or a #pragma pl line is malformed.
+  // the file when it is missing or a #pragma pl line is malformed; without `error` the message goes
+  // to standard error, once (render-time lookups repeat every frame).
   static std::shared_ptr<Shader> find(const std::string& name, std::string* error = nullptr);
   static std::shared_ptr<Shader> fromSource(const std::string& name, const std::string& vertexSource,
                                             const std::string& fragmentSource, std::string* error = nullptr);
@@ -46,7 +47,8 @@ class Shader {
   const std::map<std::string, Vec4>& defaults() const { return defaults_; }
 
   // Compiles on first use in the current context. False (with error()) when GL rejects it or there
-  // is no GL; the message names the file and line.
+  // is no GL; the message names the file and line, and a rejected build also goes to standard error
+  // once per context.
   bool ensureProgram();
   const std::string& error() const { return error_; }
   std::uint32_t program();

@@ -7,29 +7,16 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>  // Required for: WEXITSTATUS of the runner's exit status
-#include <unistd.h>    // Required for: getpid
+#include <unistd.h>  // Required for: getpid
+
+#include "RunProcess.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int status;
-  std::string output;  // standard output and error together
-};
-
-Result run(const std::string& args, const std::string& env = "") {
-  const std::string cmd = env + (env.empty() ? "" : " ") + std::string(POLYLOOP_BIN_DIR) + "/polyloop " + args + " 2>&1";
-  Result r{-1, ""};
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (!pipe) return r;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, pipe)) r.output += buf;
-  const int raw = pclose(pipe);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
-}
+using runner::Result;
+using runner::run;
 
 struct Runner : ::testing::Test {
   fs::path dir = fs::temp_directory_path() / ("polyloop-runner-" + std::to_string(::getpid()));
