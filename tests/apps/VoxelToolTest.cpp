@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>  // Required for: WEXITSTATUS of the tool's exit status
-#include <unistd.h>    // Required for: getpid
+#include <unistd.h>  // Required for: getpid
+
+#include "RunProcess.h"
 
 #include "engine/core/Engine.h"
 #include "voxel/Chunk.h"
@@ -36,14 +37,10 @@ struct Result {
 
 Result runTool(const std::string& args, const fs::path& dir) {
   const fs::path errFile = dir / "stderr.txt";
-  const std::string cmd = std::string(POLYLOOP_BIN_DIR) + "/voxeltool " + args + " 2>" + errFile.string();
+  const runner::Result run = runner::runCommand(std::string(POLYLOOP_BIN_DIR) + "/voxeltool " + args + " 2>" + errFile.string());
   Result r;
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (!pipe) return r;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, pipe)) r.out += buf;
-  const int raw = pclose(pipe);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.status = run.status;
+  r.out = run.output;
   std::ifstream e(errFile);
   r.err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
   return r;
