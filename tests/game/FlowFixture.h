@@ -25,13 +25,7 @@ struct FlowFixture : ::testing::Test {
 
   FlowFixture() {
     std::filesystem::create_directories(dir);
-    pl::registerCoreComponents();
-    pl::registerRenderComponents();
-    pl::registerPhysics2DComponents();
-    pl::registerUiComponents();
-    pl::registerAnimComponents();
-    pl::registerAudioComponents();
-    game::registerGameComponents();
+    registerGameSceneComponents();
     pl::Graphics::setScreenSize(1280, 720);
     start();
   }
@@ -51,34 +45,14 @@ struct FlowFixture : ::testing::Test {
     engine->loadBuildList();
   }
   void load(const std::string& scene) { engine->loadSceneNow(scene); }
-  void step(int frames = 1) {
-    for (int i = 0; i < frames; ++i) engine->step(dt);
-  }
+  void step(int frames = 1) { stepFrames(*engine, frames, dt); }
   template <class F>
   bool stepUntil(F condition, int limit = 6000) {
-    for (int i = 0; i < limit; ++i) {
-      if (condition()) return true;
-      step();
-    }
-    return condition();
+    return stepFramesUntil(*engine, condition, limit, dt);
   }
-  // Input goes down during the next frame and up the frame after.
-  void pressKey(pl::Key key) {
-    engine->input().queue({pl::InputEvent::Type::KeyDown, key, {}, 0});
-    step();
-    engine->input().queue({pl::InputEvent::Type::KeyUp, key, {}, 0});
-  }
-  void click(pl::Vec2 pixel) {
-    engine->input().queue({pl::InputEvent::Type::MouseMove, pl::Key::None, pixel, 0});
-    engine->input().queue({pl::InputEvent::Type::MouseDown, pl::Key::None, pixel, 0});
-    step();
-    engine->input().queue({pl::InputEvent::Type::MouseUp, pl::Key::None, pixel, 0});
-  }
-  void tap(pl::Vec2 pixel) {
-    engine->input().queue({pl::InputEvent::Type::TouchBegan, pl::Key::None, pixel, 0});
-    step();
-    engine->input().queue({pl::InputEvent::Type::TouchEnded, pl::Key::None, pixel, 0});
-  }
+  void pressKey(pl::Key key) { gametest::pressKey(*engine, key, dt); }
+  void click(pl::Vec2 pixel) { gametest::click(*engine, pixel, dt); }
+  void tap(pl::Vec2 pixel) { touch(*engine, pixel, 0, dt); }
   // The centre of a UI element on the screen, in pixels.
   pl::Vec2 centreOf(const std::string& path) const {
     const auto r = find(path)->getComponent<pl::RectTransform>()->screenRect();
