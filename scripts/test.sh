@@ -1,24 +1,30 @@
 #!/usr/bin/env bash
 # Installs what is missing, then:
-#   1. checks that the library sources compile with the web toolchain;
-#   2. runs every test under AddressSanitizer + UndefinedBehaviorSanitizer, and the terrain soak
+#   1. runs every test under AddressSanitizer + UndefinedBehaviorSanitizer, and the terrain soak
 #      (60 s of game time streaming with generator switches) under LeakSanitizer;
-#   3. runs the terrain's threaded tests under ThreadSanitizer;
-#   4. fuzzes every reader of outside input for FUZZ_SECONDS each (default 60);
-#   5. builds the game for web pages and runs the browser tests in Debian's Chromium;
-#   6. builds with warnings as errors and runs every test through CTest, whose summary closes
+#   2. runs the terrain's threaded tests under ThreadSanitizer;
+#   3. fuzzes every reader of outside input for FUZZ_SECONDS each (default 60);
+#   4. builds the game for web pages (every library source through the web toolchain) and runs
+#      the browser tests in Debian's Chromium;
+#   5. builds with warnings as errors and runs every test through CTest, whose summary closes
 #      the output.
+# Each step prints how long it took. (scripts/web-compile-check.sh is the quick em++ check for
+# day-to-day work; the web build here compiles the same sources.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-bash scripts/web-compile-check.sh
-bash scripts/build.sh asan
-ctest --preset asan -LE soak
-POLYLOOP_SOAK=1 ctest --preset asan -L soak
+step() {
+  local start=$SECONDS
+  "$@"
+  echo "test.sh: $* took $((SECONDS - start)) s"
+}
+step bash scripts/setup.sh
+step bash scripts/build.sh asan
+step ctest --preset asan -LE soak
+POLYLOOP_SOAK=1 step ctest --preset asan -L soak
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan --target voxel_streaming_tests -j "$(nproc)"
-TSAN_OPTIONS=halt_on_error=1 build/tsan/bin/voxel_streaming_tests
-bash scripts/fuzz.sh
-WEB_MEASURE=0 bash scripts/web-test.sh
-bash scripts/build.sh ci
+step cmake --build --preset tsan --target voxel_streaming_tests -j "$(nproc)"
+TSAN_OPTIONS=halt_on_error=1 step build/tsan/bin/voxel_streaming_tests
+step bash scripts/fuzz.sh
+WEB_MEASURE=0 step bash scripts/web-test.sh
+step bash scripts/build.sh ci
 ctest --preset ci
