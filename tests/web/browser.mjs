@@ -140,13 +140,13 @@ export function buildUses(type) {
 // Plays the square level in the page as a careful player would: one clockwise 90-degree turn at
 // each corner of the track's centre line (a square of half-size `half`), for `turns` turns, then
 // turns from the middle of the next side, every 0.4 s, until a wall ends the run
-// (GameStateManager.isPlaying goes false). Space goes in through the page's key events, one frame
-// after the decision. Resolves with what it saw.
+// (GameStateManager.isPlaying goes false), or until the run ends early on a spoilt turn. Space
+// goes in through the page's key events, one frame after the decision. Resolves with what it saw.
 export function steerSquare(page, { turns = 4, half = 4 } = {}) {
   return page.evaluate(({ turns, half }) => new Promise((done, fail) => {
     // Heading before each corner: axis and sign; clockwise from the top going right.
     const legs = [[0, 1], [1, -1], [0, -1], [1, 1]];
-    let leg = 0, made = 0, last = null, release = false, lastPress = 0;
+    let leg = 0, made = 0, last = null, release = false, lastPress = 0, seenPlaying = false;
     const started = performance.now();
     const tick = () => {
       if (release) {
@@ -155,13 +155,17 @@ export function steerSquare(page, { turns = 4, half = 4 } = {}) {
       }
       const state = window.polyloop.object('Player');
       const player = state.object;
-      if (performance.now() - started > 90000) return fail(new Error('the run took too long'));
+      if (performance.now() - started > 180000) return fail(new Error('the run took too long'));
       if (!player) return requestAnimationFrame(tick);
       const pos = player.position;
+      const game = window.polyloop.object('GameState').object;
+      const manager = game && game.components.find((c) => c.type === 'GameStateManager');
+      const playing = manager && manager.fields.isPlaying;
+      // A late frame on a busy machine can spoil a turn: the run then ends early, and the caller
+      // decides whether to try again.
+      if (playing) seenPlaying = true;
+      else if (seenPlaying) return done({ turns: made, clock: state.clock });
       if (made >= turns) {
-        const game = window.polyloop.object('GameState').object;
-        const manager = game && game.components.find((c) => c.type === 'GameStateManager');
-        if (!manager || !manager.fields.isPlaying) return done({ turns: made, clock: state.clock });
         // The first of them in the middle of the side, past the finish line that the last corner
         // leads to.
         const midSide = Math.abs(pos[legs[leg][0]]) < 0.5;

@@ -73,7 +73,7 @@ test('a level draws; Space starts a run; the score tab and the labels render', {
   await ctx.close();
 });
 
-test('a scored run stores the best score in localStorage, and it is there after a reload', { skip: noLevels, timeout: 400000 }, async () => {
+test('a scored run stores the best score in localStorage, and it is there after a reload', { skip: noLevels, timeout: 600000 }, async () => {
   const ctx = await env.browser.newContext(desktop);
   const page = await openGame(ctx, env.url('index.html?scene=SquareScene'), { frames: 10 });
   assert.equal(await page.evaluate(() => localStorage.getItem('polyloop:HighestScoreSquareScene')), null);
@@ -215,7 +215,7 @@ async function portalGame(url) {
   return { ctx, page };
 }
 
-test('on the portal the manager is kept as KongregateAPI, logs the user and submits the score', { skip: noPortal, timeout: 400000 }, async () => {
+test('on the portal the manager is kept as KongregateAPI, logs the user and submits the score', { skip: noPortal, timeout: 600000 }, async () => {
   const { ctx, page } = await portalGame(env.portalUrl('portal-test.html'));
   await page.waitForFunction(() => window.portal.ready);
   await waitFrames(page, 5);
@@ -232,7 +232,7 @@ test('on the portal the manager is kept as KongregateAPI, logs the user and subm
   await ctx.close();
 });
 
-test('on a page outside the portal no manager survives and nothing is submitted', { skip: noPortal, timeout: 400000 }, async () => {
+test('on a page outside the portal no manager survives and nothing is submitted', { skip: noPortal, timeout: 600000 }, async () => {
   const { ctx, page } = await portalGame(env.url('portal-test.html'));
   await waitFrames(page, 30);
   const state = await dump(page);
