@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "voxel/Chunk.h"
 #include "voxel/TerrainGeneratorBase.h"
@@ -248,6 +249,9 @@ void Walk(const Neighbourhood& n, const TerrainGeneratorBase& gen, std::int32_t 
 // The number of faces the walk over cells lo..lo + 31 emits: one per differing pair. The
 // baseline x86-64 has no population-count instruction, and the portable count costs a dozen
 // operations a word, so CPUs that have it (all since 2008) get a version compiled for it.
+// Each row's count is kept too, in rowFaces[x - lo][y - lo] (at most 96 a row).
+std::uint8_t rowFaces[32][32];
+
 #define PL_COUNT_FACES_BODY(POPCOUNT)                                                   \
   const std::uint64_t low32 = 0xffffffffull;                                             \
   std::size_t count = 0;                                                                 \
@@ -258,7 +262,10 @@ void Walk(const Neighbourhood& n, const TerrainGeneratorBase& gen, std::int32_t 
       const std::uint64_t l = (rowMasks.Row(x - 1, y) >> (lo + 2)) & low32;              \
       const std::uint64_t d = (rowMasks.Row(x, y - 1) >> (lo + 2)) & low32;              \
       const std::uint64_t b = (r >> (lo + 1)) & low32;                                   \
-      count += static_cast<std::size_t>(POPCOUNT((o ^ l) | ((o ^ d) << 32)) + POPCOUNT(o ^ b)); \
+      const std::size_t row =                                                            \
+          static_cast<std::size_t>(POPCOUNT((o ^ l) | ((o ^ d) << 32)) + POPCOUNT(o ^ b)); \
+      rowFaces[x - lo][y - lo] = static_cast<std::uint8_t>(row);                         \
+      count += row;                                                                      \
     }                                                                                    \
   }                                                                                      \
   return count;
@@ -301,50 +308,53 @@ Quad MakeCornerQuad(std::int32_t x, std::int32_t y, std::int32_t z, Direction di
 }
 
 // The four corner levels of a face for each direction and each 3 x 3 block of open-side
-// solidity bits (bit (du + 1) * 3 + (dv + 1)), two bits per corner: the rule below, tabulated.
+// solidity bits (bit (du + 1) * 3 + (dv + 1)), two bits per corner (the rule below,
+// tabulated), and in bit 8 the diagonal the face is split along: set for v1-v3, when
+// levels 0 + 2 are not below levels 1 + 3.
 struct LevelTable {
-  std::uint8_t levels[6][512];
+  std::uint16_t levels[6][512];
   LevelTable() {
     for (std::int32_t d = 0; d < 6; ++d) {
       const std::int32_t axis = d >> 1;
       const std::int32_t u = axis == 0 ? 1 : 0;
       const std::int32_t v = axis == 2 ? 1 : 2;
       for (std::uint32_t block = 0; block < 512; ++block) {
-        std::uint32_t packed = 0;
+        std::uint32_t packed = 0, level[4];
         for (std::int32_t j = 0; j < 4; ++j) {
           const std::int32_t su = kCornerSigns[d][j][u] + 1, sv = kCornerSigns[d][j][v] + 1;
           const std::uint32_t side1 = (block >> (su * 3 + 1)) & 1u;
           const std::uint32_t side2 = (block >> (3 + sv)) & 1u;
           const std::uint32_t diagonal = (block >> (su * 3 + sv)) & 1u;
-          const std::uint32_t level = side1 & side2 ? 3u : side1 + side2 + diagonal;
-          packed |= level << (2 * j);
+          level[j] = side1 & side2 ? 3u : side1 + side2 + diagonal;
+          packed |= level[j] << (2 * j);
         }
-        levels[d][block] = static_cast<std::uint8_t>(packed);
+        if (!(level[0] + level[2] < level[1] + level[3])) packed |= 1u << 8;
+        levels[d][block] = static_cast<std::uint16_t>(packed);
       }
     }
   }
 };
 const LevelTable kLevelTable;
 
-// Light levels of the four corners of a face: for each corner, the solid voxels of the
-// open-side layer that touch it (3 when both voxels beside it along the face are solid). Left,
-// Down and Back faces look into the lower neighbour's layer, the others into their own.
-void LightLevels(std::int32_t x, std::int32_t y, std::int32_t z, Direction dir,
-                 std::int32_t out[4]) {
-  const std::int32_t d = static_cast<std::int32_t>(dir);
-  const std::int32_t axis = d >> 1;
-  const std::int32_t open = (d & 1) == 0 ? -1 : 0;
+// Light levels of the four corners of a face as kLevelTable holds them: for each corner, the
+// solid voxels of the open-side layer that touch it (3 when both voxels beside it along the
+// face are solid). Left, Down and Back faces look into the lower neighbour's layer, the others
+// into their own.
+template <std::int32_t d>
+std::uint32_t PackedLightLevels(std::int32_t x, std::int32_t y, std::int32_t z) {
+  constexpr std::int32_t axis = d >> 1;
+  constexpr std::int32_t open = (d & 1) == 0 ? -1 : 0;
   // The 3 x 3 voxels of the layer around the face: bit (du + 1) * 3 + (dv + 1) for the offsets
   // du, dv along the face's two other axes (u is the first of them in x, y, z order).
   std::uint32_t block = 0;
   auto three = [](std::uint64_t row, std::int32_t centre) {  // bits centre - 1 .. centre + 1
     return static_cast<std::uint32_t>((row >> (centre + 1)) & 7u);
   };
-  if (axis == 0) {  // u = y, v = z
+  if constexpr (axis == 0) {  // u = y, v = z
     const std::int32_t a = x + open;
     for (std::int32_t du = -1; du <= 1; ++du)
       block |= three(rowMasks.Row(a, y + du), z) << ((du + 1) * 3);
-  } else if (axis == 1) {  // u = x, v = z
+  } else if constexpr (axis == 1) {  // u = x, v = z
     const std::int32_t a = y + open;
     for (std::int32_t du = -1; du <= 1; ++du)
       block |= three(rowMasks.Row(x + du, a), z) << ((du + 1) * 3);
@@ -355,8 +365,7 @@ void LightLevels(std::int32_t x, std::int32_t y, std::int32_t z, Direction dir,
         block |= static_cast<std::uint32_t>(rowMasks.Solid(x + du, y + dv, a))
                  << ((du + 1) * 3 + (dv + 1));
   }
-  const std::uint8_t packed = kLevelTable.levels[d][block];
-  for (std::int32_t j = 0; j < 4; ++j) out[j] = (packed >> (2 * j)) & 3;
+  return kLevelTable.levels[d][block];
 }
 
 // The output arrays, each with exactly the room it needs; the normals only for meshers that
@@ -395,6 +404,33 @@ struct LightTable {
     return pl::Color32{t[col.r], t[col.g], t[col.b], col.a};
   }
 };
+
+// Four lanes of floats or indices; the face writer below stores a face's 136 bytes with a
+// dozen of them. Both compilers the engine is built with know this extension.
+using F4 = float __attribute__((vector_size(16)));
+using U4 = std::uint32_t __attribute__((vector_size(16)));
+
+// Per direction, the four corners' offsets from the cell centre and the normal four times, as
+// the 12 floats the mesh arrays hold for one face (three vectors each); and the two triangle
+// pairs of a face (split along v0-v2, or along v1-v3) as offsets from its first vertex.
+struct AoFaceTable {
+  F4 corner[6][3];
+  F4 normal[6][3];
+  U4 triangles[2][2];
+  AoFaceTable() {
+    for (std::int32_t d = 0; d < 6; ++d)
+      for (std::int32_t i = 0; i < 12; ++i) {
+        const std::int32_t j = i / 3, a = i % 3;
+        corner[d][i / 4][i % 4] = kCornerOffsets.offset[d][j][a];
+        normal[d][i / 4][i % 4] = MeshBuilder::directionNormals[static_cast<std::size_t>(d)][a];
+      }
+    triangles[0][0] = U4{0, 1, 2, 0};
+    triangles[0][1] = U4{2, 3, 0, 0};
+    triangles[1][0] = U4{1, 2, 3, 1};
+    triangles[1][1] = U4{3, 0, 0, 0};
+  }
+};
+const AoFaceTable kAoFaces;
 
 // Empties the scratch state when a build ends, however it ends.
 struct CleanGuard {
@@ -500,63 +536,107 @@ std::unique_ptr<pl::Mesh> MeshBuilder::AmbientOcclusionMesh() {
   // The faces go straight into the mesh arrays in walk order: the solidity masks give their
   // number up front, so the arrays are made at their exact size before the walk, and a quad
   // record (72 bytes a face, written and read back) is never needed. Levels come from the
-  // solidity bits of the 2 x 2 voxels of the open-side layer, a table lookup per face.
+  // solidity bits of the open-side layer, a table lookup per face.
   BuildRowMasks(n, -1);
   const std::size_t count = CountFaces(-1);
   if (count == 0) return nullptr;
   static const LightTable light;
+  static_assert(sizeof(pl::Vec3) == 12 && sizeof(pl::Color32) == 4);
   auto mesh = std::make_unique<pl::Mesh>();
   mesh->positions.resize(count * 4);
   mesh->normals.resize(count * 4);
   mesh->colors.resize(count * 4);
   mesh->indices.resize(count * 6);
-  pl::Vec3* pos = mesh->positions.data();
-  pl::Vec3* nrm = mesh->normals.data();
-  pl::Color32* col = mesh->colors.data();
-  std::uint32_t* idx = mesh->indices.data();
+  char* pos = reinterpret_cast<char*>(static_cast<void*>(mesh->positions.data()));
+  char* nrm = reinterpret_cast<char*>(static_cast<void*>(mesh->normals.data()));
+  char* col = reinterpret_cast<char*>(static_cast<void*>(mesh->colors.data()));
+  char* idx = reinterpret_cast<char*>(mesh->indices.data());
   std::uint32_t b = 0;
   const std::uint32_t end = static_cast<std::uint32_t>(count * 4);
-  pl::Color32 shaded[4];
-  pl::Color32 shadedOf = light.Adjust(pl::Color32{0, 0, 0, 0}, 0);
-  for (pl::Color32& c : shaded) c = shadedOf;
-  WalkBuiltRows(n, gen, -1, [&](std::int32_t x, std::int32_t y, std::int32_t z, Direction dir,
-                                pl::Color32 color) {
+  // The current colour's four darkened versions, as the bytes the colour array holds. A
+  // cell's faces share their colour, and so do most neighbouring cells: they are made once
+  // per change of colour.
+  std::uint32_t shaded[4] = {0, 0, 0, 0};
+  std::uint32_t shadedOf = 0;
+  bool haveShaded = false;
+  ColorCache color(gen);
+  // One face of cell (x, y, z), whose corner 12 floats start from cell[0..2]; D: Direction.
+  auto face = [&](auto dirConstant, std::int32_t x, std::int32_t y, std::int32_t z,
+                  const F4 (&cell)[3], pl::Color32 c) {
+    constexpr std::int32_t di = decltype(dirConstant)::value;
     if (b == end) throw std::logic_error("MeshBuilder: more faces than counted");
-    const std::int32_t di = static_cast<std::int32_t>(dir);
-    const pl::Vec3(&o)[4] = kCornerOffsets.offset[di];
-    const pl::Vec3 c(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-    pos[0] = c + o[0];
-    pos[1] = c + o[1];
-    pos[2] = c + o[2];
-    pos[3] = c + o[3];
-    const pl::Vec3 normal = directionNormals[static_cast<std::size_t>(di)];
-    nrm[0] = normal;
-    nrm[1] = normal;
-    nrm[2] = normal;
-    nrm[3] = normal;
-    std::int32_t levels[4];
-    LightLevels(x, y, z, dir, levels);
-    // A cell's faces share their colour, and so do most neighbouring cells: the colour's four
-    // darkened versions are made once per change of colour.
-    if (!(color == shadedOf)) {
-      shadedOf = color;
-      for (std::int32_t level = 0; level < 4; ++level) shaded[level] = light.Adjust(color, level);
+    const F4 p0 = cell[0] + kAoFaces.corner[di][0];
+    const F4 p1 = cell[1] + kAoFaces.corner[di][1];
+    const F4 p2 = cell[2] + kAoFaces.corner[di][2];
+    std::memcpy(pos, &p0, 16);
+    std::memcpy(pos + 16, &p1, 16);
+    std::memcpy(pos + 32, &p2, 16);
+    std::memcpy(nrm, kAoFaces.normal[di], 48);
+    const std::uint32_t levels = PackedLightLevels<di>(x, y, z);
+    std::uint32_t key;
+    std::memcpy(&key, &c, 4);
+    if (key != shadedOf || !haveShaded) {
+      shadedOf = key;
+      haveShaded = true;
+      for (std::int32_t level = 0; level < 4; ++level) {
+        const pl::Color32 s = light.Adjust(c, level);
+        std::memcpy(&shaded[level], &s, 4);
+      }
     }
-    col[0] = shaded[levels[0]];
-    col[1] = shaded[levels[1]];
-    col[2] = shaded[levels[2]];
-    col[3] = shaded[levels[3]];
-    if (levels[0] + levels[2] < levels[1] + levels[3]) {
-      idx[0] = b; idx[1] = b + 1; idx[2] = b + 2; idx[3] = b; idx[4] = b + 2; idx[5] = b + 3;
-    } else {
-      idx[0] = b + 1; idx[1] = b + 2; idx[2] = b + 3; idx[3] = b + 1; idx[4] = b + 3; idx[5] = b;
-    }
-    pos += 4;
-    nrm += 4;
-    col += 4;
-    idx += 6;
+    const U4 q = {shaded[levels & 3u], shaded[(levels >> 2) & 3u], shaded[(levels >> 4) & 3u],
+                  shaded[(levels >> 6) & 3u]};
+    std::memcpy(col, &q, 16);
+    const U4(&tri)[2] = kAoFaces.triangles[levels >> 8];
+    const U4 t0 = tri[0] + b, t1 = tri[1] + b;
+    std::memcpy(idx, &t0, 16);
+    std::memcpy(idx + 16, &t1, 8);
+    pos += 48;
+    nrm += 48;
+    col += 16;
+    idx += 24;
     b += 4;
-  });
+  };
+  using Left = std::integral_constant<std::int32_t, 0>;
+  using Right = std::integral_constant<std::int32_t, 1>;
+  using Down = std::integral_constant<std::int32_t, 2>;
+  using Up = std::integral_constant<std::int32_t, 3>;
+  using Back = std::integral_constant<std::int32_t, 4>;
+  using Forward = std::integral_constant<std::int32_t, 5>;
+  // The walk of WalkBuiltRows, with each cell's corner floats made once for its faces.
+  const std::uint64_t low32 = 0xffffffffull;
+  for (std::int32_t x = -1; x <= 30; ++x) {
+    for (std::int32_t y = -1; y <= 30; ++y) {
+      if (rowFaces[x + 1][y + 1] == 0) continue;
+      // Bit (z + 1) of each mask is the solidity of O, L, D or B of cell (x, y, z).
+      const std::uint64_t r = rowMasks.Row(x, y);
+      const std::uint64_t o = (r >> 1) & low32;
+      const std::uint64_t l = (rowMasks.Row(x - 1, y) >> 1) & low32;
+      const std::uint64_t d = (rowMasks.Row(x, y - 1) >> 1) & low32;
+      const std::uint64_t bk = r & low32;
+      std::uint64_t cells = (o ^ l) | (o ^ d) | (o ^ bk);
+      const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+      while (cells != 0) {
+        const std::int32_t bit = std::countr_zero(cells);
+        cells &= cells - 1;
+        const std::int32_t z = bit - 1;
+        const bool os = ((o >> bit) & 1u) != 0, ls = ((l >> bit) & 1u) != 0,
+                   ds = ((d >> bit) & 1u) != 0, bs = ((bk >> bit) & 1u) != 0;
+        const float fz = static_cast<float>(z);
+        // The cell centre repeated over the 12 floats of four corners.
+        const F4 cell[3] = {{fx, fy, fz, fx}, {fy, fz, fx, fy}, {fz, fx, fy, fz}};
+        if (os) {
+          const pl::Color32 c = color(n.At(x, y, z));
+          if (!ls) face(Left{}, x, y, z, cell, c);
+          if (!ds) face(Down{}, x, y, z, cell, c);
+          if (!bs) face(Back{}, x, y, z, cell, c);
+        } else {
+          if (ls) face(Right{}, x, y, z, cell, color(n.At(x - 1, y, z)));
+          if (ds) face(Up{}, x, y, z, cell, color(n.At(x, y - 1, z)));
+          if (bs) face(Forward{}, x, y, z, cell, color(n.At(x, y, z - 1)));
+        }
+      }
+    }
+  }
   if (b != end) throw std::logic_error("MeshBuilder: fewer faces than counted");
   mesh->markChanged();
   return mesh;
