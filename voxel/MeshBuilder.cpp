@@ -300,12 +300,6 @@ struct CornerOffsets {
 };
 const CornerOffsets kCornerOffsets;
 
-Quad MakeCornerQuad(std::int32_t x, std::int32_t y, std::int32_t z, Direction dir,
-                    pl::Color32 color) {
-  const pl::Vec3(&o)[4] = kCornerOffsets.offset[static_cast<std::int32_t>(dir)];
-  const pl::Vec3 c(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-  return Quad(c + o[0], c + o[1], c + o[2], c + o[3], color, dir);
-}
 
 // The four corner levels of a face for each direction and each 3 x 3 block of open-side
 // solidity bits (bit (du + 1) * 3 + (dv + 1)), two bits per corner (the rule below,
@@ -404,6 +398,7 @@ struct LightTable {
     return pl::Color32{t[col.r], t[col.g], t[col.b], col.a};
   }
 };
+const LightTable kLight;
 
 // Four lanes of floats or indices; the face writer below stores a face's 136 bytes with a
 // dozen of them. Both compilers the engine is built with know this extension.
@@ -439,6 +434,127 @@ struct CleanGuard {
   CleanGuard& operator=(const CleanGuard&) = delete;
   ~CleanGuard() { MeshBuilder::Clean(); }
 };
+
+// The basic and the ambient-occlusion meshes, made in one walk over cells lo..lo + 31 (the
+// walk of WalkBuiltRows, with each cell's corner floats made once for its faces). The faces go
+// straight into the mesh arrays in walk order: the solidity masks give their number up front,
+// so the arrays are made at their exact size before the walk, and a quad record (72 bytes a
+// face, written and read back) is never needed. kShaded: corners darkened by their light
+// levels (the solidity bits of the open-side layer, a table lookup per face) and faces split
+// along the lighter diagonal; otherwise one colour a face, split along v0-v2.
+template <bool kShaded>
+std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const TerrainGeneratorBase& gen,
+                                   std::int32_t lo) {
+  BuildRowMasks(n, lo);
+  const std::size_t count = CountFaces(lo);
+  if (count == 0) return nullptr;
+  static_assert(sizeof(pl::Vec3) == 12 && sizeof(pl::Color32) == 4);
+  auto mesh = std::make_unique<pl::Mesh>();
+  mesh->positions.resize(count * 4);
+  mesh->normals.resize(count * 4);
+  mesh->colors.resize(count * 4);
+  mesh->indices.resize(count * 6);
+  char* pos = reinterpret_cast<char*>(static_cast<void*>(mesh->positions.data()));
+  char* nrm = reinterpret_cast<char*>(static_cast<void*>(mesh->normals.data()));
+  char* col = reinterpret_cast<char*>(static_cast<void*>(mesh->colors.data()));
+  char* idx = reinterpret_cast<char*>(mesh->indices.data());
+  std::uint32_t b = 0;
+  const std::uint32_t end = static_cast<std::uint32_t>(count * 4);
+  // The current colour's four darkened versions, as the bytes the colour array holds. A
+  // cell's faces share their colour, and so do most neighbouring cells: they are made once
+  // per change of colour.
+  std::uint32_t shaded[4] = {0, 0, 0, 0};
+  std::uint32_t shadedOf = 0;
+  bool haveShaded = false;
+  ColorCache color(gen);
+  // One face of cell (x, y, z), whose corner 12 floats start from cell[0..2]; D: Direction.
+  auto face = [&](auto dirConstant, std::int32_t x, std::int32_t y, std::int32_t z,
+                  const F4 (&cell)[3], pl::Color32 c) {
+    constexpr std::int32_t di = decltype(dirConstant)::value;
+    if (b == end) throw std::logic_error("MeshBuilder: more faces than counted");
+    const F4 p0 = cell[0] + kAoFaces.corner[di][0];
+    const F4 p1 = cell[1] + kAoFaces.corner[di][1];
+    const F4 p2 = cell[2] + kAoFaces.corner[di][2];
+    std::memcpy(pos, &p0, 16);
+    std::memcpy(pos + 16, &p1, 16);
+    std::memcpy(pos + 32, &p2, 16);
+    std::memcpy(nrm, kAoFaces.normal[di], 48);
+    std::uint32_t key;
+    std::memcpy(&key, &c, 4);
+    std::uint32_t split = 0;
+    if constexpr (kShaded) {
+      const std::uint32_t levels = PackedLightLevels<di>(x, y, z);
+      if (key != shadedOf || !haveShaded) {
+        shadedOf = key;
+        haveShaded = true;
+        for (std::int32_t level = 0; level < 4; ++level) {
+          const pl::Color32 s = kLight.Adjust(c, level);
+          std::memcpy(&shaded[level], &s, 4);
+        }
+      }
+      const U4 q = {shaded[levels & 3u], shaded[(levels >> 2) & 3u], shaded[(levels >> 4) & 3u],
+                    shaded[(levels >> 6) & 3u]};
+      std::memcpy(col, &q, 16);
+      split = levels >> 8;
+    } else {
+      const U4 q = {key, key, key, key};
+      std::memcpy(col, &q, 16);
+    }
+    const U4(&tri)[2] = kAoFaces.triangles[split];
+    const U4 t0 = tri[0] + b, t1 = tri[1] + b;
+    std::memcpy(idx, &t0, 16);
+    std::memcpy(idx + 16, &t1, 8);
+    pos += 48;
+    nrm += 48;
+    col += 16;
+    idx += 24;
+    b += 4;
+  };
+  using Left = std::integral_constant<std::int32_t, 0>;
+  using Right = std::integral_constant<std::int32_t, 1>;
+  using Down = std::integral_constant<std::int32_t, 2>;
+  using Up = std::integral_constant<std::int32_t, 3>;
+  using Back = std::integral_constant<std::int32_t, 4>;
+  using Forward = std::integral_constant<std::int32_t, 5>;
+  // The walk of WalkBuiltRows, with each cell's corner floats made once for its faces.
+  const std::uint64_t low32 = 0xffffffffull;
+  for (std::int32_t x = lo; x <= lo + 31; ++x) {
+    for (std::int32_t y = lo; y <= lo + 31; ++y) {
+      if (rowFaces[x - lo][y - lo] == 0) continue;
+      // Bit (z - lo) of each mask is the solidity of O, L, D or B of cell (x, y, z).
+      const std::uint64_t r = rowMasks.Row(x, y);
+      const std::uint64_t o = (r >> (lo + 2)) & low32;
+      const std::uint64_t l = (rowMasks.Row(x - 1, y) >> (lo + 2)) & low32;
+      const std::uint64_t d = (rowMasks.Row(x, y - 1) >> (lo + 2)) & low32;
+      const std::uint64_t bk = (r >> (lo + 1)) & low32;
+      std::uint64_t cells = (o ^ l) | (o ^ d) | (o ^ bk);
+      const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+      while (cells != 0) {
+        const std::int32_t bit = std::countr_zero(cells);
+        cells &= cells - 1;
+        const std::int32_t z = lo + bit;
+        const bool os = ((o >> bit) & 1u) != 0, ls = ((l >> bit) & 1u) != 0,
+                   ds = ((d >> bit) & 1u) != 0, bs = ((bk >> bit) & 1u) != 0;
+        const float fz = static_cast<float>(z);
+        // The cell centre repeated over the 12 floats of four corners.
+        const F4 cell[3] = {{fx, fy, fz, fx}, {fy, fz, fx, fy}, {fz, fx, fy, fz}};
+        if (os) {
+          const pl::Color32 c = color(n.At(x, y, z));
+          if (!ls) face(Left{}, x, y, z, cell, c);
+          if (!ds) face(Down{}, x, y, z, cell, c);
+          if (!bs) face(Back{}, x, y, z, cell, c);
+        } else {
+          if (ls) face(Right{}, x, y, z, cell, color(n.At(x - 1, y, z)));
+          if (ds) face(Up{}, x, y, z, cell, color(n.At(x, y - 1, z)));
+          if (bs) face(Forward{}, x, y, z, cell, color(n.At(x, y, z - 1)));
+        }
+      }
+    }
+  }
+  if (b != end) throw std::logic_error("MeshBuilder: fewer faces than counted");
+  mesh->markChanged();
+  return mesh;
+}
 
 }  // namespace
 
@@ -509,23 +625,7 @@ pl::Vec3 MeshBuilder::Gradient(float a, float b, float c, float d, float e, floa
 std::unique_ptr<pl::Mesh> MeshBuilder::BasicMesh() {
   const TerrainGeneratorBase& gen = GeneratorOf(*chunk);
   const Neighbourhood n(*chunk, false);
-  Walk(n, gen, 0, [](std::int32_t x, std::int32_t y, std::int32_t z, Direction dir,
-                     pl::Color32 color) { quads.push_back(MakeCornerQuad(x, y, z, dir, color)); });
-  if (quads.empty()) return nullptr;
-  const std::size_t count = quads.size();
-  auto mesh = NewMesh(count, true);
-  for (std::size_t k = 0; k < count; ++k) {
-    const Quad& q = quads[k];
-    const pl::Vec3 normal = directionNormals[static_cast<std::size_t>(q.direction)];
-    for (const pl::Vec3& v : {q.v0, q.v1, q.v2, q.v3}) {
-      mesh->positions.push_back(v);
-      mesh->normals.push_back(normal);
-      mesh->colors.push_back(q.color);
-    }
-    AppendTriangles(mesh->indices, static_cast<std::uint32_t>(k * 4), true);
-  }
-  mesh->markChanged();
-  return mesh;
+  return FaceMesh<false>(n, gen, 0);
 }
 
 // [SECTION] Ambient-occlusion mesher
@@ -533,113 +633,7 @@ std::unique_ptr<pl::Mesh> MeshBuilder::BasicMesh() {
 std::unique_ptr<pl::Mesh> MeshBuilder::AmbientOcclusionMesh() {
   const TerrainGeneratorBase& gen = GeneratorOf(*chunk);
   const Neighbourhood n(*chunk, true);
-  // The faces go straight into the mesh arrays in walk order: the solidity masks give their
-  // number up front, so the arrays are made at their exact size before the walk, and a quad
-  // record (72 bytes a face, written and read back) is never needed. Levels come from the
-  // solidity bits of the open-side layer, a table lookup per face.
-  BuildRowMasks(n, -1);
-  const std::size_t count = CountFaces(-1);
-  if (count == 0) return nullptr;
-  static const LightTable light;
-  static_assert(sizeof(pl::Vec3) == 12 && sizeof(pl::Color32) == 4);
-  auto mesh = std::make_unique<pl::Mesh>();
-  mesh->positions.resize(count * 4);
-  mesh->normals.resize(count * 4);
-  mesh->colors.resize(count * 4);
-  mesh->indices.resize(count * 6);
-  char* pos = reinterpret_cast<char*>(static_cast<void*>(mesh->positions.data()));
-  char* nrm = reinterpret_cast<char*>(static_cast<void*>(mesh->normals.data()));
-  char* col = reinterpret_cast<char*>(static_cast<void*>(mesh->colors.data()));
-  char* idx = reinterpret_cast<char*>(mesh->indices.data());
-  std::uint32_t b = 0;
-  const std::uint32_t end = static_cast<std::uint32_t>(count * 4);
-  // The current colour's four darkened versions, as the bytes the colour array holds. A
-  // cell's faces share their colour, and so do most neighbouring cells: they are made once
-  // per change of colour.
-  std::uint32_t shaded[4] = {0, 0, 0, 0};
-  std::uint32_t shadedOf = 0;
-  bool haveShaded = false;
-  ColorCache color(gen);
-  // One face of cell (x, y, z), whose corner 12 floats start from cell[0..2]; D: Direction.
-  auto face = [&](auto dirConstant, std::int32_t x, std::int32_t y, std::int32_t z,
-                  const F4 (&cell)[3], pl::Color32 c) {
-    constexpr std::int32_t di = decltype(dirConstant)::value;
-    if (b == end) throw std::logic_error("MeshBuilder: more faces than counted");
-    const F4 p0 = cell[0] + kAoFaces.corner[di][0];
-    const F4 p1 = cell[1] + kAoFaces.corner[di][1];
-    const F4 p2 = cell[2] + kAoFaces.corner[di][2];
-    std::memcpy(pos, &p0, 16);
-    std::memcpy(pos + 16, &p1, 16);
-    std::memcpy(pos + 32, &p2, 16);
-    std::memcpy(nrm, kAoFaces.normal[di], 48);
-    const std::uint32_t levels = PackedLightLevels<di>(x, y, z);
-    std::uint32_t key;
-    std::memcpy(&key, &c, 4);
-    if (key != shadedOf || !haveShaded) {
-      shadedOf = key;
-      haveShaded = true;
-      for (std::int32_t level = 0; level < 4; ++level) {
-        const pl::Color32 s = light.Adjust(c, level);
-        std::memcpy(&shaded[level], &s, 4);
-      }
-    }
-    const U4 q = {shaded[levels & 3u], shaded[(levels >> 2) & 3u], shaded[(levels >> 4) & 3u],
-                  shaded[(levels >> 6) & 3u]};
-    std::memcpy(col, &q, 16);
-    const U4(&tri)[2] = kAoFaces.triangles[levels >> 8];
-    const U4 t0 = tri[0] + b, t1 = tri[1] + b;
-    std::memcpy(idx, &t0, 16);
-    std::memcpy(idx + 16, &t1, 8);
-    pos += 48;
-    nrm += 48;
-    col += 16;
-    idx += 24;
-    b += 4;
-  };
-  using Left = std::integral_constant<std::int32_t, 0>;
-  using Right = std::integral_constant<std::int32_t, 1>;
-  using Down = std::integral_constant<std::int32_t, 2>;
-  using Up = std::integral_constant<std::int32_t, 3>;
-  using Back = std::integral_constant<std::int32_t, 4>;
-  using Forward = std::integral_constant<std::int32_t, 5>;
-  // The walk of WalkBuiltRows, with each cell's corner floats made once for its faces.
-  const std::uint64_t low32 = 0xffffffffull;
-  for (std::int32_t x = -1; x <= 30; ++x) {
-    for (std::int32_t y = -1; y <= 30; ++y) {
-      if (rowFaces[x + 1][y + 1] == 0) continue;
-      // Bit (z + 1) of each mask is the solidity of O, L, D or B of cell (x, y, z).
-      const std::uint64_t r = rowMasks.Row(x, y);
-      const std::uint64_t o = (r >> 1) & low32;
-      const std::uint64_t l = (rowMasks.Row(x - 1, y) >> 1) & low32;
-      const std::uint64_t d = (rowMasks.Row(x, y - 1) >> 1) & low32;
-      const std::uint64_t bk = r & low32;
-      std::uint64_t cells = (o ^ l) | (o ^ d) | (o ^ bk);
-      const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-      while (cells != 0) {
-        const std::int32_t bit = std::countr_zero(cells);
-        cells &= cells - 1;
-        const std::int32_t z = bit - 1;
-        const bool os = ((o >> bit) & 1u) != 0, ls = ((l >> bit) & 1u) != 0,
-                   ds = ((d >> bit) & 1u) != 0, bs = ((bk >> bit) & 1u) != 0;
-        const float fz = static_cast<float>(z);
-        // The cell centre repeated over the 12 floats of four corners.
-        const F4 cell[3] = {{fx, fy, fz, fx}, {fy, fz, fx, fy}, {fz, fx, fy, fz}};
-        if (os) {
-          const pl::Color32 c = color(n.At(x, y, z));
-          if (!ls) face(Left{}, x, y, z, cell, c);
-          if (!ds) face(Down{}, x, y, z, cell, c);
-          if (!bs) face(Back{}, x, y, z, cell, c);
-        } else {
-          if (ls) face(Right{}, x, y, z, cell, color(n.At(x - 1, y, z)));
-          if (ds) face(Up{}, x, y, z, cell, color(n.At(x, y - 1, z)));
-          if (bs) face(Forward{}, x, y, z, cell, color(n.At(x, y, z - 1)));
-        }
-      }
-    }
-  }
-  if (b != end) throw std::logic_error("MeshBuilder: fewer faces than counted");
-  mesh->markChanged();
-  return mesh;
+  return FaceMesh<true>(n, gen, -1);
 }
 
 // [SECTION] Gradient mesher
