@@ -334,8 +334,43 @@ const LevelTable kLevelTable;
 // solid voxels of the open-side layer that touch it (3 when both voxels beside it along the
 // face are solid). Left, Down and Back faces look into the lower neighbour's layer, the others
 // into their own.
+// For the Back and Forward faces of one row (x, y) of cells, whose 3 x 3 blocks lie across
+// nine rows: groups[du + 1][p >> 3] holds, at bits 3 (p & 7) to 3 (p & 7) + 2, the solidity of
+// voxels (x + du, y - 1 .. y + 1, p - 2). Made per row when the row has many faces: a face
+// then reads three groups instead of nine single bits.
+struct LayerGroups {
+  std::uint32_t groups[3][5];
+};
+
+// Bit i of a byte to bit 3 i.
+struct Spread3Table {
+  std::uint32_t spread[256];
+  Spread3Table() {
+    for (std::uint32_t b = 0; b < 256; ++b) {
+      std::uint32_t v = 0;
+      for (std::uint32_t i = 0; i < 8; ++i) v |= ((b >> i) & 1u) << (3 * i);
+      spread[b] = v;
+    }
+  }
+};
+const Spread3Table kSpread3;
+
+void MakeLayerGroups(std::int32_t x, std::int32_t y, LayerGroups& out) {
+  for (std::int32_t du = -1; du <= 1; ++du) {
+    const std::uint64_t r0 = rowMasks.Row(x + du, y - 1), r1 = rowMasks.Row(x + du, y),
+                        r2 = rowMasks.Row(x + du, y + 1);
+    for (std::int32_t c = 0; c < 5; ++c) {
+      const std::int32_t sh = 8 * c;
+      out.groups[du + 1][c] = kSpread3.spread[(r0 >> sh) & 255u] |
+                              (kSpread3.spread[(r1 >> sh) & 255u] << 1) |
+                              (kSpread3.spread[(r2 >> sh) & 255u] << 2);
+    }
+  }
+}
+
 template <std::int32_t d>
-std::uint32_t PackedLightLevels(std::int32_t x, std::int32_t y, std::int32_t z) {
+std::uint32_t PackedLightLevels(std::int32_t x, std::int32_t y, std::int32_t z,
+                                const LayerGroups* layer = nullptr) {
   constexpr std::int32_t axis = d >> 1;
   constexpr std::int32_t open = (d & 1) == 0 ? -1 : 0;
   // The 3 x 3 voxels of the layer around the face: bit (du + 1) * 3 + (dv + 1) for the offsets
@@ -352,7 +387,12 @@ std::uint32_t PackedLightLevels(std::int32_t x, std::int32_t y, std::int32_t z) 
     const std::int32_t a = y + open;
     for (std::int32_t du = -1; du <= 1; ++du)
       block |= three(rowMasks.Row(x + du, a), z) << ((du + 1) * 3);
-  } else {  // u = x, v = y
+  } else if (layer != nullptr) {  // u = x, v = y
+    const std::int32_t p = z + open + 2;
+    const std::int32_t c = p >> 3, sh = 3 * (p & 7);
+    block = ((layer->groups[0][c] >> sh) & 7u) | (((layer->groups[1][c] >> sh) & 7u) << 3) |
+            (((layer->groups[2][c] >> sh) & 7u) << 6);
+  } else {
     const std::int32_t a = z + open;
     for (std::int32_t du = -1; du <= 1; ++du)
       for (std::int32_t dv = -1; dv <= 1; ++dv)
@@ -468,6 +508,10 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const TerrainGenerato
   bool haveShaded = false;
   ColorCache color(gen);
   // One face of cell (x, y, z), whose corner 12 floats start from cell[0..2]; D: Direction.
+  // Rows with this many faces get their LayerGroups made (about the cost of ten faces'
+  // single-bit reads).
+  constexpr std::uint32_t kLayerGroupFaces = 24;
+  const LayerGroups* layer = nullptr;
   auto face = [&](auto dirConstant, std::int32_t x, std::int32_t y, std::int32_t z,
                   const F4 (&cell)[3], pl::Color32 c) {
     constexpr std::int32_t di = decltype(dirConstant)::value;
@@ -483,7 +527,7 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const TerrainGenerato
     std::memcpy(&key, &c, 4);
     std::uint32_t split = 0;
     if constexpr (kShaded) {
-      const std::uint32_t levels = PackedLightLevels<di>(x, y, z);
+      const std::uint32_t levels = PackedLightLevels<di>(x, y, z, layer);
       if (key != shadedOf || !haveShaded) {
         shadedOf = key;
         haveShaded = true;
@@ -520,7 +564,14 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const TerrainGenerato
   const std::uint64_t low32 = 0xffffffffull;
   for (std::int32_t x = lo; x <= lo + 31; ++x) {
     for (std::int32_t y = lo; y <= lo + 31; ++y) {
-      if (rowFaces[x - lo][y - lo] == 0) continue;
+      const std::uint32_t inRow = rowFaces[x - lo][y - lo];
+      if (inRow == 0) continue;
+      LayerGroups groups;
+      layer = nullptr;
+      if (kShaded && inRow >= kLayerGroupFaces) {
+        MakeLayerGroups(x, y, groups);
+        layer = &groups;
+      }
       // Bit (z - lo) of each mask is the solidity of O, L, D or B of cell (x, y, z).
       const std::uint64_t r = rowMasks.Row(x, y);
       const std::uint64_t o = (r >> (lo + 2)) & low32;
