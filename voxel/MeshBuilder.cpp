@@ -300,7 +300,6 @@ struct CornerOffsets {
 };
 const CornerOffsets kCornerOffsets;
 
-
 // The four corner levels of a face for each direction and each 3 x 3 block of open-side
 // solidity bits (bit (du + 1) * 3 + (dv + 1)), two bits per corner (the rule below,
 // tabulated), and in bit 8 the diagonal the face is split along: set for v1-v3, when
@@ -330,10 +329,6 @@ struct LevelTable {
 };
 const LevelTable kLevelTable;
 
-// Light levels of the four corners of a face as kLevelTable holds them: for each corner, the
-// solid voxels of the open-side layer that touch it (3 when both voxels beside it along the
-// face are solid). Left, Down and Back faces look into the lower neighbour's layer, the others
-// into their own.
 // For the Back and Forward faces of one row (x, y) of cells, whose 3 x 3 blocks lie across
 // nine rows: groups[du + 1][p >> 3] holds, at bits 3 (p & 7) to 3 (p & 7) + 2, the solidity of
 // voxels (x + du, y - 1 .. y + 1, p - 2). Made per row when the row has many faces: a face
@@ -368,6 +363,10 @@ void MakeLayerGroups(std::int32_t x, std::int32_t y, LayerGroups& out) {
   }
 }
 
+// Light levels of the four corners of a face as kLevelTable holds them: for each corner, the
+// solid voxels of the open-side layer that touch it (3 when both voxels beside it along the
+// face are solid). Left, Down and Back faces look into the lower neighbour's layer, the others
+// into their own.
 template <std::int32_t d>
 std::uint32_t PackedLightLevels(std::int32_t x, std::int32_t y, std::int32_t z,
                                 const LayerGroups* layer = nullptr) {
@@ -448,11 +447,11 @@ using U4 = std::uint32_t __attribute__((vector_size(16)));
 // Per direction, the four corners' offsets from the cell centre and the normal four times, as
 // the 12 floats the mesh arrays hold for one face (three vectors each); and the two triangle
 // pairs of a face (split along v0-v2, or along v1-v3) as offsets from its first vertex.
-struct AoFaceTable {
+struct FaceTable {
   F4 corner[6][3];
   F4 normal[6][3];
   U4 triangles[2][2];
-  AoFaceTable() {
+  FaceTable() {
     for (std::int32_t d = 0; d < 6; ++d)
       for (std::int32_t i = 0; i < 12; ++i) {
         const std::int32_t j = i / 3, a = i % 3;
@@ -465,7 +464,7 @@ struct AoFaceTable {
     triangles[1][1] = U4{3, 0, 0, 0};
   }
 };
-const AoFaceTable kAoFaces;
+const FaceTable kFaceTable;
 
 // Empties the scratch state when a build ends, however it ends.
 struct CleanGuard {
@@ -507,22 +506,23 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const TerrainGenerato
   std::uint32_t shadedOf = 0;
   bool haveShaded = false;
   ColorCache color(gen);
-  // One face of cell (x, y, z), whose corner 12 floats start from cell[0..2]; D: Direction.
   // Rows with this many faces get their LayerGroups made (about the cost of ten faces'
   // single-bit reads).
   constexpr std::uint32_t kLayerGroupFaces = 24;
   const LayerGroups* layer = nullptr;
+  // One face of cell (x, y, z) towards direction dirConstant::value; cell holds the cell
+  // centre repeated over the 12 floats of four corners.
   auto face = [&](auto dirConstant, std::int32_t x, std::int32_t y, std::int32_t z,
                   const F4 (&cell)[3], pl::Color32 c) {
     constexpr std::int32_t di = decltype(dirConstant)::value;
     if (b == end) throw std::logic_error("MeshBuilder: more faces than counted");
-    const F4 p0 = cell[0] + kAoFaces.corner[di][0];
-    const F4 p1 = cell[1] + kAoFaces.corner[di][1];
-    const F4 p2 = cell[2] + kAoFaces.corner[di][2];
+    const F4 p0 = cell[0] + kFaceTable.corner[di][0];
+    const F4 p1 = cell[1] + kFaceTable.corner[di][1];
+    const F4 p2 = cell[2] + kFaceTable.corner[di][2];
     std::memcpy(pos, &p0, 16);
     std::memcpy(pos + 16, &p1, 16);
     std::memcpy(pos + 32, &p2, 16);
-    std::memcpy(nrm, kAoFaces.normal[di], 48);
+    std::memcpy(nrm, kFaceTable.normal[di], 48);
     std::uint32_t key;
     std::memcpy(&key, &c, 4);
     std::uint32_t split = 0;
@@ -544,7 +544,7 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const TerrainGenerato
       const U4 q = {key, key, key, key};
       std::memcpy(col, &q, 16);
     }
-    const U4(&tri)[2] = kAoFaces.triangles[split];
+    const U4(&tri)[2] = kFaceTable.triangles[split];
     const U4 t0 = tri[0] + b, t1 = tri[1] + b;
     std::memcpy(idx, &t0, 16);
     std::memcpy(idx + 16, &t1, 8);
@@ -560,7 +560,6 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const TerrainGenerato
   using Up = std::integral_constant<std::int32_t, 3>;
   using Back = std::integral_constant<std::int32_t, 4>;
   using Forward = std::integral_constant<std::int32_t, 5>;
-  // The walk of WalkBuiltRows, with each cell's corner floats made once for its faces.
   const std::uint64_t low32 = 0xffffffffull;
   for (std::int32_t x = lo; x <= lo + 31; ++x) {
     for (std::int32_t y = lo; y <= lo + 31; ++y) {
