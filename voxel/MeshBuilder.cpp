@@ -337,6 +337,21 @@ struct LayerGroups {
   std::uint32_t groups[3][5];
 };
 
+// The rows that hold the 3 x 3 blocks of the Left, Right, Down and Up faces of one row (x, y)
+// of cells, side[d][du + 1]: copied once per row into a local, where the mesh stores cannot
+// touch them, rather than looked up again for every face.
+struct SideRows {
+  std::uint64_t side[4][3];
+  SideRows(std::int32_t x, std::int32_t y) {
+    for (std::int32_t du = -1; du <= 1; ++du) {
+      side[0][du + 1] = rowMasks.Row(x - 1, y + du);
+      side[1][du + 1] = rowMasks.Row(x, y + du);
+      side[2][du + 1] = rowMasks.Row(x + du, y - 1);
+      side[3][du + 1] = rowMasks.Row(x + du, y);
+    }
+  }
+};
+
 // Bit i of a byte to bit 3 i.
 struct Spread3Table {
   std::uint32_t spread[256];
@@ -369,7 +384,7 @@ void MakeLayerGroups(std::int32_t x, std::int32_t y, LayerGroups& out) {
 // into their own.
 template <std::int32_t d>
 std::uint32_t PackedLightLevels(std::int32_t x, std::int32_t y, std::int32_t z,
-                                const LayerGroups* layer = nullptr) {
+                                const SideRows& rows, const LayerGroups* layer) {
   constexpr std::int32_t axis = d >> 1;
   constexpr std::int32_t open = (d & 1) == 0 ? -1 : 0;
   // The 3 x 3 voxels of the layer around the face: bit (du + 1) * 3 + (dv + 1) for the offsets
@@ -378,14 +393,9 @@ std::uint32_t PackedLightLevels(std::int32_t x, std::int32_t y, std::int32_t z,
   auto three = [](std::uint64_t row, std::int32_t centre) {  // bits centre - 1 .. centre + 1
     return static_cast<std::uint32_t>((row >> (centre + 1)) & 7u);
   };
-  if constexpr (axis == 0) {  // u = y, v = z
-    const std::int32_t a = x + open;
+  if constexpr (axis < 2) {  // u = y, v = z across x; u = x, v = z across y
     for (std::int32_t du = -1; du <= 1; ++du)
-      block |= three(rowMasks.Row(a, y + du), z) << ((du + 1) * 3);
-  } else if constexpr (axis == 1) {  // u = x, v = z
-    const std::int32_t a = y + open;
-    for (std::int32_t du = -1; du <= 1; ++du)
-      block |= three(rowMasks.Row(x + du, a), z) << ((du + 1) * 3);
+      block |= three(rows.side[d][du + 1], z) << ((du + 1) * 3);
   } else if (layer != nullptr) {  // u = x, v = y
     const std::int32_t p = z + open + 2;
     const std::int32_t c = p >> 3, sh = 3 * (p & 7);
@@ -510,6 +520,7 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const TerrainGenerato
   // single-bit reads).
   constexpr std::uint32_t kLayerGroupFaces = 24;
   const LayerGroups* layer = nullptr;
+  const SideRows* sides = nullptr;
   // One face of cell (x, y, z) towards direction dirConstant::value; cell holds the cell
   // centre repeated over the 12 floats of four corners.
   auto face = [&](auto dirConstant, std::int32_t x, std::int32_t y, std::int32_t z,
@@ -527,7 +538,7 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const TerrainGenerato
     std::memcpy(&key, &c, 4);
     std::uint32_t split = 0;
     if constexpr (kShaded) {
-      const std::uint32_t levels = PackedLightLevels<di>(x, y, z, layer);
+      const std::uint32_t levels = PackedLightLevels<di>(x, y, z, *sides, layer);
       if (key != shadedOf || !haveShaded) {
         shadedOf = key;
         haveShaded = true;
@@ -571,6 +582,8 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const TerrainGenerato
         MakeLayerGroups(x, y, groups);
         layer = &groups;
       }
+      const SideRows rows(x, y);
+      sides = &rows;
       // Bit (z - lo) of each mask is the solidity of O, L, D or B of cell (x, y, z).
       const std::uint64_t r = rowMasks.Row(x, y);
       const std::uint64_t o = (r >> (lo + 2)) & low32;
