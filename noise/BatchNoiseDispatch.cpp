@@ -388,7 +388,10 @@ void PerturbPointsImpl(std::uint32_t seed, float frequency, float amp, float* xs
 // [SECTION] Lattice upsampling for the terrain's fill pass. Scalar parts (the small lattice
 // rows and the tails) use the very same operations as the vector parts.
 
-void UpsampleImpl(const float* HWY_RESTRICT L, std::int32_t s, std::uint8_t* HWY_RESTRICT out,
+// One lattice step s per instance, so that the row and block sizes and the lane lookups are
+// constants of the loops.
+template <std::int32_t s>
+void UpsampleStep(const float* HWY_RESTRICT L, std::uint8_t* HWY_RESTRICT out,
                   std::uint8_t* orOut, std::uint8_t* andOut) {
   const DF df;
   const DI di;
@@ -411,13 +414,25 @@ void UpsampleImpl(const float* HWY_RESTRICT L, std::int32_t s, std::uint8_t* HWY
   // Whole vectors along z; a CPU whose vectors do not divide a row finishes it one by one.
   const std::size_t zVectors = lanes <= 32 ? 32 / lanes : 0;
   const std::size_t zVectorEnd = zVectors * lanes;
-  // Lane i of a row vector starting at z lies in lattice cell (z >> s) + (i >> s). Each row of
-  // the x-interpolated plane is spread over the voxels once per x (lo: the lane's own cell, hi:
-  // the next), so that the voxels of all 32 y rows read ready vectors. Interpolating spread
-  // values is interpolating the values themselves, lane for lane.
-  HWY_ALIGN float spreadLo[33 * 32];
-  HWY_ALIGN float spreadHi[33 * 32];
-  const auto spread = hn::IndicesFromVec(df, hn::ShiftRightSame(hn::Iota(di, 0), s));
+  // The y interpolation is done once per lattice column of a row, not once per voxel: for row
+  // y, yRow[k] is the value at lattice column k and yStep[k] = yRow[k + 1] - yRow[k], exactly
+  // the A and B - A of every voxel in lattice cell k. Lane i of the z vector v lies in cell
+  // ((v * lanes + i) >> s), which is within the whole block of lanes that starts at
+  // zBlock[v]; one lane lookup per vector spreads the block over the voxels.
+  const std::size_t cellsPerRow = n - 1;
+  const std::size_t blocks = (cellsPerRow + lanes - 1) / lanes;
+  HWY_ALIGN float yRow[2][32 + kPad];
+  HWY_ALIGN float yStep[2][32 + kPad];
+  HWY_ALIGN std::int32_t laneCell[32];
+  std::size_t zBlock[32];
+  for (std::size_t v = 0; v < zVectors; ++v) {
+    const std::size_t first = (v * lanes) >> s;
+    zBlock[v] = first - first % lanes;
+    for (std::size_t i = 0; i < lanes; ++i) {
+      laneCell[v * lanes + i] =
+          static_cast<std::int32_t>(((v * lanes + i) >> s) - zBlock[v]);
+    }
+  }
   const VF lo = hn::Set(df, -8.0f), hi = hn::Set(df, 8.0f);
   const VF byteScale = hn::Set(df, 15.9375f), byteOffset = hn::Set(df, 127.5f);
   // e = d * 15.9375 + 127.5 lies in [0, 255]: its truncation is its floor, and floor + 2^23
@@ -438,65 +453,96 @@ void UpsampleImpl(const float* HWY_RESTRICT L, std::int32_t s, std::uint8_t* HWY
       hn::StoreU(hn::Add(a, hn::Mul(vtx, hn::Sub(b, a))), df, alongX + q);
     }
     for (; q < sq; ++q) alongX[q] = p0[q] + tx * (p1[q] - p0[q]);
-    for (std::size_t r = 0; r < n; ++r) {
-      for (std::size_t v = 0; v < zVectors; ++v) {
-        const float* src = alongX + r * n + ((v * lanes) >> s);
-        hn::Store(hn::TableLookupLanes(hn::LoadU(df, src), spread), df, spreadLo + r * 32 + v * lanes);
-        hn::Store(hn::TableLookupLanes(hn::LoadU(df, src + 1), spread), df, spreadHi + r * 32 + v * lanes);
+    // Two rows at a time: their chains of dependent operations are interleaved, so that one
+    // row's waiting operations do not hold up the next row's.
+    for (std::int32_t y = 0; y < 32; y += 2) {
+      // With s >= 1 both rows lie in one lattice cell and share its columns and differences.
+      for (std::int32_t h = 0; h < (s >= 1 ? 1 : 2); ++h) {
+        const float* r0 = alongX + static_cast<std::size_t>(cell[y + h]) * n;
+        const float* r1 = r0 + n;
+        // Columns past the row's end read the padding; their lanes are never looked up.
+        for (std::size_t k = 0; k < blocks * lanes; k += lanes) {
+          const VF a0 = hn::LoadU(df, r0 + k), b0 = hn::LoadU(df, r1 + k);
+          const VF a1 = hn::LoadU(df, r0 + k + 1), b1 = hn::LoadU(df, r1 + k + 1);
+          const VF da = hn::Sub(b0, a0), db = hn::Sub(b1, a1);
+          for (std::int32_t g = h; g < (s >= 1 ? 2 : h + 1); ++g) {
+            const VF vty = hn::Set(df, weight[y + g]);
+            const VF A = hn::Add(a0, hn::Mul(vty, da));
+            const VF B = hn::Add(a1, hn::Mul(vty, db));
+            hn::Store(A, df, yRow[g] + k);
+            hn::Store(hn::Sub(B, A), df, yStep[g] + k);
+          }
+        }
       }
-    }
-    for (std::int32_t y = 0; y < 32; ++y) {
-      const std::size_t c0 = static_cast<std::size_t>(cell[y]);
-      const float ty = weight[y];
-      const VF vty = hn::Set(df, ty);
-      const float* lo0 = spreadLo + c0 * 32;
-      const float* hi0 = spreadHi + c0 * 32;
-      std::uint8_t* row = out + ((x << 10) | (y << 5));
-      auto quantise = [&](std::size_t z) {
-        const VF a0 = hn::Load(df, lo0 + z), b0 = hn::Load(df, lo0 + 32 + z);
-        const VF a1 = hn::Load(df, hi0 + z), b1 = hn::Load(df, hi0 + 32 + z);
-        const VF A = hn::Add(a0, hn::Mul(vty, hn::Sub(b0, a0)));
-        const VF B = hn::Add(a1, hn::Mul(vty, hn::Sub(b1, a1)));
-        VF d = hn::Add(A, hn::Mul(hn::Load(df, weight + z), hn::Sub(B, A)));
-        d = hn::Min(hn::Max(d, lo), hi);
-        const VF e = hn::Floor(hn::Add(hn::Mul(d, byteScale), byteOffset));
-        return hn::Sub(hn::BitCast(di, hn::Add(e, magic)), magicBits);
+      auto interpolated = [&](std::int32_t h, std::size_t v) {
+        const auto spread = hn::SetTableIndices(df, laneCell + v * lanes);
+        const VF A = hn::TableLookupLanes(hn::Load(df, yRow[h] + zBlock[v]), spread);
+        const VF step = hn::TableLookupLanes(hn::Load(df, yStep[h] + zBlock[v]), spread);
+        return hn::Add(A, hn::Mul(hn::Load(df, weight + v * lanes), step));
       };
 #if HWY_TARGET == HWY_AVX2
+      (void)magicBits;
       (void)d8;
-      // A whole row of 32 bytes from four vectors: two packs interleave the 128-bit halves,
-      // one lane permutation puts them back in order.
+      (void)lo;
+      (void)hi;
+      // A whole row of 32 bytes from four vectors. The clamp to [-8, 8] is done on e instead,
+      // with the same bytes: e is monotonic in d and is 255 at 8 and 0 at -8, truncation takes
+      // (-1, 0) to 0, and the unsigned pack takes negative numbers to 0. Only the top needs
+      // clamping before the conversion, with 255 as the first operand so that a NaN goes on to
+      // the conversion (and to 0, as the clamp of d takes it to -8). Two packs interleave the
+      // 128-bit halves, one lane permutation puts them back in order.
       {
-        const __m256i q0 = quantise(0).raw, q1 = quantise(8).raw;
-        const __m256i q2 = quantise(16).raw, q3 = quantise(24).raw;
-        const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(q0, q1), _mm256_packs_epi32(q2, q3));
-        const __m256i bytes =
-            _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
-        orAcc.raw = _mm256_or_si256(orAcc.raw, bytes);
-        andAcc.raw = _mm256_and_si256(andAcc.raw, bytes);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row), bytes);
+        const __m256 top = _mm256_set1_ps(255.0f);
+        auto quantise = [&](std::int32_t h, std::size_t v) {
+          const __m256 e = _mm256_add_ps(_mm256_mul_ps(interpolated(h, v).raw, byteScale.raw),
+                                         byteOffset.raw);
+          return _mm256_cvttps_epi32(_mm256_min_ps(top, e));
+        };
+        const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+        const __m256i a0 = quantise(0, 0), b0 = quantise(1, 0);
+        const __m256i a1 = quantise(0, 1), b1 = quantise(1, 1);
+        const __m256i a2 = quantise(0, 2), b2 = quantise(1, 2);
+        const __m256i a3 = quantise(0, 3), b3 = quantise(1, 3);
+        const __m256i bytesA = _mm256_permutevar8x32_epi32(
+            _mm256_packus_epi16(_mm256_packs_epi32(a0, a1), _mm256_packs_epi32(a2, a3)), order);
+        const __m256i bytesB = _mm256_permutevar8x32_epi32(
+            _mm256_packus_epi16(_mm256_packs_epi32(b0, b1), _mm256_packs_epi32(b2, b3)), order);
+        orAcc.raw = _mm256_or_si256(orAcc.raw, _mm256_or_si256(bytesA, bytesB));
+        andAcc.raw = _mm256_and_si256(andAcc.raw, _mm256_and_si256(bytesA, bytesB));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + ((x << 10) | (y << 5))), bytesA);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + ((x << 10) | ((y + 1) << 5))),
+                            bytesB);
       }
 #else
-      for (std::size_t z = 0; z < zVectorEnd; z += lanes) {
-        const auto b = quantise(z);
-        orAcc = hn::Or(orAcc, b);
-        andAcc = hn::And(andAcc, b);
-        hn::StoreU(hn::DemoteTo(d8, b), d8, row + z);
+      for (std::int32_t h = 0; h < 2; ++h) {
+        std::uint8_t* row = out + ((x << 10) | ((y + h) << 5));
+        for (std::size_t v = 0; v < zVectors; ++v) {
+          const VF d = hn::Min(hn::Max(interpolated(h, v), lo), hi);
+          const VF e = hn::Floor(hn::Add(hn::Mul(d, byteScale), byteOffset));
+          const auto b = hn::Sub(hn::BitCast(di, hn::Add(e, magic)), magicBits);
+          orAcc = hn::Or(orAcc, b);
+          andAcc = hn::And(andAcc, b);
+          hn::StoreU(hn::DemoteTo(d8, b), d8, row + v * lanes);
+        }
       }
 #endif
-      const float* r0 = alongX + c0 * n;
-      const float* r1 = r0 + n;
-      for (std::size_t z = zVectorEnd; z < 32; ++z) {
-        const std::size_t k = static_cast<std::size_t>(cell[z]);
-        const float a0 = r0[k] + ty * (r1[k] - r0[k]);
-        const float a1 = r0[k + 1] + ty * (r1[k + 1] - r0[k + 1]);
-        float d = a0 + weight[z] * (a1 - a0);
-        d = d > -8.0f ? d : -8.0f;
-        d = d < 8.0f ? d : 8.0f;
-        const std::int32_t b = static_cast<std::int32_t>(d * 15.9375f + 127.5f);
-        orTail |= b;
-        andTail &= b;
-        row[z] = static_cast<std::uint8_t>(b);
+      for (std::int32_t h = 0; h < 2; ++h) {
+        const float* r0 = alongX + static_cast<std::size_t>(cell[y + h]) * n;
+        const float* r1 = r0 + n;
+        const float ty = weight[y + h];
+        std::uint8_t* row = out + ((x << 10) | ((y + h) << 5));
+        for (std::size_t z = zVectorEnd; z < 32; ++z) {
+          const std::size_t k = static_cast<std::size_t>(cell[z]);
+          const float a0 = r0[k] + ty * (r1[k] - r0[k]);
+          const float a1 = r0[k + 1] + ty * (r1[k + 1] - r0[k + 1]);
+          float d = a0 + weight[z] * (a1 - a0);
+          d = d > -8.0f ? d : -8.0f;
+          d = d < 8.0f ? d : 8.0f;
+          const std::int32_t b = static_cast<std::int32_t>(d * 15.9375f + 127.5f);
+          orTail |= b;
+          andTail &= b;
+          row[z] = static_cast<std::uint8_t>(b);
+        }
       }
     }
   }
@@ -518,6 +564,18 @@ void UpsampleImpl(const float* HWY_RESTRICT L, std::int32_t s, std::uint8_t* HWY
   }
   *orOut = static_cast<std::uint8_t>(orTail);
   *andOut = static_cast<std::uint8_t>(andTail);
+}
+
+void UpsampleImpl(const float* HWY_RESTRICT L, std::int32_t s, std::uint8_t* HWY_RESTRICT out,
+                  std::uint8_t* orOut, std::uint8_t* andOut) {
+  switch (s) {
+    case 0: return UpsampleStep<0>(L, out, orOut, andOut);
+    case 1: return UpsampleStep<1>(L, out, orOut, andOut);
+    case 2: return UpsampleStep<2>(L, out, orOut, andOut);
+    case 3: return UpsampleStep<3>(L, out, orOut, andOut);
+    case 4: return UpsampleStep<4>(L, out, orOut, andOut);
+    default: return UpsampleStep<5>(L, out, orOut, andOut);
+  }
 }
 
 std::int32_t SIMDLevelImpl() {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "voxel/Chunk.h"
 #include "voxel/TerrainGeneratorBase.h"
@@ -248,6 +249,9 @@ void Walk(const Neighbourhood& n, const TerrainGeneratorBase& gen, std::int32_t 
 // The number of faces the walk over cells lo..lo + 31 emits: one per differing pair. The
 // baseline x86-64 has no population-count instruction, and the portable count costs a dozen
 // operations a word, so CPUs that have it (all since 2008) get a version compiled for it.
+// Each row's count is kept too, in rowFaces[x - lo][y - lo] (at most 96 a row).
+std::uint8_t rowFaces[32][32];
+
 #define PL_COUNT_FACES_BODY(POPCOUNT)                                                   \
   const std::uint64_t low32 = 0xffffffffull;                                             \
   std::size_t count = 0;                                                                 \
@@ -258,7 +262,10 @@ void Walk(const Neighbourhood& n, const TerrainGeneratorBase& gen, std::int32_t 
       const std::uint64_t l = (rowMasks.Row(x - 1, y) >> (lo + 2)) & low32;              \
       const std::uint64_t d = (rowMasks.Row(x, y - 1) >> (lo + 2)) & low32;              \
       const std::uint64_t b = (r >> (lo + 1)) & low32;                                   \
-      count += static_cast<std::size_t>(POPCOUNT((o ^ l) | ((o ^ d) << 32)) + POPCOUNT(o ^ b)); \
+      const std::size_t row =                                                            \
+          static_cast<std::size_t>(POPCOUNT((o ^ l) | ((o ^ d) << 32)) + POPCOUNT(o ^ b)); \
+      rowFaces[x - lo][y - lo] = static_cast<std::uint8_t>(row);                         \
+      count += row;                                                                      \
     }                                                                                    \
   }                                                                                      \
   return count;
@@ -293,70 +300,115 @@ struct CornerOffsets {
 };
 const CornerOffsets kCornerOffsets;
 
-Quad MakeCornerQuad(std::int32_t x, std::int32_t y, std::int32_t z, Direction dir,
-                    pl::Color32 color) {
-  const pl::Vec3(&o)[4] = kCornerOffsets.offset[static_cast<std::int32_t>(dir)];
-  const pl::Vec3 c(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-  return Quad(c + o[0], c + o[1], c + o[2], c + o[3], color, dir);
-}
-
 // The four corner levels of a face for each direction and each 3 x 3 block of open-side
-// solidity bits (bit (du + 1) * 3 + (dv + 1)), two bits per corner: the rule below, tabulated.
+// solidity bits (bit (du + 1) * 3 + (dv + 1)), two bits per corner (the rule below,
+// tabulated), and in bit 8 the diagonal the face is split along: set for v1-v3, when
+// levels 0 + 2 are not below levels 1 + 3.
 struct LevelTable {
-  std::uint8_t levels[6][512];
+  std::uint16_t levels[6][512];
   LevelTable() {
     for (std::int32_t d = 0; d < 6; ++d) {
       const std::int32_t axis = d >> 1;
       const std::int32_t u = axis == 0 ? 1 : 0;
       const std::int32_t v = axis == 2 ? 1 : 2;
       for (std::uint32_t block = 0; block < 512; ++block) {
-        std::uint32_t packed = 0;
+        std::uint32_t packed = 0, level[4];
         for (std::int32_t j = 0; j < 4; ++j) {
           const std::int32_t su = kCornerSigns[d][j][u] + 1, sv = kCornerSigns[d][j][v] + 1;
           const std::uint32_t side1 = (block >> (su * 3 + 1)) & 1u;
           const std::uint32_t side2 = (block >> (3 + sv)) & 1u;
           const std::uint32_t diagonal = (block >> (su * 3 + sv)) & 1u;
-          const std::uint32_t level = side1 & side2 ? 3u : side1 + side2 + diagonal;
-          packed |= level << (2 * j);
+          level[j] = side1 & side2 ? 3u : side1 + side2 + diagonal;
+          packed |= level[j] << (2 * j);
         }
-        levels[d][block] = static_cast<std::uint8_t>(packed);
+        if (!(level[0] + level[2] < level[1] + level[3])) packed |= 1u << 8;
+        levels[d][block] = static_cast<std::uint16_t>(packed);
       }
     }
   }
 };
 const LevelTable kLevelTable;
 
-// Light levels of the four corners of a face: for each corner, the solid voxels of the
-// open-side layer that touch it (3 when both voxels beside it along the face are solid). Left,
-// Down and Back faces look into the lower neighbour's layer, the others into their own.
-void LightLevels(std::int32_t x, std::int32_t y, std::int32_t z, Direction dir,
-                 std::int32_t out[4]) {
-  const std::int32_t d = static_cast<std::int32_t>(dir);
-  const std::int32_t axis = d >> 1;
-  const std::int32_t open = (d & 1) == 0 ? -1 : 0;
+// For the Back and Forward faces of one row (x, y) of cells, whose 3 x 3 blocks lie across
+// nine rows: groups[du + 1][p >> 3] holds, at bits 3 (p & 7) to 3 (p & 7) + 2, the solidity of
+// voxels (x + du, y - 1 .. y + 1, p - 2). Made per row when the row has many faces: a face
+// then reads three groups instead of nine single bits.
+struct LayerGroups {
+  std::uint32_t groups[3][5];
+};
+
+// The rows that hold the 3 x 3 blocks of the Left, Right, Down and Up faces of one row (x, y)
+// of cells, side[d][du + 1]: copied once per row into a local, where the mesh stores cannot
+// touch them, rather than looked up again for every face.
+struct SideRows {
+  std::uint64_t side[4][3];
+  SideRows(std::int32_t x, std::int32_t y) {
+    for (std::int32_t du = -1; du <= 1; ++du) {
+      side[0][du + 1] = rowMasks.Row(x - 1, y + du);
+      side[1][du + 1] = rowMasks.Row(x, y + du);
+      side[2][du + 1] = rowMasks.Row(x + du, y - 1);
+      side[3][du + 1] = rowMasks.Row(x + du, y);
+    }
+  }
+};
+
+// Bit i of a byte to bit 3 i.
+struct Spread3Table {
+  std::uint32_t spread[256];
+  Spread3Table() {
+    for (std::uint32_t b = 0; b < 256; ++b) {
+      std::uint32_t v = 0;
+      for (std::uint32_t i = 0; i < 8; ++i) v |= ((b >> i) & 1u) << (3 * i);
+      spread[b] = v;
+    }
+  }
+};
+const Spread3Table kSpread3;
+
+void MakeLayerGroups(std::int32_t x, std::int32_t y, LayerGroups& out) {
+  for (std::int32_t du = -1; du <= 1; ++du) {
+    const std::uint64_t r0 = rowMasks.Row(x + du, y - 1), r1 = rowMasks.Row(x + du, y),
+                        r2 = rowMasks.Row(x + du, y + 1);
+    for (std::int32_t c = 0; c < 5; ++c) {
+      const std::int32_t sh = 8 * c;
+      out.groups[du + 1][c] = kSpread3.spread[(r0 >> sh) & 255u] |
+                              (kSpread3.spread[(r1 >> sh) & 255u] << 1) |
+                              (kSpread3.spread[(r2 >> sh) & 255u] << 2);
+    }
+  }
+}
+
+// Light levels of the four corners of a face as kLevelTable holds them: for each corner, the
+// solid voxels of the open-side layer that touch it (3 when both voxels beside it along the
+// face are solid). Left, Down and Back faces look into the lower neighbour's layer, the others
+// into their own.
+template <std::int32_t d>
+std::uint32_t PackedLightLevels(std::int32_t x, std::int32_t y, std::int32_t z,
+                                const SideRows& rows, const LayerGroups* layer) {
+  constexpr std::int32_t axis = d >> 1;
+  constexpr std::int32_t open = (d & 1) == 0 ? -1 : 0;
   // The 3 x 3 voxels of the layer around the face: bit (du + 1) * 3 + (dv + 1) for the offsets
   // du, dv along the face's two other axes (u is the first of them in x, y, z order).
   std::uint32_t block = 0;
   auto three = [](std::uint64_t row, std::int32_t centre) {  // bits centre - 1 .. centre + 1
     return static_cast<std::uint32_t>((row >> (centre + 1)) & 7u);
   };
-  if (axis == 0) {  // u = y, v = z
-    const std::int32_t a = x + open;
+  if constexpr (axis < 2) {  // u = y, v = z across x; u = x, v = z across y
     for (std::int32_t du = -1; du <= 1; ++du)
-      block |= three(rowMasks.Row(a, y + du), z) << ((du + 1) * 3);
-  } else if (axis == 1) {  // u = x, v = z
-    const std::int32_t a = y + open;
-    for (std::int32_t du = -1; du <= 1; ++du)
-      block |= three(rowMasks.Row(x + du, a), z) << ((du + 1) * 3);
-  } else {  // u = x, v = y
+      block |= three(rows.side[d][du + 1], z) << ((du + 1) * 3);
+  } else if (layer != nullptr) {  // u = x, v = y
+    const std::int32_t p = z + open + 2;
+    const std::int32_t c = p >> 3, sh = 3 * (p & 7);
+    block = ((layer->groups[0][c] >> sh) & 7u) | (((layer->groups[1][c] >> sh) & 7u) << 3) |
+            (((layer->groups[2][c] >> sh) & 7u) << 6);
+  } else {
     const std::int32_t a = z + open;
     for (std::int32_t du = -1; du <= 1; ++du)
       for (std::int32_t dv = -1; dv <= 1; ++dv)
         block |= static_cast<std::uint32_t>(rowMasks.Solid(x + du, y + dv, a))
                  << ((du + 1) * 3 + (dv + 1));
   }
-  const std::uint8_t packed = kLevelTable.levels[d][block];
-  for (std::int32_t j = 0; j < 4; ++j) out[j] = (packed >> (2 * j)) & 3;
+  return kLevelTable.levels[d][block];
 }
 
 // The output arrays, each with exactly the room it needs; the normals only for meshers that
@@ -395,6 +447,34 @@ struct LightTable {
     return pl::Color32{t[col.r], t[col.g], t[col.b], col.a};
   }
 };
+const LightTable kLight;
+
+// Four lanes of floats or indices; the face writer below stores a face's 136 bytes with a
+// dozen of them. Both compilers the engine is built with know this extension.
+using F4 = float __attribute__((vector_size(16)));
+using U4 = std::uint32_t __attribute__((vector_size(16)));
+
+// Per direction, the four corners' offsets from the cell centre and the normal four times, as
+// the 12 floats the mesh arrays hold for one face (three vectors each); and the two triangle
+// pairs of a face (split along v0-v2, or along v1-v3) as offsets from its first vertex.
+struct FaceTable {
+  F4 corner[6][3];
+  F4 normal[6][3];
+  U4 triangles[2][2];
+  FaceTable() {
+    for (std::int32_t d = 0; d < 6; ++d)
+      for (std::int32_t i = 0; i < 12; ++i) {
+        const std::int32_t j = i / 3, a = i % 3;
+        corner[d][i / 4][i % 4] = kCornerOffsets.offset[d][j][a];
+        normal[d][i / 4][i % 4] = MeshBuilder::directionNormals[static_cast<std::size_t>(d)][a];
+      }
+    triangles[0][0] = U4{0, 1, 2, 0};
+    triangles[0][1] = U4{2, 3, 0, 0};
+    triangles[1][0] = U4{1, 2, 3, 1};
+    triangles[1][1] = U4{3, 0, 0, 0};
+  }
+};
+const FaceTable kFaceTable;
 
 // Empties the scratch state when a build ends, however it ends.
 struct CleanGuard {
@@ -403,6 +483,141 @@ struct CleanGuard {
   CleanGuard& operator=(const CleanGuard&) = delete;
   ~CleanGuard() { MeshBuilder::Clean(); }
 };
+
+// The basic and the ambient-occlusion meshes, made in one walk over cells lo..lo + 31 (the
+// walk of WalkBuiltRows, with each cell's corner floats made once for its faces). The faces go
+// straight into the mesh arrays in walk order: the solidity masks give their number up front,
+// so the arrays are made at their exact size before the walk, and a quad record (72 bytes a
+// face, written and read back) is never needed. kShaded: corners darkened by their light
+// levels (the solidity bits of the open-side layer, a table lookup per face) and faces split
+// along the lighter diagonal; otherwise one colour a face, split along v0-v2.
+template <bool kShaded>
+std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const TerrainGeneratorBase& gen,
+                                   std::int32_t lo) {
+  BuildRowMasks(n, lo);
+  const std::size_t count = CountFaces(lo);
+  if (count == 0) return nullptr;
+  static_assert(sizeof(pl::Vec3) == 12 && sizeof(pl::Color32) == 4);
+  auto mesh = std::make_unique<pl::Mesh>();
+  mesh->positions.resize(count * 4);
+  mesh->normals.resize(count * 4);
+  mesh->colors.resize(count * 4);
+  mesh->indices.resize(count * 6);
+  char* pos = reinterpret_cast<char*>(static_cast<void*>(mesh->positions.data()));
+  char* nrm = reinterpret_cast<char*>(static_cast<void*>(mesh->normals.data()));
+  char* col = reinterpret_cast<char*>(static_cast<void*>(mesh->colors.data()));
+  char* idx = reinterpret_cast<char*>(mesh->indices.data());
+  std::uint32_t b = 0;
+  const std::uint32_t end = static_cast<std::uint32_t>(count * 4);
+  // The current colour's four darkened versions, as the bytes the colour array holds. A
+  // cell's faces share their colour, and so do most neighbouring cells: they are made once
+  // per change of colour.
+  std::uint32_t shaded[4] = {0, 0, 0, 0};
+  std::uint32_t shadedOf = 0;
+  bool haveShaded = false;
+  ColorCache color(gen);
+  // Rows with this many faces get their LayerGroups made (about the cost of ten faces'
+  // single-bit reads).
+  constexpr std::uint32_t kLayerGroupFaces = 24;
+  const LayerGroups* layer = nullptr;
+  const SideRows* sides = nullptr;
+  // One face of cell (x, y, z) towards direction dirConstant::value; cell holds the cell
+  // centre repeated over the 12 floats of four corners.
+  auto face = [&](auto dirConstant, std::int32_t x, std::int32_t y, std::int32_t z,
+                  const F4 (&cell)[3], pl::Color32 c) {
+    constexpr std::int32_t di = decltype(dirConstant)::value;
+    if (b == end) throw std::logic_error("MeshBuilder: more faces than counted");
+    const F4 p0 = cell[0] + kFaceTable.corner[di][0];
+    const F4 p1 = cell[1] + kFaceTable.corner[di][1];
+    const F4 p2 = cell[2] + kFaceTable.corner[di][2];
+    std::memcpy(pos, &p0, 16);
+    std::memcpy(pos + 16, &p1, 16);
+    std::memcpy(pos + 32, &p2, 16);
+    std::memcpy(nrm, kFaceTable.normal[di], 48);
+    std::uint32_t key;
+    std::memcpy(&key, &c, 4);
+    std::uint32_t split = 0;
+    if constexpr (kShaded) {
+      const std::uint32_t levels = PackedLightLevels<di>(x, y, z, *sides, layer);
+      if (key != shadedOf || !haveShaded) {
+        shadedOf = key;
+        haveShaded = true;
+        for (std::int32_t level = 0; level < 4; ++level) {
+          const pl::Color32 s = kLight.Adjust(c, level);
+          std::memcpy(&shaded[level], &s, 4);
+        }
+      }
+      const U4 q = {shaded[levels & 3u], shaded[(levels >> 2) & 3u], shaded[(levels >> 4) & 3u],
+                    shaded[(levels >> 6) & 3u]};
+      std::memcpy(col, &q, 16);
+      split = levels >> 8;
+    } else {
+      const U4 q = {key, key, key, key};
+      std::memcpy(col, &q, 16);
+    }
+    const U4(&tri)[2] = kFaceTable.triangles[split];
+    const U4 t0 = tri[0] + b, t1 = tri[1] + b;
+    std::memcpy(idx, &t0, 16);
+    std::memcpy(idx + 16, &t1, 8);
+    pos += 48;
+    nrm += 48;
+    col += 16;
+    idx += 24;
+    b += 4;
+  };
+  using Left = std::integral_constant<std::int32_t, 0>;
+  using Right = std::integral_constant<std::int32_t, 1>;
+  using Down = std::integral_constant<std::int32_t, 2>;
+  using Up = std::integral_constant<std::int32_t, 3>;
+  using Back = std::integral_constant<std::int32_t, 4>;
+  using Forward = std::integral_constant<std::int32_t, 5>;
+  const std::uint64_t low32 = 0xffffffffull;
+  for (std::int32_t x = lo; x <= lo + 31; ++x) {
+    for (std::int32_t y = lo; y <= lo + 31; ++y) {
+      const std::uint32_t inRow = rowFaces[x - lo][y - lo];
+      if (inRow == 0) continue;
+      LayerGroups groups;
+      layer = nullptr;
+      if (kShaded && inRow >= kLayerGroupFaces) {
+        MakeLayerGroups(x, y, groups);
+        layer = &groups;
+      }
+      const SideRows rows(x, y);
+      sides = &rows;
+      // Bit (z - lo) of each mask is the solidity of O, L, D or B of cell (x, y, z).
+      const std::uint64_t r = rowMasks.Row(x, y);
+      const std::uint64_t o = (r >> (lo + 2)) & low32;
+      const std::uint64_t l = (rowMasks.Row(x - 1, y) >> (lo + 2)) & low32;
+      const std::uint64_t d = (rowMasks.Row(x, y - 1) >> (lo + 2)) & low32;
+      const std::uint64_t bk = (r >> (lo + 1)) & low32;
+      std::uint64_t cells = (o ^ l) | (o ^ d) | (o ^ bk);
+      const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+      while (cells != 0) {
+        const std::int32_t bit = std::countr_zero(cells);
+        cells &= cells - 1;
+        const std::int32_t z = lo + bit;
+        const bool os = ((o >> bit) & 1u) != 0, ls = ((l >> bit) & 1u) != 0,
+                   ds = ((d >> bit) & 1u) != 0, bs = ((bk >> bit) & 1u) != 0;
+        const float fz = static_cast<float>(z);
+        // The cell centre repeated over the 12 floats of four corners.
+        const F4 cell[3] = {{fx, fy, fz, fx}, {fy, fz, fx, fy}, {fz, fx, fy, fz}};
+        if (os) {
+          const pl::Color32 c = color(n.At(x, y, z));
+          if (!ls) face(Left{}, x, y, z, cell, c);
+          if (!ds) face(Down{}, x, y, z, cell, c);
+          if (!bs) face(Back{}, x, y, z, cell, c);
+        } else {
+          if (ls) face(Right{}, x, y, z, cell, color(n.At(x - 1, y, z)));
+          if (ds) face(Up{}, x, y, z, cell, color(n.At(x, y - 1, z)));
+          if (bs) face(Forward{}, x, y, z, cell, color(n.At(x, y, z - 1)));
+        }
+      }
+    }
+  }
+  if (b != end) throw std::logic_error("MeshBuilder: fewer faces than counted");
+  mesh->markChanged();
+  return mesh;
+}
 
 }  // namespace
 
@@ -473,23 +688,7 @@ pl::Vec3 MeshBuilder::Gradient(float a, float b, float c, float d, float e, floa
 std::unique_ptr<pl::Mesh> MeshBuilder::BasicMesh() {
   const TerrainGeneratorBase& gen = GeneratorOf(*chunk);
   const Neighbourhood n(*chunk, false);
-  Walk(n, gen, 0, [](std::int32_t x, std::int32_t y, std::int32_t z, Direction dir,
-                     pl::Color32 color) { quads.push_back(MakeCornerQuad(x, y, z, dir, color)); });
-  if (quads.empty()) return nullptr;
-  const std::size_t count = quads.size();
-  auto mesh = NewMesh(count, true);
-  for (std::size_t k = 0; k < count; ++k) {
-    const Quad& q = quads[k];
-    const pl::Vec3 normal = directionNormals[static_cast<std::size_t>(q.direction)];
-    for (const pl::Vec3& v : {q.v0, q.v1, q.v2, q.v3}) {
-      mesh->positions.push_back(v);
-      mesh->normals.push_back(normal);
-      mesh->colors.push_back(q.color);
-    }
-    AppendTriangles(mesh->indices, static_cast<std::uint32_t>(k * 4), true);
-  }
-  mesh->markChanged();
-  return mesh;
+  return FaceMesh<false>(n, gen, 0);
 }
 
 // [SECTION] Ambient-occlusion mesher
@@ -497,69 +696,7 @@ std::unique_ptr<pl::Mesh> MeshBuilder::BasicMesh() {
 std::unique_ptr<pl::Mesh> MeshBuilder::AmbientOcclusionMesh() {
   const TerrainGeneratorBase& gen = GeneratorOf(*chunk);
   const Neighbourhood n(*chunk, true);
-  // The faces go straight into the mesh arrays in walk order: the solidity masks give their
-  // number up front, so the arrays are made at their exact size before the walk, and a quad
-  // record (72 bytes a face, written and read back) is never needed. Levels come from the
-  // solidity bits of the 2 x 2 voxels of the open-side layer, a table lookup per face.
-  BuildRowMasks(n, -1);
-  const std::size_t count = CountFaces(-1);
-  if (count == 0) return nullptr;
-  static const LightTable light;
-  auto mesh = std::make_unique<pl::Mesh>();
-  mesh->positions.resize(count * 4);
-  mesh->normals.resize(count * 4);
-  mesh->colors.resize(count * 4);
-  mesh->indices.resize(count * 6);
-  pl::Vec3* pos = mesh->positions.data();
-  pl::Vec3* nrm = mesh->normals.data();
-  pl::Color32* col = mesh->colors.data();
-  std::uint32_t* idx = mesh->indices.data();
-  std::uint32_t b = 0;
-  const std::uint32_t end = static_cast<std::uint32_t>(count * 4);
-  pl::Color32 shaded[4];
-  pl::Color32 shadedOf = light.Adjust(pl::Color32{0, 0, 0, 0}, 0);
-  for (pl::Color32& c : shaded) c = shadedOf;
-  WalkBuiltRows(n, gen, -1, [&](std::int32_t x, std::int32_t y, std::int32_t z, Direction dir,
-                                pl::Color32 color) {
-    if (b == end) throw std::logic_error("MeshBuilder: more faces than counted");
-    const std::int32_t di = static_cast<std::int32_t>(dir);
-    const pl::Vec3(&o)[4] = kCornerOffsets.offset[di];
-    const pl::Vec3 c(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-    pos[0] = c + o[0];
-    pos[1] = c + o[1];
-    pos[2] = c + o[2];
-    pos[3] = c + o[3];
-    const pl::Vec3 normal = directionNormals[static_cast<std::size_t>(di)];
-    nrm[0] = normal;
-    nrm[1] = normal;
-    nrm[2] = normal;
-    nrm[3] = normal;
-    std::int32_t levels[4];
-    LightLevels(x, y, z, dir, levels);
-    // A cell's faces share their colour, and so do most neighbouring cells: the colour's four
-    // darkened versions are made once per change of colour.
-    if (!(color == shadedOf)) {
-      shadedOf = color;
-      for (std::int32_t level = 0; level < 4; ++level) shaded[level] = light.Adjust(color, level);
-    }
-    col[0] = shaded[levels[0]];
-    col[1] = shaded[levels[1]];
-    col[2] = shaded[levels[2]];
-    col[3] = shaded[levels[3]];
-    if (levels[0] + levels[2] < levels[1] + levels[3]) {
-      idx[0] = b; idx[1] = b + 1; idx[2] = b + 2; idx[3] = b; idx[4] = b + 2; idx[5] = b + 3;
-    } else {
-      idx[0] = b + 1; idx[1] = b + 2; idx[2] = b + 3; idx[3] = b + 1; idx[4] = b + 3; idx[5] = b;
-    }
-    pos += 4;
-    nrm += 4;
-    col += 4;
-    idx += 6;
-    b += 4;
-  });
-  if (b != end) throw std::logic_error("MeshBuilder: fewer faces than counted");
-  mesh->markChanged();
-  return mesh;
+  return FaceMesh<true>(n, gen, -1);
 }
 
 // [SECTION] Gradient mesher

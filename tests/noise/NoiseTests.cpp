@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 #include <thread>
 #include <vector>
@@ -294,6 +295,56 @@ TEST_F(EveryTarget, BatchNoiseAndUpsamplingMatchTheScalarFormulas) {
   }
   // Each target reports a level of its own.
   EXPECT_EQ(levels.size(), targets.size());
+}
+
+// Every lattice step, on lattices whose values reach far past the clamp (beyond what a byte
+// conversion without the clamp could hold), sit on it exactly, or are not numbers at all.
+TEST_F(EveryTarget, UpsamplingMatchesTheFormulaAtEveryStepAndExtremeValue) {
+  enum class Kind { Huge, OnTheClamp, NotFinite };
+  const Kind kinds[] = {Kind::Huge, Kind::OnTheClamp, Kind::NotFinite};
+  std::vector<std::uint8_t> bytes(32768);
+  for (std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    for (int step = 0; step <= 5; ++step) {
+      for (Kind kind : kinds) {
+        const int n = (32 >> step) + 1;
+        std::vector<float> lattice(static_cast<std::size_t>(n * n * n));
+        std::uint32_t h =
+            12345u + static_cast<std::uint32_t>(step * 3) + static_cast<std::uint32_t>(kind);
+        for (float& v : lattice) {
+          h = h * 1664525u + 1013904223u;
+          const float u = static_cast<float>(h >> 8) / 16777216.0f - 0.5f;  // [-0.5, 0.5)
+          switch (kind) {
+            case Kind::Huge: v = u * 1e30f; break;
+            case Kind::OnTheClamp:
+              v = (h & 3) == 0 ? 8.0f : (h & 3) == 1 ? -8.0f : u * 17.0f;
+              break;
+            case Kind::NotFinite:
+              v = (h & 31) == 0   ? std::numeric_limits<float>::quiet_NaN()
+                  : (h & 31) == 1 ? std::numeric_limits<float>::infinity()
+                  : (h & 31) == 2 ? -std::numeric_limits<float>::infinity()
+                                  : u * 40.0f;
+              break;
+          }
+        }
+        bool anySolid = false, allSolid = true;
+        UpsampleLatticeToBytes(lattice.data(), step, bytes.data(), anySolid, allSolid);
+        bool sawSolid = false, sawOpen = false;
+        for (int x = 0; x < 32; ++x)
+          for (int y = 0; y < 32; ++y)
+            for (int z = 0; z < 32; ++z) {
+              const std::uint8_t b = bytes[static_cast<std::size_t>((x << 10) | (y << 5) | z)];
+              ASSERT_EQ(b, UpsampleReference(lattice, step, x, y, z))
+                  << hwy::TargetName(target) << " s=" << step << " kind "
+                  << static_cast<int>(kind) << " at " << x << "," << y << "," << z;
+              sawSolid |= b >= 128;
+              sawOpen |= b < 128;
+            }
+        EXPECT_EQ(anySolid, sawSolid);
+        EXPECT_EQ(allSolid, !sawOpen);
+      }
+    }
+  }
 }
 
 }  // namespace
