@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -582,8 +583,13 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const TerrainGenerato
         MakeLayerGroups(x, y, groups);
         layer = &groups;
       }
-      const SideRows rows(x, y);
-      sides = &rows;
+      // Only the shaded mesher reads them; the basic one's rows at x or y = 31 have no
+      // neighbour row past them in the masks.
+      std::optional<SideRows> rows;
+      if constexpr (kShaded) {
+        rows.emplace(x, y);
+        sides = &*rows;
+      }
       // Bit (z - lo) of each mask is the solidity of O, L, D or B of cell (x, y, z).
       const std::uint64_t r = rowMasks.Row(x, y);
       const std::uint64_t o = (r >> (lo + 2)) & low32;
