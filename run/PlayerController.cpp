@@ -21,6 +21,9 @@ constexpr float kBringInSeconds = 0.5f;
 // The rear corners of the marker, 0.3 behind its centre on its left and on its right.
 const pl::Vec3 kRearLeft(-0.3f, 0.3f, 0.0f);
 const pl::Vec3 kRearRight(-0.3f, -0.3f, 0.0f);
+// A cast covers the stretch from its move's rear corners (0.3 behind the new centre) up to the
+// old centre; the stretches of successive moves join when a move is at most half of 0.3.
+constexpr float kLongestContactMove = 0.15f;
 // The slow-downs keep this much room to a wall ahead.
 constexpr float kWallMargin = 1.5f;
 
@@ -195,18 +198,28 @@ void PlayerController::update() {
   tutorialCue(now, tint);
   if (isEasterEgg && !steerAutoPilot()) return;
 
+  // The contact casts reach from the position before a move back to the rear corners after it,
+  // which leaves no gap between frames only for short moves. A slow frame (a busy phone) moves
+  // further: it is split into moves short enough that a checkpoint or a thin wall cannot fall
+  // between two casts. At 60 frames a second there is one move up to the top speed.
   pl::Object& self = object();
-  const pl::Vec3 p0 = self.position();
-  self.setPosition(p0 + pl::Vec3(facing() * (speed * dt()), 0.0f));
+  const float distance = speed * dt();
+  const int moves = distance > kLongestContactMove
+                        ? static_cast<int>(std::ceil(std::min(distance, 1000.0f) / kLongestContactMove))
+                        : 1;
+  for (int i = 0; i < moves; ++i) {
+    const pl::Vec3 p0 = self.position();
+    self.setPosition(p0 + pl::Vec3(facing() * (distance / static_cast<float>(moves)), 0.0f));
 
-  auto hit = lineCast(scene(), xy(p0), xy(self.transformPoint(kRearLeft)));
-  if (!hit) hit = lineCast(scene(), xy(p0), xy(self.transformPoint(kRearRight)));
-  if (hit) {
-    if (hit->isTrigger) {
-      hit->object->sendMessage("Triggered", facing());
-    } else {
-      Fail();
-      return;
+    auto hit = lineCast(scene(), xy(p0), xy(self.transformPoint(kRearLeft)));
+    if (!hit) hit = lineCast(scene(), xy(p0), xy(self.transformPoint(kRearRight)));
+    if (hit) {
+      if (hit->isTrigger) {
+        hit->object->sendMessage("Triggered", facing());
+      } else {
+        Fail();
+        return;
+      }
     }
   }
 

@@ -36,4 +36,32 @@ TEST_F(Contact, TouchingATriggerSendsTheFacingAndNeverFails) {
   EXPECT_FALSE(p->hasFailed());
 }
 
+// A slow frame moves the player further than its contact casts reach behind it; a thin
+// checkpoint or wall must still be met, whatever the frame rate.
+TEST_F(Contact, ThinCheckpointsAndWallsAreMetAtLowFrameRates) {
+  for (const float dt : {1.0f / 60.0f, 1.0f / 12.0f, 1.0f / 5.0f}) {
+    for (const bool solid : {false, true}) {
+      game::PlayerController* p = waitingPlayer();
+      ASSERT_NE(p, nullptr);
+      score().curScore = 5;  // past the first runs, which slow down before walls to teach
+      pressKey(pl::Key::Space);  // facing +x, towards the thin strip
+      const pl::Vec3 at = p->object().position();
+      pl::Object* strip = engine.scene().createObject("Strip");
+      strip->setPosition(at + pl::Vec3(2.37f, 0, 0));
+      auto* box = strip->addComponent<pl::BoxCollider2D>();
+      box->isTrigger = !solid;
+      box->size = {0.02f, 4.0f};
+      auto* probe = strip->addComponent<TriggerProbe>();
+      const pl::Ref<game::PlayerController> alive = p;
+      for (int i = 0; i < 240 && alive && alive->object().position().x < at.x + 4.0f; ++i) step(1, dt);
+      if (solid) {
+        EXPECT_TRUE(!alive || alive->hasFailed()) << "dt " << dt << ": through the wall";
+      } else {
+        EXPECT_FALSE(probe->received.empty()) << "dt " << dt << ": past the checkpoint unseen";
+        EXPECT_TRUE(alive && !alive->hasFailed()) << "dt " << dt;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -139,7 +139,7 @@ export function buildUses(type) {
 
 // Plays the square level in the page as a careful player would: one clockwise 90-degree turn at
 // each corner of the track's centre line (a square of half-size `half`), for `turns` turns, then
-// turns from the middle of the next side, every 0.4 s, until a wall ends the run
+// turns once from the middle of the next side and runs on until a wall ends the run
 // (GameStateManager.isPlaying goes false), or until the run ends early on a spoilt turn. Space
 // goes in through the page's key events, one frame after the decision. Resolves with what it saw.
 export function steerSquare(page, { turns = 4, half = 4 } = {}) {
@@ -155,9 +155,13 @@ export function steerSquare(page, { turns = 4, half = 4 } = {}) {
       }
       const state = window.polyloop.object('Player');
       const player = state.object;
-      if (performance.now() - started > 180000) return fail(new Error('the run took too long'));
-      if (!player) return requestAnimationFrame(tick);
+      if (!player) {
+        if (performance.now() - started > 180000) return fail(new Error(`no player for too long (clock ${state.clock})`));
+        return requestAnimationFrame(tick);
+      }
       const pos = player.position;
+      if (performance.now() - started > 180000)
+        return fail(new Error(`the run took too long: ${made} turns, clock ${state.clock}, at ${pos}`));
       const game = window.polyloop.object('GameState').object;
       const manager = game && game.components.find((c) => c.type === 'GameStateManager');
       const playing = manager && manager.fields.isPlaying;
@@ -169,7 +173,12 @@ export function steerSquare(page, { turns = 4, half = 4 } = {}) {
         // The first of them in the middle of the side, past the finish line that the last corner
         // leads to.
         const midSide = Math.abs(pos[legs[leg][0]]) < 0.5;
-        if ((made === turns && midSide) || (made > turns && state.clock - lastPress >= 0.4)) {
+        // One turn from the middle of a side heads it straight across the track into the far
+        // wall. No more after it: turns at a steady beat can circle the marker round the track
+        // for ever (the game is made for that).
+        if (made > turns && state.clock - lastPress > 20)
+          return fail(new Error(`still running 20 s after turning for a wall, at ${pos}`));
+        if (made === turns && midSide) {
           window.dispatchEvent(new KeyboardEvent('keydown', { code: 'Space', key: ' ' }));
           release = true;
           lastPress = state.clock;
