@@ -13,19 +13,34 @@ declare -A corpus=([SceneDataFuzz]=scene [TemplateFuzz]=template [InputScriptFuz
 targets=(SceneDataFuzz TemplateFuzz InputScriptFuzz PreferencesFuzz PageCallbackFuzz VoxelToolFuzz)
 if [ -n "${FUZZ_TARGETS:-}" ]; then read -r -a targets <<<"$FUZZ_TARGETS"; fi
 cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]}"
-for target in "${targets[@]}"; do
-  work="build/fuzz/corpus/${corpus[$target]}"
-  log="build/fuzz/$target.log"
+# The targets are single-threaded: up to one per core at a time.
+fuzz_one() {
+  local target=$1 work="build/fuzz/corpus/${corpus[$1]}" log="build/fuzz/$1.log"
   mkdir -p "$work"
-  echo "fuzz: $target for ${seconds}s"
-  rc=0
   "./build/fuzz/bin/$target" -max_total_time="$seconds" -max_len=8192 -rss_limit_mb=2048 -timeout=10 \
-    -artifact_prefix="build/fuzz/$target-" "$work" "tests/fuzz/corpus/${corpus[$target]}" >"$log" 2>&1 || rc=$?
-  grep -E '^#[0-9]+.*DONE' "$log" || true
+    -artifact_prefix="build/fuzz/$target-" "$work" "tests/fuzz/corpus/${corpus[$target]}" >"$log" 2>&1
+}
+slots=$(nproc)
+declare -A pids=()
+failed=()
+reap() {  # waits for one target and reports it
+  local target=$1 rc=0
+  wait "${pids[$target]}" || rc=$?
+  unset "pids[$target]"
+  echo "fuzz: $target ran ${seconds}s: $(grep -E '^#[0-9]+.*DONE' "build/fuzz/$target.log" || echo 'no summary')"
   if [ "$rc" -ne 0 ]; then
-    grep -E '==[0-9]+==|SUMMARY|#[0-9]+ 0x|Test unit written' "$log" | head -30
-    echo "fuzz: $target found a failing input (see $log)"
-    exit 1
+    grep -E '==[0-9]+==|SUMMARY|#[0-9]+ 0x|Test unit written' "build/fuzz/$target.log" | head -30
+    echo "fuzz: $target found a failing input (see build/fuzz/$target.log)"
+    failed+=("$target")
   fi
+}
+order=()
+for target in "${targets[@]}"; do
+  while [ "${#pids[@]}" -ge "$slots" ]; do reap "${order[0]}"; order=("${order[@]:1}"); done
+  fuzz_one "$target" &
+  pids[$target]=$!
+  order+=("$target")
 done
+for target in "${order[@]}"; do reap "$target"; done
+if [ "${#failed[@]}" -ne 0 ]; then exit 1; fi
 echo "fuzz: all targets ran ${seconds}s without a failure"
