@@ -47,6 +47,9 @@ TEST(HeadlessGL, CanBeTurnedOffForLogicOnlyRuns) {
 }  // namespace pl
 
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>  // Required for: getpid
 
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
@@ -78,9 +81,14 @@ class HeadlessRun : public ::testing::Test {
     options.frames = 3;
     options.width = 32;
     options.height = 16;
-    options.screenshot = (std::filesystem::temp_directory_path() / "polyloop_headless_test.png").string();
+    // One file per test and process: CTest runs the cases side by side.
+    options.screenshot = (std::filesystem::temp_directory_path() /
+                          ("polyloop_headless_" + std::to_string(::getpid()) + "_" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png"))
+                             .string();
     std::filesystem::remove(options.screenshot);
   }
+  void TearDown() override { std::filesystem::remove(options.screenshot); }
   Engine engine{EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt}};
   HeadlessOptions options;
 };
