@@ -1,0 +1,113 @@
+// Hostile input met as a user would meet it: the runner or voxeltool is given files, paths and
+// options made to crash it, hang it, exhaust its memory, make it write where it must not, or make
+// it report a failure as success. Each row says what the run must end with and what it must say.
+//
+// A row prepares a scratch folder (a copy of the assets under `assets/`, a preference file path,
+// anything else the case needs), runs one command line and checks the exit status, one message
+// and, where the case is about what must not be touched, a check of the folder afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <ostream>
+#include <regex>
+#include <string>
+
+#include <unistd.h>  // Required for: getpid
+
+#include "RunProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Where a case runs: `assets` is a private copy of the asset folder, free to damage.
+struct Scratch {
+  fs::path dir;
+  fs::path assets() const { return dir / "assets"; }
+  fs::path prefs() const { return dir / "prefs.json"; }
+  // The options every runner case starts from: headless, tiny screen, private assets and prefs.
+  std::string base() const {
+    return "--headless --size 64x48 --assets " + assets().string() + " --prefs " + prefs().string();
+  }
+  void write(const fs::path& relative, const std::string& bytes) const {
+    fs::create_directories((dir / relative).parent_path());
+    std::ofstream(dir / relative, std::ios::binary | std::ios::trunc) << bytes;
+  }
+};
+
+enum class Tool { Polyloop, VoxelTool };
+
+struct Hostile {
+  const char* name;
+  Tool tool;
+  // Makes the files the case needs; returns the command line after the executable's name.
+  std::function<std::string(const Scratch&)> prepare;
+  int status;         // the exit status the run must end with (124 would be a hang)
+  const char* says;   // a regular expression the output must match at least once; empty: no check
+  // Checks what the run left behind (nothing overwritten, no partial file); empty: no check.
+  std::function<void(const Scratch&)> after;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* kMemoryLimit = "";
+#else
+constexpr const char* kMemoryLimit = "ulimit -v 4000000; ";
+#endif
+
+void PrintTo(const Hostile& h, std::ostream* os) { *os << h.name; }
+
+// The rows, grouped by the class of input they attack.
+const Hostile kHostile[] = {
+    // -- preferences, command-line options, outputs and log lines --------------------------------
+    {"OptionFramesNotANumber", Tool::Polyloop,
+     [](const Scratch& s) { return s.base() + " --frames ten"; }, 2, R"(--frames)", {}},
+
+    // -- scene data: bounds, nesting, paths and JSON ---------------------------------------------
+    {"SceneFileNotJson", Tool::Polyloop,
+     [](const Scratch& s) {
+       s.write("bad.json", "{\"objects\": [ }");
+       return s.base() + " --frames 2 --scene " + (s.dir / "bad.json").string();
+     },
+     2, R"(bad\.json:1:\d+)", {}},
+
+    // -- damaged assets and terrain streaming ----------------------------------------------------
+    {"VoxelToolUnknownCommand", Tool::VoxelTool, [](const Scratch&) { return std::string("explode"); }, 2, "", {}},
+};
+
+class HostileInput : public ::testing::TestWithParam<Hostile> {
+ protected:
+  Scratch scratch{fs::temp_directory_path() / ("polyloop-hostile-" + std::to_string(::getpid()) + "-" + GetParam().name)};
+  void SetUp() override {
+    fs::remove_all(scratch.dir);
+    fs::create_directories(scratch.dir);
+    fs::copy(POLYLOOP_ASSET_DIR, scratch.assets(), fs::copy_options::recursive);
+  }
+  void TearDown() override {
+    // A case may leave a FIFO, a link or a folder without write access behind.
+    std::error_code ignored;
+    fs::remove_all(scratch.dir, ignored);
+  }
+};
+
+TEST_P(HostileInput, IsRefusedOrHandledAndSaysWhy) {
+  const Hostile& h = GetParam();
+  const std::string args = h.prepare(scratch);
+  const std::string exe = std::string(POLYLOOP_BIN_DIR) + (h.tool == Tool::Polyloop ? "/polyloop " : "/voxeltool ");
+  // A hang ends at the timeout (status 124) instead of stalling the suite; a runaway allocation
+  // ends at the memory limit instead of taking the machine (not under AddressSanitizer, whose
+  // shadow memory alone is larger than any such limit).
+  const runner::Result r = runner::runCommand(std::string(kMemoryLimit) + "timeout -k 5 60 " + exe + args + " </dev/null 2>&1");
+  EXPECT_EQ(r.status, h.status) << r.output;
+  if (*h.says) {
+    EXPECT_TRUE(std::regex_search(r.output, std::regex(h.says))) << "expected: " << h.says << "\n" << r.output;
+  }
+  if (h.after) h.after(scratch);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runner, HostileInput, ::testing::ValuesIn(kHostile),
+                         [](const ::testing::TestParamInfo<Hostile>& info) { return std::string(info.param.name); });
+
+}  // namespace
