@@ -43,6 +43,7 @@ class EventRecorder : public pl::Component,
 };
 
 struct ArenaFixture : GameFixture {
+  using GameFixture::GameFixture;
   EventRecorder* recorder = nullptr;
 
   void loadArena() {

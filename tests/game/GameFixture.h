@@ -1,6 +1,7 @@
 #pragma once
 // Runs real scenes headless: the host with the renderer's null device, the game's components, a
 // fixed frame step and input injected through the host's queue.
+#include <optional>
 #include <string>
 
 #include "Driving.h"
@@ -9,9 +10,11 @@
 namespace gametest {
 
 struct GameFixture : ::testing::Test {
-  pl::Engine engine{pl::EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt}};
+  pl::Engine engine;
 
-  GameFixture() {
+  // Preferences in memory unless a store file is given.
+  explicit GameFixture(std::optional<std::string> prefsFile = std::nullopt)
+      : engine(pl::EngineConfig{POLYLOOP_ASSET_DIR, std::move(prefsFile)}) {
     registerGameSceneComponents();
     pl::installRenderer(engine);
     pl::installUi();

@@ -1,6 +1,8 @@
 // The run loop in the arena: spawn, grow-in, start, movement, tutorial cue, turns, auto-pilot,
 // failure and respawn, and the game state's calm values between runs.
+#include <array>
 #include <cmath>
+#include <optional>
 
 #include "ArenaFixture.h"
 #include "effects/WarpManager.h"
@@ -226,6 +228,53 @@ TEST_F(Calm, AFrameLongerThanASecondLerpsAllTheWayButMovesOnlyBySteps) {
   EXPECT_FLOAT_EQ(warp().getFloat("_InversionAmount"), 1.0f);
   EXPECT_EQ(warp().getColor("_BlackColor"), (pl::Color{0, 0, 0, 1}));
   EXPECT_EQ(state().cam->object().position(), pl::Vec3(0.0f));
+}
+
+// Between runs the warp material goes back to calm from whatever the run left: the amounts step
+// to 0 at one unit a second, the colours ease to opaque black and white, and the scales, which
+// have no calm value, keep theirs.
+TEST_F(Calm, AfterARunEveryCalmPropertyRelaxesAndTheScalesKeepTheirs) {
+  struct Amount {
+    const char* name;
+    float left;  // by the run
+    std::optional<float> calm;
+  };
+  const Amount amounts[] = {
+      {"_InversionAmount", 0.6f, 0.0f},   {"_NoiseAmount", 0.8f, 0.0f}, {"_PsychedelicAmount", 0.9f, 0.0f},
+      {"_NoiseScale", 3.0f, std::nullopt}, {"_PsychedelicScale", 4.0f, std::nullopt},
+  };
+  struct Colour {
+    const char* name;
+    pl::Color left, calm;
+  };
+  const Colour colours[] = {
+      {"_BlackColor", {1, 0.5f, 0, 0}, {0, 0, 0, 1}},
+      {"_WhiteColor", {0, 0.5f, 1, 0.5f}, {1, 1, 1, 1}},
+  };
+  // No tutorial slow-down, which would keep a first run creeping short of the wall.
+  engine.loadTemplate("templates/Player.json")->getComponent<game::PlayerController>()->tutorialDistance = 0.0f;
+  waitingPlayer();
+  pressKey(pl::Key::Space);
+  wallAhead(1.0f);
+  ASSERT_TRUE(stepUntil([&] { return !state().isPlaying; }, 300));
+  for (const Amount& a : amounts) warp().setFloat(a.name, a.left);
+  for (const Colour& c : colours) warp().setColor(c.name, c.left);
+
+  step(30);
+  for (const Amount& a : amounts)
+    EXPECT_NEAR(warp().getFloat(a.name), a.calm ? a.left - 0.5f : a.left, 1e-4f) << a.name << " half a second later";
+  const auto channels = [](const pl::Color& c) { return std::array<float, 4>{c.r, c.g, c.b, c.a}; };
+  for (const Colour& c : colours) {
+    const auto now = channels(warp().getColor(c.name)), left = channels(c.left), calm = channels(c.calm);
+    for (std::size_t ch = 0; ch < 4; ++ch) {
+      if (left[ch] == calm[ch]) continue;
+      EXPECT_LT(std::abs(now[ch] - calm[ch]), std::abs(left[ch] - calm[ch])) << c.name << " eases towards calm";
+      EXPECT_NE(now[ch], calm[ch]) << c.name << " eases, not jumps";
+    }
+  }
+  step(1, 1.5f);
+  for (const Amount& a : amounts) EXPECT_EQ(warp().getFloat(a.name), a.calm.value_or(a.left)) << a.name;
+  for (const Colour& c : colours) EXPECT_EQ(warp().getColor(c.name), c.calm) << c.name;
 }
 
 TEST_F(Calm, NothingRelaxesDuringARun) {

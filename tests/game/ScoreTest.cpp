@@ -1,7 +1,11 @@
 // Laps and scores: the checkpoint ring's shared count, what a run's end stores in the
 // preferences, and what goes to the web game portals.
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
+
+#include <unistd.h>  // Required for: getpid
 
 #include "ArenaFixture.h"
 #include "engine/core/DataError.h"
@@ -106,9 +110,21 @@ TEST_F(Ring, TheForwardDirectionIsTurnedIntoTheWorldAtCreation) {
   EXPECT_NEAR(cp->forwardDirection.y, 1.0f, 1e-6f) << "rotated, not scaled";
 }
 
-// Runs end through a real failure: the wall is put right in front of a moving player.
+// Runs end through a real failure: the wall is put right in front of a moving player. The
+// preferences live in a store file, as in the game.
 struct Storage : ArenaFixture {
   PortalRecorder* portal = nullptr;
+
+  static std::string storeFile() {
+    return (std::filesystem::path(::testing::TempDir()) / ("polyloop-scores-" + std::to_string(::getpid()) + ".json")).string();
+  }
+  // A store left by an earlier crashed run must not seed this one.
+  static std::string freshStoreFile() {
+    std::filesystem::remove(storeFile());
+    return storeFile();
+  }
+  Storage() : ArenaFixture(freshStoreFile()) {}
+  void TearDown() override { std::filesystem::remove(storeFile()); }
 
   void playLevel(const std::string& scene, bool withPortal) {
     if (scene == "Arena") loadArena();
@@ -168,6 +184,26 @@ TEST_F(Storage, BestAndLowestAreKeptPerLevel) {
   EXPECT_EQ(pref("LowestScoreArena"), -2);
   runEndingAt(-5);
   EXPECT_EQ(pref("LowestScoreArena"), -5);
+}
+
+// What a run's end stores is on disk at once: a store read afresh from the file after each run
+// holds it, while the game still runs.
+TEST_F(Storage, EachRunsBestAndLowestAreFlushedToTheStoreFile) {
+  struct Step {
+    int score;
+    std::map<std::string, int> onDisk;
+  };
+  const Step steps[] = {
+      {3, {{"HighestScoreArena", 3}}},
+      {-2, {{"HighestScoreArena", 3}, {"LowestScoreArena", -2}}},
+      {5, {{"HighestScoreArena", 5}, {"LowestScoreArena", -2}}},
+      {1, {{"HighestScoreArena", 5}, {"LowestScoreArena", -2}}},
+  };
+  playLevel("Arena", false);
+  for (const Step& s : steps) {
+    runEndingAt(s.score);
+    EXPECT_EQ(pl::Preferences(storeFile()).values(), s.onDisk) << "after a run ending at " << s.score;
+  }
 }
 
 TEST_F(Storage, TheBestScoreIsReadBackWhenTheLevelLoadsAndANewBestShowsAtOnce) {
