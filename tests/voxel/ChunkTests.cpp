@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "TestWorld.h"
@@ -206,6 +207,46 @@ TEST_F(SceneChunkWorld, BuildMeshGivesARenderObjectAndReleasesItWhenNoFaceIsLeft
   EXPECT_EQ(o->name(), "Chunk (1,0,1)");
   EXPECT_TRUE(o->activeSelf());
   EXPECT_NE(ro->mesh(), nullptr);
+}
+
+// Flat ground, a ceiling or a wall exactly on a chunk boundary: the chunk on one side is uniformly
+// empty or solid, its neighbour uniformly the other. The face between them belongs to the upper
+// chunk's mesh, which must be built although the chunk itself is uniform, whichever of the two
+// loads last.
+TEST_F(SceneChunkWorld, AUniformChunkMeshesItsBoundaryWithADifferentlyFilledNeighbour) {
+  struct Case {
+    const char* what;
+    test::FunctionGenerator::Fn fn;  // of world voxel positions
+    Chunk::FillType fill;            // of the chunk at (1, 0, 1)
+    pl::Vec3 normal;
+  };
+  const Case cases[] = {
+      {"ground", [](int, int y, int) { return y < 0 ? SOLID : OPEN; }, Chunk::FillType::Empty, {0, 1, 0}},
+      {"ceiling", [](int, int y, int) { return y >= 0 ? SOLID : OPEN; }, Chunk::FillType::Solid, {0, -1, 0}},
+      {"wall", [](int x, int, int) { return x < 32 ? SOLID : OPEN; }, Chunk::FillType::Empty, {1, 0, 0}},
+  };
+  const Vector3i target(1, 0, 1);
+  for (const Case& c : cases) {
+    for (bool targetFirst : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (targetFirst ? ", the chunk loads first" : ", the chunk loads last"));
+      gen.SetFunction(c.fn);
+      if (targetFirst) manager->LoadChunk(target);
+      for (const Vector3i& d : Chunk::adjChunkVectors) manager->LoadChunk(target + d);
+      if (!targetFirst) manager->LoadChunk(target);
+      Chunk& chunk = manager->GetChunkUnsafe(target);
+      EXPECT_EQ(chunk.fillType, c.fill);
+      EXPECT_TRUE(chunk.CanBuildMesh());
+      EXPECT_EQ(manager->MeshQueuedChunks(), 1);
+      ASSERT_TRUE(chunk.chunkRenderObject);
+      ASSERT_NE(chunk.chunkRenderObject->mesh(), nullptr);
+      const pl::Mesh& mesh = *chunk.chunkRenderObject->mesh();
+      EXPECT_EQ(mesh.positions.size(), 32u * 32u * 4u) << "one face for each voxel of the boundary";
+      EXPECT_TRUE(std::all_of(mesh.normals.begin(), mesh.normals.end(), [&](const pl::Vec3& n) { return n == c.normal; }));
+      std::vector<Chunk*> loaded;
+      for (const auto& entry : manager->chunks()) loaded.push_back(entry.second.get());
+      for (Chunk* l : loaded) manager->UnloadChunk(*l);
+    }
+  }
 }
 
 TEST_F(SceneChunkWorld, FullPoolDestroysTheRenderObject) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "TestWorld.h"
 #include "voxel/MeshBuilder.h"
@@ -31,6 +33,12 @@ class MeshWorld : public ::testing::Test {
       for (int y = 0; y < 2; ++y)
         for (int z = 0; z < 2; ++z) manager.LoadChunk(Vector3i(x, y, z));
     return manager.GetChunkUnsafe(Vector3i(1, 1, 1));
+  }
+  // Unloads the eight chunks, for the next Build.
+  void Unload() {
+    for (int x = 0; x < 2; ++x)
+      for (int y = 0; y < 2; ++y)
+        for (int z = 0; z < 2; ++z) manager.UnloadChunk(manager.GetChunkUnsafe(Vector3i(x, y, z)));
   }
   static LocalFn Single(int sx, int sy, int sz) {
     return [=](int x, int y, int z) { return x == sx && y == sy && z == sz ? SOLID : OPEN; };
@@ -148,10 +156,78 @@ TEST_F(MeshWorld, AmbientOcclusionLevelThreeWhenBothSidesAreSolid) {
     // Floor voxels (5, 10, 4) and (4, 10, 5) are covered; (5, 10, 5) is open above unless the
     // diagonal voxel sits on it, and its face sees the same two side voxels.
     EXPECT_EQ(cornersSeen, diagonal ? 1 : 2) << diagonal;
-    for (int x = 0; x < 2; ++x)
-      for (int y = 0; y < 2; ++y)
-        for (int z = 0; z < 2; ++z) manager.UnloadChunk(manager.GetChunkUnsafe(Vector3i(x, y, z)));
+    Unload();
   }
+}
+
+// Every face of small hand-made worlds, checked against the shading rule worked out here from the
+// voxels: the face's open-side voxel is its centre moved half a voxel along its normal; a
+// corner's level counts the two voxels beside that one towards the corner and the one
+// diagonally between them (3 when both side voxels are solid); the face is cut along v0-v2 when
+// levels 0 + 2 are below levels 1 + 3, else along v1-v3.
+TEST_F(MeshWorld, AmbientOcclusionLevelsAndSplitFollowTheRuleOnEveryFace) {
+  struct World {
+    const char* what;
+    std::function<bool(int, int, int)> solid;  // local coordinates of the chunk at (1, 1, 1)
+  };
+  const World worlds[] = {
+      {"a block on a floor", [](int x, int y, int z) { return y <= 10 || (x == 5 && y == 11 && z == 5); }},
+      {"steps", [](int x, int y, int z) { return y <= 10 || (y == 11 && x >= 8) || (y == 12 && x >= 8 && z >= 8); }},
+      {"a room's corner", [](int x, int y, int z) { return y <= 10 || (y <= 14 && (x <= 3 || z <= 3)); }},
+      {"an overhang", [](int x, int y, int z) {
+         return y <= 10 || (y == 14 && x >= 3 && x <= 8 && z >= 3 && z <= 8) || (x == 5 && y == 13 && z == 5);
+       }},
+      {"scattered voxels", [](int x, int y, int z) {
+         if (x < 2 || y < 2 || z < 2 || x > 12 || y > 12 || z > 12) return false;
+         return ((static_cast<unsigned>(x * 73856093) ^ static_cast<unsigned>(y * 19349663) ^
+                  static_cast<unsigned>(z * 83492791)) >> 3) % 3 == 0;
+       }},
+  };
+  const pl::Color32 base = gen.DensityColor(Voxel::FromByte(SOLID));
+  int diagonalOnlyCorners = 0;
+  int nonTieFaces[6][2] = {};  // by direction (normal), by split (0-2, 1-3)
+  for (const World& w : worlds) {
+    SCOPED_TRACE(w.what);
+    Chunk& c = Build([&w](int x, int y, int z) { return w.solid(x, y, z) ? SOLID : OPEN; });
+    const auto mesh = MeshBuilder::BuildMesh(c, MeshType::AmbientOcclusion);
+    ASSERT_TRUE(mesh);
+    for (std::size_t q = 0; q * 4 < mesh->positions.size(); ++q) {
+      const pl::Vec3* v = &mesh->positions[q * 4];
+      const pl::Vec3 n = mesh->normals[q * 4];
+      const pl::Vec3 centre = (v[0] + v[1] + v[2] + v[3]) * 0.25f;
+      const glm::ivec3 open(glm::round(centre + n * 0.5f));
+      const int axis = n.x != 0 ? 0 : n.y != 0 ? 1 : 2;
+      const int u = axis == 0 ? 1 : 0, w2 = axis == 2 ? 1 : 2;  // the face's two other axes
+      int level[4];
+      for (int j = 0; j < 4; ++j) {
+        const pl::Vec3 d = v[j] - centre;
+        glm::ivec3 side1 = open, side2 = open, diagonal = open;
+        side1[u] += d[u] > 0 ? 1 : -1;
+        side2[w2] += d[w2] > 0 ? 1 : -1;
+        diagonal[u] = side1[u];
+        diagonal[w2] = side2[w2];
+        const bool s1 = w.solid(side1.x, side1.y, side1.z), s2 = w.solid(side2.x, side2.y, side2.z),
+                   dg = w.solid(diagonal.x, diagonal.y, diagonal.z);
+        level[j] = s1 && s2 ? 3 : int(s1) + int(s2) + int(dg);
+        diagonalOnlyCorners += dg && !s1 && !s2;
+        EXPECT_EQ(mesh->colors[q * 4 + std::size_t(j)], MeshBuilder::LightColorAdjust(base, level[j]))
+            << "face " << q << " corner " << j << " at " << v[j].x << ", " << v[j].y << ", " << v[j].z;
+      }
+      const std::uint32_t b = static_cast<std::uint32_t>(q * 4);
+      const bool split02 = level[0] + level[2] < level[1] + level[3];
+      const std::vector<std::uint32_t> expected =
+          split02 ? std::vector<std::uint32_t>{b, b + 1, b + 2, b, b + 2, b + 3}
+                  : std::vector<std::uint32_t>{b + 1, b + 2, b + 3, b + 1, b + 3, b};
+      const std::vector<std::uint32_t> tri(mesh->indices.begin() + long(q * 6), mesh->indices.begin() + long(q * 6 + 6));
+      EXPECT_EQ(tri, expected) << "face " << q << " levels " << level[0] << level[1] << level[2] << level[3];
+      if (level[0] + level[2] != level[1] + level[3]) ++nonTieFaces[axis * 2 + (n[axis] > 0)][split02 ? 0 : 1];
+    }
+    Unload();
+  }
+  // The worlds reach what the rule's cases need.
+  EXPECT_GT(diagonalOnlyCorners, 0);
+  for (int d = 0; d < 6; ++d)
+    for (int split = 0; split < 2; ++split) EXPECT_GT(nonTieFaces[d][split], 0) << "direction " << d << " split " << split;
 }
 
 TEST(MeshBuilder, LightColorAdjust) {
