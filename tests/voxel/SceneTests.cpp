@@ -1,13 +1,16 @@
 // The terrain scene as scene data: the manager, the six generators and their noise sources are
 // wired by the host's loader, generators configure themselves in their creation step, and the
-// chunks they make hash the same on one and on eight threads.
+// chunks they make hash the same on one and on eight threads; and the controls of the target
+// the terrain streams around.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "TestWorld.h"
 #include "engine/core/DataError.h"
@@ -18,6 +21,7 @@
 #include "voxel/TerrainGenerator_AlienPlanet.h"
 #include "voxel/TerrainGenerator_CrackedSurface.h"
 #include "voxel/TerrainGenerator_GrassLand.h"
+#include "voxel/TargetFlyer.h"
 #include "voxel/VoxelComponents.h"
 
 namespace VoxelEngine {
@@ -119,6 +123,109 @@ TEST(TerrainSceneData, BadNoiseSettingIsNamed) {
         << e.what();
   }
   std::filesystem::remove(path);
+}
+
+// A flying target of its own at the origin, facing +z, at the default 60 voxels a second and 90
+// degrees a second. Its automatic path goes straight on, so that the heading stays 0 until the
+// user takes over.
+struct Flight {
+  pl::Engine engine;
+  TargetFlyer* flyer = engine.scene().createObject("Target")->addComponent<TargetFlyer>();
+  Flight() {
+    flyer->pathSwingDegrees = 0.0f;
+    frame();  // its creation step
+  }
+  void frame() { engine.step(1.0f / 60.0f); }
+  void send(pl::InputEvent::Type type, pl::Key key = pl::Key::None, pl::Vec2 at = pl::Vec2(0.0f)) {
+    engine.input().queue({type, key, at, 0});
+  }
+  pl::Vec3 position() const { return flyer->object().position(); }
+};
+
+TEST(TargetFlight, KeysMoveAndTurnTheTarget) {
+  using pl::Key;
+  struct Case {
+    std::vector<Key> held;
+    pl::Vec3 move;  // in one frame
+    float yaw;      // degrees after one frame
+  };
+  const Case cases[] = {
+      {{Key::W}, {0, 0, 1}, 0},           {{Key::Up}, {0, 0, 1}, 0},
+      {{Key::S}, {0, 0, -1}, 0},          {{Key::Down}, {0, 0, -1}, 0},
+      {{Key::LeftShift, Key::W}, {0, 0, 4}, 0},  {{Key::LeftShift, Key::S}, {0, 0, -4}, 0},
+      {{Key::E}, {0, 1, 0}, 0},           {{Key::Q}, {0, -1, 0}, 0},
+      {{Key::LeftShift, Key::E}, {0, 4, 0}, 0},  {{Key::LeftShift, Key::Q}, {0, -4, 0}, 0},
+      {{Key::W, Key::E}, {0, 1, 1}, 0},
+      {{Key::D}, {0, 0, 0}, 1.5f},        {{Key::Right}, {0, 0, 0}, 1.5f},
+      {{Key::A}, {0, 0, 0}, -1.5f},       {{Key::Left}, {0, 0, 0}, -1.5f},
+  };
+  for (const Case& c : cases) {
+    std::string keys;
+    for (Key k : c.held) keys += std::string(pl::keyName(k)) + " ";
+    SCOPED_TRACE(keys);
+    Flight f;
+    for (Key k : c.held) f.send(pl::InputEvent::Type::KeyDown, k);
+    const pl::Vec3 before = f.position();
+    f.frame();
+    EXPECT_FALSE(f.flyer->automatic) << "a flying key takes over";
+    const pl::Vec3 moved = f.position() - before;
+    EXPECT_NEAR(moved.x, c.move.x, 1e-4f);
+    EXPECT_NEAR(moved.y, c.move.y, 1e-4f);
+    EXPECT_NEAR(moved.z, c.move.z, 1e-4f);
+    EXPECT_NEAR(f.flyer->yaw, c.yaw, 1e-4f);
+    EXPECT_EQ(f.flyer->pitch, 0.0f);
+  }
+  // Turned right by a quarter, forward is +x.
+  Flight f;
+  f.send(pl::InputEvent::Type::KeyDown, Key::D);
+  for (int i = 0; i < 60; ++i) f.frame();
+  f.send(pl::InputEvent::Type::KeyUp, Key::D);
+  f.send(pl::InputEvent::Type::KeyDown, Key::W);
+  const pl::Vec3 before = f.position();
+  f.frame();
+  EXPECT_NEAR(f.flyer->yaw, 90.0f, 1e-3f);
+  EXPECT_NEAR(f.position().x - before.x, 1.0f, 1e-4f);
+  EXPECT_NEAR(f.position().z - before.z, 0.0f, 1e-4f);
+}
+
+// A drag with the primary button turns by its x and pitches by its y (dragging up looks up), a
+// quarter of a degree a pixel, the pitch held within 85 degrees; forward then follows the view.
+TEST(TargetFlight, ADragTurnsAndPitchesAndForwardFollowsTheView) {
+  struct Case {
+    pl::Vec2 from, to;  // pixels, y up
+    float yaw, pitch;
+  };
+  const Case cases[] = {
+      {{100, 100}, {120, 140}, 5.0f, -10.0f},
+      {{100, 100}, {80, 60}, -5.0f, 10.0f},
+      {{300, 500}, {300, 100}, 0.0f, 85.0f},
+      {{300, 100}, {300, 500}, 0.0f, -85.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "drag to " << c.to.x << ", " << c.to.y);
+    Flight f;
+    f.send(pl::InputEvent::Type::MouseDown, pl::Key::None, c.from);
+    f.frame();
+    f.send(pl::InputEvent::Type::MouseMove, pl::Key::None, c.to);
+    f.frame();
+    EXPECT_FALSE(f.flyer->automatic) << "a drag takes over";
+    EXPECT_NEAR(f.flyer->yaw, c.yaw, 1e-4f);
+    EXPECT_NEAR(f.flyer->pitch, c.pitch, 1e-4f);
+    f.send(pl::InputEvent::Type::MouseUp, pl::Key::None, c.to);
+    f.send(pl::InputEvent::Type::KeyDown, pl::Key::W);
+    const pl::Vec3 before = f.position();
+    f.frame();
+    // Positive pitch looks down.
+    const float yaw = glm::radians(c.yaw), pitch = glm::radians(c.pitch);
+    const pl::Vec3 view(std::sin(yaw) * std::cos(pitch), -std::sin(pitch), std::cos(yaw) * std::cos(pitch));
+    const pl::Vec3 moved = f.position() - before;
+    EXPECT_NEAR(moved.x, view.x, 1e-4f);
+    EXPECT_NEAR(moved.y, view.y, 1e-4f);
+    EXPECT_NEAR(moved.z, view.z, 1e-4f);
+    f.send(pl::InputEvent::Type::MouseMove, pl::Key::None, c.from);
+    f.frame();
+    EXPECT_NEAR(f.flyer->pitch, c.pitch, 1e-4f) << "a released button drags no more";
+  }
 }
 
 }  // namespace
