@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/DataError.h"
 #include "engine/core/InputScript.h"
 
@@ -52,6 +55,37 @@ TEST(InputScripts, FeedEventsOnTheirFrames) {
   EXPECT_EQ(mouse, (std::vector<bool>{false, false, true, false, false}));
   EXPECT_EQ(touch, (std::vector<bool>{false, false, false, false, true}));
   EXPECT_FALSE(in.keyHeld(pl::Key::Space)) << "a press releases on the next frame";
+}
+
+// A key event without an action is a press: down and held on its frame, released on the next.
+// "down" and "up" hold and release on their own frames.
+TEST(InputScripts, APressIsHeldForItsFrameAndReleasedOnTheNext) {
+  struct Case {
+    const char* events;
+    std::vector<std::string> frames;  // per frame 1..5: d went down, h held, u went up
+  };
+  const Case cases[] = {
+      {R"({"frame":2,"key":"Space"})", {"", "dh", "u", "", ""}},
+      {R"({"frame":2,"key":"Space","action":"press"})", {"", "dh", "u", "", ""}},
+      {R"({"frame":2,"key":"Space","action":"down"},{"frame":4,"key":"Space","action":"up"})", {"", "dh", "h", "u", ""}},
+      {R"({"frame":2,"key":"Space"},{"frame":3,"key":"Space"})", {"", "dh", "dhu", "u", ""}},
+      {R"({"frame":3,"key":"Space","action":"up"},{"frame":1,"key":"Space","action":"down"})", {"dh", "h", "u", "", ""}},
+  };
+  for (const Case& c : cases) {
+    const auto script = pl::InputScript::parse(std::string(R"({"events":[)") + c.events + "]}", "in.json");
+    pl::Input in;
+    std::vector<std::string> frames;
+    for (std::uint64_t f = 1; f <= 5; ++f) {
+      script.feed(f, in);
+      in.beginFrame();
+      std::string state;
+      if (in.keyDown(pl::Key::Space)) state += 'd';
+      if (in.keyHeld(pl::Key::Space)) state += 'h';
+      if (in.keyUp(pl::Key::Space)) state += 'u';
+      frames.push_back(state);
+    }
+    EXPECT_EQ(frames, c.frames) << c.events;
+  }
 }
 
 TEST(InputScripts, BadScriptsNameLineAndField) {

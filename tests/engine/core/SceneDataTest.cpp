@@ -153,6 +153,39 @@ TEST_F(SceneData, BadDataGivesOneClearMessage) {
   }
 }
 
+// The line and column of the value an error is about: a missing field's at its component, a
+// reference's at the reference. Columns count characters, so text in other scripts earlier on the
+// line (several UTF-8 bytes a character) does not shift them.
+TEST_F(SceneData, ErrorsNameTheLineAndTheColumnInCharacters) {
+  struct Case {
+    const char* what;
+    std::string scene;
+    std::string position;  // the message starts with the file and this
+    std::string problem;
+  };
+  const std::vector<Case> cases = {
+      {"missing field", "{ \"objects\": [\n  { \"name\": \"Hall\",\n    \"components\": [ { \"type\": \"Everything\", \"onDone\": [] } ] } ] }",
+       ":3:21: ", "missing required field 'target'"},
+      {"missing field after UTF-8", "{ \"objects\": [\n  { \"name\": \"Grüße ☃\", \"components\": [ { \"type\": \"Everything\", \"onDone\": [] } ] } ] }",
+       ":2:40: ", "missing required field 'target'"},
+      {"wrong kind after UTF-8",
+       R"({ "objects": [ { "name": "日本", "components": [ { "type": "Everything", "target": {"ref": "日本"}, "onDone": [], "count": "three" } ] } ] })",
+       ":1:120: ", "expected an integer"},
+      {"dangling reference after UTF-8",
+       "{ \"objects\": [\n\n  { \"name\": \"Ünï\", \"components\": [ { \"type\": \"Everything\", \"onDone\": [], \"target\": {\"ref\": \"Nowhere\"} } ] } ] }",
+       ":3:84: ", "no object \"Nowhere\""},
+      {"syntax after UTF-8", "{ \"objects\": [\n  { \"name\": \"Grüße ☃\", }\n] }", ":2:24: ", "invalid JSON"},
+  };
+  for (const Case& c : cases) {
+    pl::Engine engine(pl::EngineConfig{assets.string(), std::nullopt});
+    const std::string message = load(c.scene, engine);
+    const std::size_t at = message.find("Test.json" + c.position);
+    EXPECT_NE(at, std::string::npos) << c.what << ": " << message;
+    EXPECT_EQ(message.find(':'), at + 9) << c.what << ": the position follows the file name: " << message;
+    EXPECT_NE(message.find(c.problem), std::string::npos) << c.what << ": " << message;
+  }
+}
+
 TEST_F(SceneData, HugeFilesAndDeepNestingFailClearlyAndWideScenesLoad) {
   pl::Engine engine(pl::EngineConfig{assets.string(), std::nullopt});
   std::string deep = R"({ "objects": [ )";
