@@ -1,13 +1,21 @@
 // Runs the polyloop executable headless, as tools and CI do.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 #include <unistd.h>  // Required for: getpid
+
+// Required for: decoding the runner's screenshots here, independently of the engine's own reader.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
 
 #include "RunProcess.h"
 
@@ -119,14 +127,31 @@ TEST_F(Runner, StartsOnTheSplashAndReachesTheFirstLevel) {
   }
 }
 
+// A plain host scene with three flat colours: the left half red, the top right green and the
+// bottom right the camera's blue background. Every pixel of the file must be the colour of its
+// quadrant, so a flipped, shifted, scaled or blank image fails as well as a broken file.
 TEST_F(Runner, ScreenshotsThroughSoftwareGLOrSaysWhyNot) {
   const fs::path png = dir / "shot.png";
-  const Result r = run("--headless --frames 3 --size 64x48 " + prefs() + " --screenshot " + png.string());
+  const Result r = run("--headless --frames 3 --size 64x48 --scene " + std::string(POLYLOOP_TEST_DATA_DIR) +
+                       "/scenes/Quadrants.json " + prefs() + " --screenshot " + png.string());
   ASSERT_EQ(r.status, 0) << r.output;
-  std::ifstream in(png, std::ios::binary);
-  char magic[4] = {};
-  in.read(magic, 4);
-  EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+  int width = 0, height = 0, channels = 0;
+  stbi_uc* pixels = stbi_load(png.string().c_str(), &width, &height, &channels, 4);
+  ASSERT_NE(pixels, nullptr) << "not a PNG image: " << stbi_failure_reason();
+  const std::unique_ptr<stbi_uc, void (*)(void*)> owned(pixels, stbi_image_free);
+  ASSERT_EQ(width, 64);
+  ASSERT_EQ(height, 48);
+  using Rgba = std::array<int, 4>;
+  int wrong = 0;
+  for (int y = 0; y < height; ++y)  // rows from the top
+    for (int x = 0; x < width; ++x) {
+      const Rgba expected = x < 32 ? Rgba{255, 0, 0, 255} : y < 24 ? Rgba{0, 255, 0, 255} : Rgba{0, 0, 255, 255};
+      const stbi_uc* p = pixels + (static_cast<std::size_t>(y) * 64 + static_cast<std::size_t>(x)) * 4;
+      const Rgba got{p[0], p[1], p[2], p[3]};
+      if (got != expected && wrong++ < 5)
+        ADD_FAILURE() << "pixel " << x << ", " << y << " is " << got[0] << " " << got[1] << " " << got[2] << " " << got[3];
+    }
+  EXPECT_EQ(wrong, 0) << "pixels of the wrong colour";
 
   const Result none = run("--headless --frames 3 " + prefs() + " --screenshot " + (dir / "none.png").string(),
                           "POLYLOOP_NO_GL=1");
