@@ -4,6 +4,15 @@
 //
 // Every operation mirrors detail::SingleNoise / detail::FractalNoise in the same order, without
 // fused multiply-add, so each lane equals the scalar value for its point.
+//
+// Index of this file (each part but the last is compiled once per SIMD target):
+// [SECTION] Lane primitives: hashes, gradients, interpolation
+// [SECTION] Noise of one vector of points: single octave (with its cell memo) and fractal sums
+// [SECTION] The whole lattice of a chunk, in flat index order
+// [SECTION] Noise at arbitrary points, for the scalar generators' lattices
+// [SECTION] Lattice upsampling for the terrain's fill pass
+// [SECTION] The SIMD level of the target
+// [SECTION] Dispatch: the exported entry points that pick the best target at run time
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +39,8 @@ using DI = hn::RebindToSigned<DF>;
 using DU = hn::RebindToUnsigned<DF>;
 using VF = hn::Vec<DF>;
 using VU = hn::Vec<DU>;
+
+// [SECTION] Lane primitives: hashes, gradients, interpolation
 
 // seedXY already holds seed ^ xp ^ yp; XOR is associative, so this is Hash(seed, xp, yp, zp).
 HWY_INLINE VU HashV(VU seedXY, VU zp) {
@@ -97,6 +108,8 @@ HWY_INLINE std::uint32_t HashScalar(std::uint32_t seedXY, std::uint32_t zp) {
   const std::uint32_t h = (seedXY ^ zp) * HASH_MUL;
   return h ^ (h >> 15);
 }
+
+// [SECTION] Noise of one vector of points: single octave (with its cell memo) and fractal sums
 
 // The corner hashes of the last noise cell a whole vector fell into, for one octave: runs of
 // vectors in one cell (most of a coarse lattice at the low octaves) hash it once.
@@ -244,6 +257,8 @@ HWY_INLINE VF FractalNoiseV(const NoiseParams& p, VF x, VF y, VF z, CellMemo* me
   const VF r = hn::Mul(sum, hn::Set(df, p.bounding));
   return hn::Min(hn::Max(r, hn::Set(df, -1.0f)), one);
 }
+
+// [SECTION] The whole lattice of a chunk, in flat index order
 
 // Runs over the whole lattice in flat index order, whole vectors at a time, and recovers each
 // lane's (i, j, k) from its flat index in float: exact while the lattice has fewer than 2^22
@@ -578,6 +593,8 @@ void UpsampleImpl(const float* HWY_RESTRICT L, std::int32_t s, std::uint8_t* HWY
   }
 }
 
+// [SECTION] The SIMD level of the target
+
 std::int32_t SIMDLevelImpl() {
   constexpr std::int64_t t = HWY_TARGET;
   if (t == HWY_SCALAR || t == HWY_EMU128) return 0;
@@ -599,6 +616,8 @@ std::int32_t SIMDLevelImpl() {
 }  // namespace HWY_NAMESPACE
 }  // namespace pl::noise::detail
 HWY_AFTER_NAMESPACE();
+
+// [SECTION] Dispatch: the exported entry points that pick the best target at run time
 
 #if HWY_ONCE
 namespace pl::noise::detail {

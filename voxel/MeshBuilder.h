@@ -20,6 +20,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/Math.h"
 #include "engine/render/Mesh.h"
+#include "voxel/FastFloor.h"
 #include "voxel/Voxel.h"
 
 namespace VoxelEngine {
@@ -100,10 +101,7 @@ class MeshBuilder {
   static std::int32_t FastRound(float f) {
     return static_cast<std::int32_t>(f >= 0.0f ? f + 0.5f : f - 0.5f);
   }
-  static std::int32_t FastFloor(float f) {
-    const std::int32_t i = static_cast<std::int32_t>(f);
-    return f < 0.0f ? i - 1 : i;
-  }
+  static std::int32_t FastFloor(float f) { return VoxelEngine::FastFloor(f); }
   // Face colour darkened by 20 % per light level; alpha unchanged, level 0 unchanged.
   static pl::Color32 LightColorAdjust(pl::Color32 color, std::int32_t lightLevel);
   // Offset of a corner towards zero density from the eight densities around it (a..h in the

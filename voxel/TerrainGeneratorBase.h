@@ -12,6 +12,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
+#include "voxel/FastFloor.h"
 #include "voxel/Vector3i.h"
 #include "voxel/Voxel.h"
 
@@ -51,10 +52,7 @@ class TerrainGeneratorBase : public pl::Component {
   // Colour interpolation: t clamped to [0, 1], each channel a + (b - a) * t in float, truncated.
   static pl::Color32 Lerp(pl::Color32 a, pl::Color32 b, float t);
   // Truncation toward zero, minus one for negative values (so -2.0 gives -3).
-  static std::int32_t FastFloor(float f) {
-    const std::int32_t i = static_cast<std::int32_t>(f);
-    return f < 0.0f ? i - 1 : i;
-  }
+  static std::int32_t FastFloor(float f) { return VoxelEngine::FastFloor(f); }
 
  protected:
   void create() override { Configure(); }

@@ -1,3 +1,10 @@
+// Index of this file:
+// [SECTION] Reading: timeline files, their tracks (curves per channel) and events
+// [SECTION] Binding: a track to its component, field, blend shape or material; applying a time
+//           and firing the events between two times
+// [SECTION] Scene data: a timeline field (a file name or an inline timeline) read, written, copied
+// [SECTION] Playback: the clock that starts, halts, advances and wraps
+
 #include "engine/anim/Timeline.h"
 
 #include <algorithm>
@@ -15,6 +22,8 @@
 #include "engine/render/Renderers.h"
 
 namespace pl {
+
+// [SECTION] Reading
 
 namespace {
 
@@ -389,7 +398,7 @@ std::shared_ptr<Timeline> loadTimelineFile(const std::string& file, const std::s
   return parseTimeline(text.text, displayName);
 }
 
-// --- binding ---
+// [SECTION] Binding
 
 std::string TimelineBinding::bind(std::shared_ptr<const Timeline> t, Object& owner) {
   timeline.reset();
@@ -522,6 +531,8 @@ void TimelineBinding::fireEvents(float from, float to, bool includeFrom, const s
   }
 }
 
+// [SECTION] Scene data
+
 void FieldTraits<TimelineBinding>::read(const Json& v, TimelineBinding& out, LoadContext& ctx) {
   out = TimelineBinding{};
   std::shared_ptr<const Timeline> t;
@@ -607,7 +618,7 @@ void FieldTraits<TimelineBinding>::copy(const TimelineBinding& src, TimelineBind
     dst.events[i] = src.events[i] ? dynamic_cast<Component*>(ctx.remap(src.events[i].get())) : nullptr;
 }
 
-// --- playback ---
+// [SECTION] Playback
 
 void TimelineClock::start(const TimelineBinding& b) {
   const unsigned g = ++generation_;

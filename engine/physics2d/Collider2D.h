@@ -22,7 +22,6 @@ namespace pl {
 template <int MinCount>
 struct PointList2D : std::vector<Vec2> {
   using std::vector<Vec2>::vector;
-  static constexpr int kMinCount = MinCount;
 };
 
 // A layer index from 0 to 31 (casts select layers by a bit mask); converts to and from int.

@@ -1,5 +1,7 @@
 #include "engine/render/Material.h"
 
+#include "engine/render/gl/GlBackend.h"
+
 namespace pl {
 
 Material::Material(std::shared_ptr<Shader> shader) { setShader(std::move(shader)); }
@@ -58,8 +60,8 @@ bool Material::setPass() {
   int unit = 0;
   for (const auto& u : shader_->uniforms()) {
     if (u.name.compare(0, 3, "pl_") == 0) continue;  // set by the renderer per draw
-    switch (gl::uniformKind(u.type)) {
-      case gl::UniformKind::Sampler2D: {
+    switch (u.kind) {
+      case UniformKind::Sampler2D: {
         auto it = textures_.find(u.name);
         Texture* tex = it != textures_.end() && it->second.texture ? it->second.texture.get() : whiteTexture().get();
         gl::bindTexture(unit, tex->nativeTexture());
@@ -67,10 +69,10 @@ bool Material::setPass() {
         ++unit;
         break;
       }
-      case gl::UniformKind::Float: gl::uniform(u.location, getFloat(u.name)); break;
-      case gl::UniformKind::Vec2: gl::uniform(u.location, Vec2(getVector(u.name))); break;
-      case gl::UniformKind::Vec3: gl::uniform(u.location, Vec3(getVector(u.name))); break;
-      case gl::UniformKind::Vec4: {
+      case UniformKind::Float: gl::uniform(u.location, getFloat(u.name)); break;
+      case UniformKind::Vec2: gl::uniform(u.location, Vec2(getVector(u.name))); break;
+      case UniformKind::Vec3: gl::uniform(u.location, Vec3(getVector(u.name))); break;
+      case UniformKind::Vec4: {
         // NAME_ST of a texture property: tiling and offset.
         if (u.name.size() > 3 && u.name.compare(u.name.size() - 3, 3, "_ST") == 0 && !values_.count(u.name)) {
           const std::string tex = u.name.substr(0, u.name.size() - 3);
@@ -81,7 +83,7 @@ bool Material::setPass() {
         }
         break;
       }
-      case gl::UniformKind::Int: gl::uniform(u.location, static_cast<int>(getFloat(u.name))); break;
+      case UniformKind::Int: gl::uniform(u.location, static_cast<int>(getFloat(u.name))); break;
       default: break;
     }
   }

@@ -7,6 +7,7 @@
 #include "engine/core/DataError.h"
 #include "engine/core/FileText.h"
 #include "engine/core/Log.h"
+#include "engine/render/gl/GlBackend.h"
 
 namespace pl {
 namespace {
@@ -80,10 +81,10 @@ bool Shader::parse(const std::string& file, std::string& source, std::string* er
       std::string value;
       if (key == "blend") {
         words >> value;
-        if (value == "alpha") state_.blend = gl::Blend::Alpha;
-        else if (value == "additive") state_.blend = gl::Blend::Additive;
-        else if (value == "premultiplied") state_.blend = gl::Blend::Premultiplied;
-        else if (value == "off") state_.blend = gl::Blend::Opaque;
+        if (value == "alpha") state_.blend = BlendMode::Alpha;
+        else if (value == "additive") state_.blend = BlendMode::Additive;
+        else if (value == "premultiplied") state_.blend = BlendMode::Premultiplied;
+        else if (value == "off") state_.blend = BlendMode::Opaque;
         else return fail("blend: expected alpha, additive, premultiplied or off, got '" + value + "'");
       } else if (key == "ztest" || key == "zwrite") {
         words >> value;
@@ -91,9 +92,9 @@ bool Shader::parse(const std::string& file, std::string& source, std::string* er
         (key == "ztest" ? state_.depthTest : state_.depthWrite) = value == "on";
       } else if (key == "cull") {
         words >> value;
-        if (value == "back") state_.cull = gl::Cull::Back;
-        else if (value == "front") state_.cull = gl::Cull::Front;
-        else if (value == "off") state_.cull = gl::Cull::Off;
+        if (value == "back") state_.cull = CullMode::Back;
+        else if (value == "front") state_.cull = CullMode::Front;
+        else if (value == "off") state_.cull = CullMode::Off;
         else return fail("cull: expected back, front or off, got '" + value + "'");
       } else if (key == "default") {
         std::string prop;
@@ -204,7 +205,7 @@ bool Shader::ensureProgram() {
 
 std::uint32_t Shader::program() { return ensureProgram() ? program_ : 0; }
 
-const std::vector<gl::UniformInfo>& Shader::uniforms() {
+const std::vector<ShaderUniform>& Shader::uniforms() {
   ensureProgram();
   return uniforms_;
 }

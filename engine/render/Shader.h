@@ -13,16 +13,9 @@
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "engine/render/gl/GlBackend.h"
+#include "engine/render/RenderState.h"
 
 namespace pl {
-
-struct RenderState {
-  gl::Blend blend = gl::Blend::Opaque;
-  bool depthTest = true;
-  bool depthWrite = true;
-  gl::Cull cull = gl::Cull::Off;
-};
 
 class Shader {
  public:
@@ -52,7 +45,7 @@ class Shader {
   bool ensureProgram();
   const std::string& error() const { return error_; }
   std::uint32_t program();
-  const std::vector<gl::UniformInfo>& uniforms();
+  const std::vector<ShaderUniform>& uniforms();
   std::int32_t builtinLocation(Builtin b) const { return builtins_[b]; }
   std::int32_t uniformLocation(const std::string& name);
 
@@ -67,7 +60,7 @@ class Shader {
   std::uint32_t program_ = 0;
   std::uint64_t generation_ = 0;
   bool failed_ = false;
-  std::vector<gl::UniformInfo> uniforms_;
+  std::vector<ShaderUniform> uniforms_;
   std::int32_t builtins_[BuiltinCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
 

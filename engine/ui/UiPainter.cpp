@@ -46,10 +46,10 @@ bool UiPainter::begin() {
     }
     material_ = std::make_shared<Material>(shader);
     // The UI lies over everything the cameras drew, in drawing order.
-    material_->renderState.blend = gl::Blend::Alpha;
+    material_->renderState.blend = BlendMode::Alpha;
     material_->renderState.depthTest = false;
     material_->renderState.depthWrite = false;
-    material_->renderState.cull = gl::Cull::Off;
+    material_->renderState.cull = CullMode::Off;
   }
   if (!Immediate::setPass(*material_)) return false;
   Immediate::pushMatrix();

@@ -264,6 +264,8 @@ bool readPixels(int x, int y, int width, int height, Color32* out) {
 
 // --- programs ---
 
+namespace {
+
 UniformKind uniformKind(std::uint32_t t) {
   switch (t) {
     case GL_FLOAT: return UniformKind::Float;
@@ -277,6 +279,8 @@ UniformKind uniformKind(std::uint32_t t) {
     default: return UniformKind::Other;
   }
 }
+
+}  // namespace
 
 std::uint32_t createProgram(const std::string& vs, const std::string& fs, std::string& log) {
   if (!live()) {
@@ -326,8 +330,8 @@ void useProgram(std::uint32_t program) {
   if (live()) glUseProgram(program);
 }
 
-std::vector<UniformInfo> activeUniforms(std::uint32_t program) {
-  std::vector<UniformInfo> out;
+std::vector<ShaderUniform> activeUniforms(std::uint32_t program) {
+  std::vector<ShaderUniform> out;
   if (!live() || !program) return out;
   GLint count = 0;
   glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
@@ -337,13 +341,13 @@ std::vector<UniformInfo> activeUniforms(std::uint32_t program) {
     GLint size = 0;
     GLenum type = 0;
     glGetActiveUniform(program, static_cast<GLuint>(i), sizeof name, &len, &size, &type, name);
-    UniformInfo u;
+    ShaderUniform u;
     u.name.assign(name, static_cast<std::size_t>(len));
     // Arrays report "name[0]"; properties address the first element by the plain name.
     const auto bracket = u.name.find('[');
     if (bracket != std::string::npos) u.name.resize(bracket);
     u.location = glGetUniformLocation(program, name);
-    u.type = type;
+    u.kind = uniformKind(type);
     out.push_back(std::move(u));
   }
   return out;
@@ -453,19 +457,19 @@ void deleteVertexArray(VertexArray& va) {
 
 // --- state ---
 
-void setBlend(Blend mode) {
+void setBlend(BlendMode mode) {
   if (!live()) return;
   switch (mode) {
-    case Blend::Opaque: glDisable(GL_BLEND); return;
-    case Blend::Alpha:
+    case BlendMode::Opaque: glDisable(GL_BLEND); return;
+    case BlendMode::Alpha:
       glEnable(GL_BLEND);
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       return;
-    case Blend::Additive:
+    case BlendMode::Additive:
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE);
       return;
-    case Blend::Premultiplied:
+    case BlendMode::Premultiplied:
       glEnable(GL_BLEND);
       glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       return;
@@ -483,14 +487,14 @@ void setDepth(bool test, bool write) {
   glDepthMask(write ? GL_TRUE : GL_FALSE);
 }
 
-void setCull(Cull mode) {
+void setCull(CullMode mode) {
   if (!live()) return;
-  if (mode == Cull::Off) {
+  if (mode == CullMode::Off) {
     glDisable(GL_CULL_FACE);
     return;
   }
   glEnable(GL_CULL_FACE);
-  glCullFace(mode == Cull::Back ? GL_BACK : GL_FRONT);
+  glCullFace(mode == CullMode::Back ? GL_BACK : GL_FRONT);
 }
 
 ObjectCounts objectCounts() { return state().counts; }

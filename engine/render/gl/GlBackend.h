@@ -8,6 +8,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Math.h"
+#include "engine/render/RenderState.h"
 
 namespace pl::gl {
 
@@ -15,8 +16,6 @@ enum class Profile { None, DesktopCore, ES3 };
 enum class Filter { Point, Bilinear };
 enum class Wrap { Repeat, Clamp, Mirror };
 enum class PixelFormat { RGBA8, R8 };
-enum class Blend { Opaque, Alpha, Additive, Premultiplied };
-enum class Cull { Off, Back, Front };
 
 // Called by a platform right after it made a context current (and before it destroys it).
 void attachContext();
@@ -59,19 +58,12 @@ bool readPixels(int x, int y, int width, int height, Color32* out);
 
 // --- shader programs; attributes sit at fixed locations so every mesh layout fits every program ---
 enum Attribute : std::uint32_t { Position = 0, Normal = 1, ColorAttr = 2, TexCoord = 3 };
-struct UniformInfo {
-  std::string name;
-  std::int32_t location = -1;
-  std::uint32_t type = 0;  // GL type enum, interpreted by uniformKind()
-};
-enum class UniformKind { Float, Vec2, Vec3, Vec4, Mat4, Int, Sampler2D, Other };
-UniformKind uniformKind(std::uint32_t glType);
 // Returns 0 and fills log (GL's own messages) on failure.
 std::uint32_t createProgram(const std::string& vertexSource, const std::string& fragmentSource,
                             std::string& log);
 void deleteProgram(std::uint32_t program);
 void useProgram(std::uint32_t program);
-std::vector<UniformInfo> activeUniforms(std::uint32_t program);
+std::vector<ShaderUniform> activeUniforms(std::uint32_t program);
 void uniform(std::int32_t loc, float v);
 void uniform(std::int32_t loc, const Vec2& v);
 void uniform(std::int32_t loc, const Vec3& v);
@@ -101,9 +93,9 @@ void drawLines(const VertexArray& va, std::size_t vertexCount);
 void deleteVertexArray(VertexArray& va);
 
 // --- fixed-function state ---
-void setBlend(Blend mode);
+void setBlend(BlendMode mode);
 void setDepth(bool test, bool write);
-void setCull(Cull mode);
+void setCull(CullMode mode);
 
 // Counts GPU objects alive, so tests and benchmarks can check that steady frames create none.
 struct ObjectCounts {

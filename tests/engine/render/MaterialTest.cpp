@@ -17,7 +17,7 @@ TEST(Material, StartsWithTheShadersDefaultsAndRenderState) {
   Material m(sh);
   EXPECT_EQ(m.color(), (Color{1, 0.5f, 0.25f, 1}));
   EXPECT_FLOAT_EQ(m.getFloat("_Amount"), 3);
-  EXPECT_EQ(m.renderState.blend, gl::Blend::Alpha);
+  EXPECT_EQ(m.renderState.blend, BlendMode::Alpha);
   EXPECT_FALSE(m.renderState.depthWrite);
   EXPECT_TRUE(m.renderState.depthTest);
 }
