@@ -24,6 +24,11 @@ struct RunnerOptions {
   bool help = false;
 };
 
+// Limits of the numbers the options take (the README lists them).
+constexpr float kMaxDt = 10.0f;                       // seconds in one step
+constexpr std::uint64_t kMaxFrames = 1ull << 53;      // the dump's JSON numbers keep counts exact to here
+constexpr int kMaxSide = 16384;                       // pixels, as large as a GL texture we make
+
 // Throws std::invalid_argument with a message naming the option.
 RunnerOptions parseRunnerOptions(const std::vector<std::string>& args);
 const char* runnerUsage();

@@ -9,6 +9,8 @@
 #include "engine/anim/AnimComponents.h"
 #include "engine/audio/AudioComponents.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FileWrite.h"
+#include "engine/core/ParseNumber.h"
 #include "engine/core/components/CoreComponents.h"
 #include "engine/physics2d/Collider2D.h"
 #include "engine/render/RenderSystem.h"
@@ -98,17 +100,12 @@ class OptionReader {
 };
 
 std::int32_t ParseCoordinate(const std::string& text, const std::string& whole) {
-  std::size_t used = 0;
-  long long v = 0;
   try {
-    v = std::stoll(text, &used);
-  } catch (const std::exception&) {
-    used = 0;
+    return pl::parseNumber<std::int32_t>(text, "--chunk", kMinChunkCoordinate, kMaxChunkCoordinate);
+  } catch (const pl::NumberError&) {
+    throw ToolError("--chunk: \"" + whole + "\" is not X,Y,Z (three integers from " +
+                    std::to_string(kMinChunkCoordinate) + " to " + std::to_string(kMaxChunkCoordinate) + ")");
   }
-  if (text.empty() || used != text.size() || v < -(1ll << 26) || v >= (1ll << 26))
-    throw ToolError("--chunk: \"" + whole +
-                    "\" is not X,Y,Z (three integers from -67108864 to 67108863)");
-  return static_cast<std::int32_t>(v);
 }
 
 Vector3i ParseChunk(const std::string& text) {
@@ -147,15 +144,9 @@ void PutF32(std::string& s, float f) {
   PutU32(s, u);
 }
 
-std::ofstream OpenOut(const std::string& path) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw ToolError(path + ": cannot be written");
-  return out;
-}
-
-void Close(std::ofstream& out, const std::string& path) {
-  out.close();
-  if (!out) throw ToolError(path + ": writing failed");
+void WriteOut(const std::string& path, std::string_view bytes) {
+  std::string why;
+  if (!pl::replaceFile(path, bytes, &why)) throw OutputError("--out: cannot write " + path + ": " + why);
 }
 
 void RegisterComponents() {
@@ -306,11 +297,10 @@ int RunMesh(const MeshOptions& o, std::ostream& out) {
       << "vertices " << m.positions.size() << "\n"
       << "indices " << m.indices.size() << "\n";
   if (!o.outFile.empty()) {
-    std::ofstream file = OpenOut(o.outFile);
+    std::ostringstream ply;
     // The gradient mesher leaves normals to the mesh's recomputation: viewers do that too.
-    WritePly(file, m, o.mesher != MeshType::Gradient,
-             "voxeltool mesh " + o.mesherName + " " + o.generator);
-    Close(file, o.outFile);
+    WritePly(ply, m, o.mesher != MeshType::Gradient, "voxeltool mesh " + o.mesherName + " " + o.generator);
+    WriteOut(o.outFile, ply.str());
   }
   return 0;
 }
@@ -361,10 +351,7 @@ int RunGenerate(const GenerateOptions& o, std::ostream& out) {
       << "solid " << solid << "\n"
       << "empty " << kChunkBytes - solid << "\n";
   if (!o.outFile.empty()) {
-    std::ofstream file = OpenOut(o.outFile);
-    file.write(reinterpret_cast<const char*>(chunk.voxelData.data()),
-               static_cast<std::streamsize>(kChunkBytes));
-    Close(file, o.outFile);
+    WriteOut(o.outFile, std::string_view(reinterpret_cast<const char*>(chunk.voxelData.data()), kChunkBytes));
   }
   return 0;
 }
@@ -380,9 +367,12 @@ const char* Usage() {
          "      Generates the chunk with the scene's noise settings, prints its fill type and\n"
          "      voxel counts, and writes its 32768 density bytes. SCENE defaults to\n"
          "      assets/scenes/VoxelScene.json, or the terrain test scene when that is missing.\n"
+         "      X, Y and Z from -67108864 to 67108862: the chunk's voxels and the lattice point\n"
+         "      past its far side keep 32-bit world coordinates.\n"
          "  NAME: GrassLand, AlienPlanet, CrackedSurface, Desert, FloatingIslands, Caves\n"
          "      (or the class names, e.g. TerrainGeneratorSIMD_Desert).\n"
-         "Bad arguments or files: a message and exit status 2.\n";
+         "Bad arguments or files: a message and exit status 2. An --out that cannot be written:\n"
+         "a message with the cause and exit status 1, and no partial file.\n";
 }
 
 }  // namespace pl::voxeltool

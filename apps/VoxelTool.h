@@ -1,7 +1,8 @@
 #pragma once
 // The `voxeltool` command line: meshing chunks read from voxel files and generating chunks with
-// a scene's noise settings. Every failure the user can cause is a ToolError, which the tool
-// prints and turns into exit status 2.
+// a scene's noise settings. Every failure the user can cause with arguments or input files is a
+// ToolError, which the tool prints and turns into exit status 2; an output that cannot be
+// written is an OutputError, exit status 1.
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -23,6 +24,16 @@ class ToolError : public std::runtime_error {
  public:
   explicit ToolError(const std::string& message) : std::runtime_error(message) {}
 };
+
+class OutputError : public std::runtime_error {
+ public:
+  explicit OutputError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Chunk coordinates `generate` accepts: a generator's lattice reaches one voxel past the chunk's
+// far side, at coordinate * 32 + 32, which must stay a 32-bit integer.
+constexpr std::int32_t kMinChunkCoordinate = -(1 << 26);
+constexpr std::int32_t kMaxChunkCoordinate = (1 << 26) - 2;
 
 // A voxel file: the chunk's 32768 density bytes, then those of its seven lower-side neighbours
 // in AdjDirection order, each in the chunk's voxel index order.

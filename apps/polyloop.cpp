@@ -1,12 +1,12 @@
 // The game. Parses the command line, picks the platform and runs the host's frames.
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "RunnerOptions.h"
 #include "engine/core/DataError.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FileWrite.h"
 #include "engine/core/InputScript.h"
 #include "engine/core/StateDump.h"
 #include "engine/core/components/CoreComponents.h"
@@ -28,11 +28,9 @@
 namespace {
 
 bool writeDump(const pl::Engine& engine, const std::string& file) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << pl::dumpState(engine).dump(2) << "\n";
-  out.close();
-  if (!out) {
-    std::fprintf(stderr, "polyloop: cannot write the dump to %s\n", file.c_str());
+  std::string why;
+  if (!pl::replaceFile(file, pl::dumpState(engine).dump(2) + "\n", &why)) {
+    std::fprintf(stderr, "polyloop: cannot write the dump to %s: %s\n", file.c_str(), why.c_str());
     return false;
   }
   return true;

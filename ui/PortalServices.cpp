@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/render/AssetFiles.h"
@@ -141,9 +142,7 @@ void KongregateAPIManager::OnKongregateUserInfo(const std::string& userInfoStrin
   const auto [end, error] = std::from_chars(idText.data(), idText.data() + idText.size(), userId);
   if (idText.empty() || error != std::errc() || end != idText.data() + idText.size()) return;
   // Control characters would let a name forge further lines where the log is printed.
-  std::string userName = parts[1];
-  for (char& c : userName)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  const std::string userName = pl::oneLineText(parts[1]);
   engine().log().write("Kongregate User Info: " + userName + ", userId: " + std::to_string(userId));
 }
 

@@ -3,6 +3,7 @@
 // dumps it (--dump). Diagnostics of the host itself go to standard error, never here.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pl {
@@ -19,6 +20,12 @@ class DebugLog {
   std::vector<std::string> lines_;
   std::function<void(const std::string&)> echo_;
 };
+
+// Text from outside (a page's callback, a user name) made safe to put inside one log line: every
+// character that could end the line or steer a terminal becomes '?', that is the C0 controls,
+// DEL, the C1 controls (U+0080 to U+009F), the line and paragraph separators (U+2028, U+2029),
+// and each byte that is not part of well-formed UTF-8 (a lone 0x9B is a terminal's CSI).
+std::string oneLineText(std::string_view text);
 
 // Host diagnostics (warnings about files, platform problems) on standard error.
 void warn(const std::string& message);

@@ -1,23 +1,38 @@
 #include "engine/core/Preferences.h"
 
-#include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <stdexcept>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
-#include <unistd.h>  // Required for: fsync, so the rename never publishes unwritten data
 
 #include "engine/core/FileText.h"
+#include "engine/core/FileWrite.h"
 #include "engine/core/Log.h"
 
 namespace pl {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The store's values from the file's text; throws std::exception saying what is wrong.
+std::map<std::string, int> parseStore(const std::string& text) {
+  const nlohmann::json doc = nlohmann::json::parse(text);
+  if (!doc.is_object()) throw std::runtime_error("the top level is not an object");
+  std::map<std::string, int> values;
+  for (const auto& [key, value] : doc.items()) {
+    if (!value.is_number_integer()) throw std::runtime_error("key \"" + key + "\" does not hold an integer");
+    const auto v = value.get<long long>();
+    if (v < INT32_MIN || v > INT32_MAX) throw std::runtime_error("key \"" + key + "\" is out of range");
+    values[key] = static_cast<int>(v);
+  }
+  return values;
+}
+
+}  // namespace
 
 Preferences::Preferences(std::string path) : path_(std::move(path)) { load(); }
 
@@ -26,11 +41,21 @@ int Preferences::getInt(const std::string& key) const {
   return it == values_.end() ? 0 : it->second;
 }
 
-void Preferences::setInt(const std::string& key, int value) { values_[key] = value; }
+void Preferences::setInt(const std::string& key, int value) {
+  values_[key] = value;
+  changes_[key] = value;
+}
 
-void Preferences::deleteKey(const std::string& key) { values_.erase(key); }
+void Preferences::deleteKey(const std::string& key) {
+  values_.erase(key);
+  changes_[key] = std::nullopt;
+}
 
-void Preferences::deleteAll() { values_.clear(); }
+void Preferences::deleteAll() {
+  values_.clear();
+  changes_.clear();
+  cleared_ = true;
+}
 
 std::string Preferences::defaultPath() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -40,16 +65,29 @@ std::string Preferences::defaultPath() {
   return "polyloop-prefs.json";
 }
 
+bool Preferences::warnOnce(const std::string& why) {
+  if (!warnedUnwritable_) warn("cannot write preferences to " + path_ + ": " + why + "; values are kept only while the game runs");
+  warnedUnwritable_ = true;
+  return false;
+}
+
 void Preferences::load() {
   std::error_code ec;
-  if (!fs::exists(path_, ec)) return;
+  if (!fs::exists(fs::symlink_status(path_, ec))) return;
+  // Another game may be writing the store; its folder's lock keeps a file it is replacing from
+  // being mistaken for a corrupt one and moved aside.
+  const FolderLock lock(path_);
 
+  const std::string other = describeNonRegular(path_);
   const FileText file = readFileText(path_);
   if (file.status == FileReadStatus::NotAFile) {
-    // Something else stands where the file belongs; it is not ours to move.
-    warn("preferences file " + path_ + " is not a regular file; starting with empty preferences");
+    // Something else stands where the file belongs; it is not ours to move or replace.
+    warn("preferences file " + path_ + " is not a regular file (" + other +
+         "); it is left alone, so values are kept only while the game runs");
+    warnedUnwritable_ = true;
     return;
   }
+  if (file.status == FileReadStatus::Missing) return;  // gone since it was looked at
   std::string problem;
   if (file.status == FileReadStatus::TooLarge) {
     problem = "is corrupt (" + file.problem() + ")";
@@ -57,17 +95,7 @@ void Preferences::load() {
     problem = "cannot be read";
   } else {
     try {
-      const nlohmann::json doc = nlohmann::json::parse(file.text);
-      if (!doc.is_object()) throw std::runtime_error("the top level is not an object");
-      std::map<std::string, int> loaded;
-      for (const auto& [key, value] : doc.items()) {
-        if (!value.is_number_integer())
-          throw std::runtime_error("key \"" + key + "\" does not hold an integer");
-        const auto v = value.get<long long>();
-        if (v < INT32_MIN || v > INT32_MAX) throw std::runtime_error("key \"" + key + "\" is out of range");
-        loaded[key] = static_cast<int>(v);
-      }
-      values_ = std::move(loaded);
+      values_ = parseStore(file.text);
       return;
     } catch (const std::exception& e) {
       problem = std::string("is corrupt (") + e.what() + ")";
@@ -81,38 +109,49 @@ void Preferences::load() {
 }
 
 bool Preferences::flush() {
-  if (writer_) return writer_(values_);
+  if (writer_) {
+    if (!writer_(values_)) return false;
+    changes_.clear();
+    cleared_ = false;
+    return true;
+  }
   if (path_.empty()) return true;
-  auto fail = [this](const std::string& why) {
-    if (!warnedUnwritable_) warn("cannot write preferences to " + path_ + ": " + why + "; values are kept only while the game runs");
-    warnedUnwritable_ = true;
-    return false;
-  };
 
   std::error_code ec;
   const fs::path target(path_);
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  if (ec) return fail(ec.message());
+  if (ec) return warnOnce(ec.message());
+
+  const FolderLock lock(path_);
+  if (lock.busy()) return warnOnce(lock.problem());
+  const std::string other = describeNonRegular(path_);
+  if (!other.empty()) return warnOnce("it is " + other + ", not a regular file; it is left alone");
+
+  // The file as it is now: another game may have stored keys since this store read it. Without
+  // a readable file, this store's own view is all there is.
+  std::map<std::string, int> merged;
+  if (!cleared_) {
+    merged = values_;
+    const FileText file = readFileText(path_);
+    if (file.ok()) {
+      try {
+        merged = parseStore(file.text);
+      } catch (const std::exception&) {
+      }
+    }
+  }
+  for (const auto& [key, value] : changes_) {
+    if (value) merged[key] = *value;
+    else merged.erase(key);
+  }
 
   nlohmann::json doc = nlohmann::json::object();
-  for (const auto& [key, value] : values_) doc[key] = value;
-  const std::string text = doc.dump(2) + "\n";
-
-  const std::string temp = path_ + ".tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return fail(std::strerror(errno));
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0 &&
-                       ::fsync(fileno(f)) == 0;
-  const int savedErrno = errno;
-  if (std::fclose(f) != 0 || !written) {
-    fs::remove(temp, ec);
-    return fail(std::strerror(savedErrno ? savedErrno : EIO));
-  }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    return fail(ec.message());
-  }
+  for (const auto& [key, value] : merged) doc[key] = value;
+  std::string why;
+  if (!replaceFile(path_, doc.dump(2) + "\n", &why)) return warnOnce(why);
+  values_ = std::move(merged);
+  changes_.clear();
+  cleared_ = false;
   warnedUnwritable_ = false;
   return true;
 }

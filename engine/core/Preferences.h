@@ -1,7 +1,9 @@
 #pragma once
 // Persisted preferences: integers by string key; an absent key reads as 0.
-// Changes live in memory until flush(), which writes a temporary file beside the store and
-// renames it over the old one, so a crash or a full disk never leaves a half-written store.
+// Changes live in memory until flush(). A flush locks the store's folder, reads the file as it is
+// now, applies only the keys this store set or deleted, and replaces the file whole (see
+// FileWrite.h): two games sharing one file each keep the keys only the other changed, a reader
+// never meets a half-written file, and nothing but a regular file at the path is ever replaced.
 #include <functional>
 #include <map>
 #include <optional>
@@ -24,8 +26,9 @@ class Preferences {
   void deleteAll();
   const std::map<std::string, int>& values() const { return values_; }
 
-  // Writes the store; false (with one warning per failing path) when it cannot be written.
-  // The values stay in memory either way, so the game plays on.
+  // Writes the store; false (with one warning until a write succeeds again) when it cannot be
+  // written. The values stay in memory either way, so the game plays on. After a write the
+  // values also hold the keys another program stored meanwhile.
   bool flush();
   const std::string& path() const { return path_; }
 
@@ -40,9 +43,14 @@ class Preferences {
 
  private:
   void load();
+  bool warnOnce(const std::string& why);
 
   std::string path_;
   std::map<std::string, int> values_;
+  // What this store changed since it was read or last written (a deleted key has no value),
+  // and whether deleteAll() cleared it: a flush applies these onto the file as it then is.
+  std::map<std::string, std::optional<int>> changes_;
+  bool cleared_ = false;
   bool warnedUnwritable_ = false;
   Writer writer_;
 };

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/core/FileText.h"
+#include "engine/core/FileWrite.h"
 
 namespace pl {
 
@@ -26,9 +27,18 @@ bool writePng(const std::string& path, const Image& image, std::string* error) {
   }
   // Our rows run bottom-up; PNG rows run top-down.
   stbi_flip_vertically_on_write(1);
-  const int ok = stbi_write_png(path.c_str(), image.width, image.height, 4, image.pixels.data(), image.width * 4);
-  if (!ok) {
-    if (error) *error = path + ": cannot write the PNG file";
+  // Encoded in memory, then written whole: a failed write never leaves a cut-off PNG.
+  std::string png;
+  const auto append = [](void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+  };
+  if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.pixels.data(), image.width * 4)) {
+    if (error) *error = path + ": cannot encode the PNG image";
+    return false;
+  }
+  std::string why;
+  if (!replaceFile(path, png, &why)) {
+    if (error) *error = path + ": cannot write the PNG file: " + why;
     return false;
   }
   return true;

@@ -7,6 +7,7 @@
 // and, where the case is about what must not be touched, a check of the folder afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,8 +15,10 @@
 #include <ostream>
 #include <regex>
 #include <string>
+#include <vector>
 
-#include <unistd.h>  // Required for: getpid
+#include <sys/stat.h>  // Required for: mkfifo
+#include <unistd.h>    // Required for: getpid
 
 #include "RunProcess.h"
 
@@ -59,11 +62,155 @@ constexpr const char* kMemoryLimit = "ulimit -v 4000000; ";
 
 void PrintTo(const Hostile& h, std::ostream* os) { *os << h.name; }
 
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A level run whose M key toggles the music, which stores "MuteMusic" and flushes the store.
+std::string muteToggleRun(const Scratch& s) {
+  s.write("m.json", R"({"events": [{"frame": 2, "key": "M"}]})");
+  return s.base() + " --scene SquareScene --frames 4 --input " + (s.dir / "m.json").string();
+}
+
+// What the run left in the scratch folder besides the asset copy, sorted.
+std::vector<std::string> namesBesideAssets(const Scratch& s) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(s.dir))
+    if (e.path().filename() != "assets") names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// voxeltool generates `chunk` with `generator` and writes its voxels: at the ends of the chunk
+// range the lattice reaches one voxel past the chunk, where an overflow shows under UBSan.
+Hostile chunkRow(const char* name, const char* generator, const char* chunk) {
+  return {name, Tool::VoxelTool,
+          [generator, chunk](const Scratch& s) {
+            return std::string("generate --generator ") + generator + " --chunk " + chunk + " --out " +
+                   (s.dir / "chunk.bin").string();
+          },
+          0, "fill (Empty|Solid|Mixed)",
+          [](const Scratch& s) { EXPECT_EQ(fs::file_size(s.dir / "chunk.bin"), 32768u); }};
+}
+
 // The rows, grouped by the class of input they attack.
 const Hostile kHostile[] = {
     // -- preferences, command-line options, outputs and log lines --------------------------------
+    // Numbers: whole, exact, in range after conversion; else exit 2 naming the option.
     {"OptionFramesNotANumber", Tool::Polyloop,
      [](const Scratch& s) { return s.base() + " --frames ten"; }, 2, R"(--frames)", {}},
+    {"OptionFramesPastTheCounter", Tool::Polyloop,
+     [](const Scratch& s) { return s.base() + " --frames 18446744073709551615"; }, 2,
+     R"(option --frames: "18446744073709551615" is not a whole number from 0 to 9007199254740992)", {}},
+    {"OptionFramesNegative", Tool::Polyloop, [](const Scratch& s) { return s.base() + " --frames -1"; }, 2,
+     R"(option --frames: "-1")", {}},
+    {"OptionDtZeroAsAFloat", Tool::Polyloop, [](const Scratch& s) { return s.base() + " --frames 2 --dt 1e-46"; }, 2,
+     R"(option --dt: "1e-46" is not a number above 0 and at most 10)", {}},
+    {"OptionDtHexadecimal", Tool::Polyloop, [](const Scratch& s) { return s.base() + " --frames 2 --dt 0x1p-4"; }, 2,
+     R"(option --dt: "0x1p-4")", {}},
+    {"OptionSizeThreeParts", Tool::Polyloop, [](const Scratch& s) { return s.base() + " --frames 2 --size 1x1x1"; }, 2,
+     R"(option --size: "1x1x1" is not WIDTHxHEIGHT)", {}},
+    {"OptionSizePastTheLimit", Tool::Polyloop, [](const Scratch& s) { return s.base() + " --frames 2 --size 16385x2"; },
+     2, R"(option --size: "16385x2")", {}},
+    // The preference store: only our own regular file is ever replaced; the game plays on.
+    {"PrefsPathIsAFifo", Tool::Polyloop,
+     [](const Scratch& s) {
+       ::mkfifo(s.prefs().c_str(), 0600);
+       return muteToggleRun(s);
+     },
+     0, R"(prefs\.json is not a regular file \(a FIFO\); it is left alone)",
+     [](const Scratch& s) {
+       EXPECT_TRUE(fs::is_fifo(fs::symlink_status(s.prefs())));
+       EXPECT_EQ(namesBesideAssets(s), (std::vector<std::string>{"m.json", "prefs.json"}));
+     }},
+    {"PrefsPathIsAFolder", Tool::Polyloop,
+     [](const Scratch& s) {
+       fs::create_directory(s.prefs());
+       return muteToggleRun(s);
+     },
+     0, R"(prefs\.json is not a regular file \(a folder\); it is left alone)",
+     [](const Scratch& s) {
+       EXPECT_TRUE(fs::is_directory(s.prefs()));
+       EXPECT_TRUE(fs::is_empty(s.prefs()));
+       EXPECT_EQ(namesBesideAssets(s), (std::vector<std::string>{"m.json", "prefs.json"}));
+     }},
+    {"PrefsPathIsALink", Tool::Polyloop,
+     [](const Scratch& s) {
+       s.write("victim.json", "{\"MuteMusic\": 0}");
+       fs::create_symlink(s.dir / "victim.json", s.prefs());
+       return muteToggleRun(s);
+     },
+     0, R"(cannot write preferences to .*prefs\.json: it is a symbolic link, not a regular file; it is left alone)",
+     [](const Scratch& s) {
+       EXPECT_TRUE(fs::is_symlink(fs::symlink_status(s.prefs())));
+       EXPECT_EQ(readAll(s.dir / "victim.json"), "{\"MuteMusic\": 0}");
+     }},
+    {"PrefsTemporaryNameIsALink", Tool::Polyloop,
+     [](const Scratch& s) {
+       s.write("victim.json", "keep");
+       fs::create_symlink(s.dir / "victim.json", s.prefs().string() + ".tmp");
+       return muteToggleRun(s);
+     },
+     0, "",
+     [](const Scratch& s) {
+       EXPECT_EQ(readAll(s.dir / "victim.json"), "keep");
+       EXPECT_NE(readAll(s.prefs()).find("\"MuteMusic\": 1"), std::string::npos) << readAll(s.prefs());
+     }},
+    // Outputs that cannot be written: exit 1 with the cause, the path left as it was.
+    {"DumpIntoAFolder", Tool::Polyloop,
+     [](const Scratch& s) {
+       fs::create_directory(s.dir / "out");
+       return s.base() + " --frames 1 --dump " + (s.dir / "out").string();
+     },
+     1, R"(cannot write the dump to .*out: it is a folder, not a regular file)",
+     [](const Scratch& s) { EXPECT_TRUE(fs::is_empty(s.dir / "out")); }},
+    {"DumpIntoDevFull", Tool::Polyloop, [](const Scratch& s) { return s.base() + " --frames 1 --dump /dev/full"; }, 1,
+     R"(cannot write the dump to /dev/full: it is a device)", [](const Scratch&) { EXPECT_TRUE(fs::is_character_file("/dev/full")); }},
+    {"ScreenshotIntoAFolder", Tool::Polyloop,
+     [](const Scratch& s) {
+       fs::create_directory(s.dir / "shot.png");
+       return s.base() + " --frames 1 --screenshot " + (s.dir / "shot.png").string();
+     },
+     1, R"(shot\.png: cannot write the PNG file: it is a folder)",
+     [](const Scratch& s) { EXPECT_TRUE(fs::is_empty(s.dir / "shot.png")); }},
+    {"ScreenshotIntoDevFull", Tool::Polyloop,
+     [](const Scratch& s) { return s.base() + " --frames 1 --screenshot /dev/full"; }, 1,
+     R"(/dev/full: cannot write the PNG file: it is a device)", {}},
+    {"VoxelToolOutIntoAFolder", Tool::VoxelTool,
+     [](const Scratch& s) {
+       fs::create_directory(s.dir / "chunk.bin");
+       return "generate --generator GrassLand --chunk 0,0,0 --out " + (s.dir / "chunk.bin").string();
+     },
+     1, R"(--out: cannot write .*chunk\.bin: it is a folder)", [](const Scratch& s) { EXPECT_TRUE(fs::is_empty(s.dir / "chunk.bin")); }},
+    {"VoxelToolOutIntoDevFull", Tool::VoxelTool,
+     [](const Scratch&) { return std::string("generate --generator Caves --chunk 0,0,0 --out /dev/full"); }, 1,
+     R"(--out: cannot write /dev/full: it is a device)", {}},
+    // voxeltool's chunk range: each generator at both ends on every axis, and one past them.
+    chunkRow("ChunkRangeHighGrassLand", "GrassLand", "67108862,0,67108862"),
+    chunkRow("ChunkRangeLowGrassLand", "GrassLand", "-67108864,-67108864,-67108864"),
+    chunkRow("ChunkRangeTopGrassLand", "GrassLand", "0,67108862,0"),
+    chunkRow("ChunkRangeHighAlienPlanet", "AlienPlanet", "67108862,0,67108862"),
+    chunkRow("ChunkRangeLowAlienPlanet", "AlienPlanet", "-67108864,-67108864,-67108864"),
+    chunkRow("ChunkRangeTopAlienPlanet", "AlienPlanet", "0,67108862,0"),
+    chunkRow("ChunkRangeHighCrackedSurface", "CrackedSurface", "67108862,0,67108862"),
+    chunkRow("ChunkRangeLowCrackedSurface", "CrackedSurface", "-67108864,-67108864,-67108864"),
+    chunkRow("ChunkRangeTopCrackedSurface", "CrackedSurface", "0,67108862,0"),
+    chunkRow("ChunkRangeHighDesert", "Desert", "67108862,0,67108862"),
+    chunkRow("ChunkRangeLowDesert", "Desert", "-67108864,-67108864,-67108864"),
+    chunkRow("ChunkRangeTopDesert", "Desert", "0,67108862,0"),
+    chunkRow("ChunkRangeHighFloatingIslands", "FloatingIslands", "67108862,0,67108862"),
+    chunkRow("ChunkRangeLowFloatingIslands", "FloatingIslands", "-67108864,-67108864,-67108864"),
+    chunkRow("ChunkRangeTopFloatingIslands", "FloatingIslands", "0,67108862,0"),
+    chunkRow("ChunkRangeHighCaves", "Caves", "67108862,0,67108862"),
+    chunkRow("ChunkRangeLowCaves", "Caves", "-67108864,-67108864,-67108864"),
+    chunkRow("ChunkRangeTopCaves", "Caves", "0,67108862,0"),
+    {"ChunkPastTheRangeHigh", Tool::VoxelTool,
+     [](const Scratch&) { return std::string("generate --generator GrassLand --chunk 67108863,0,0"); }, 2,
+     R"(--chunk: "67108863,0,0" is not X,Y,Z \(three integers from -67108864 to 67108862\))", {}},
+    {"ChunkPastTheRangeLow", Tool::VoxelTool,
+     [](const Scratch&) { return std::string("generate --generator Desert --chunk 0,0,-67108865"); }, 2,
+     R"(--chunk: "0,0,-67108865")", {}},
 
     // -- scene data: bounds, nesting, paths and JSON ---------------------------------------------
     {"SceneFileNotJson", Tool::Polyloop,

@@ -173,7 +173,14 @@ INSTANTIATE_TEST_SUITE_P(
                       UserInfo{"-7|guest", "Kongregate User Info: guest, userId: -7"},
                       UserInfo{"1|a|b", "Kongregate User Info: a, userId: 1"},
                       UserInfo{"1|", "Kongregate User Info: , userId: 1"},
-                      UserInfo{"2|x\ny\tz", "Kongregate User Info: x?y?z, userId: 2"}));
+                      UserInfo{"2|x\ny\tz", "Kongregate User Info: x?y?z, userId: 2"},
+                      // Every character that ends a line or steers a terminal, one '?' each: DEL,
+                      // C1 controls (NEL, CSI), the line and paragraph separators, and bytes
+                      // that are not UTF-8 (a lone CSI byte, a cut-off sequence); letters stay.
+                      UserInfo{"3|a\x7f" "b\xc2\x85" "c\xc2\x9b" "[2Jd", "Kongregate User Info: a?b?c?[2Jd, userId: 3"},
+                      UserInfo{"4|x\xe2\x80\xa8y\xe2\x80\xa9z", "Kongregate User Info: x?y?z, userId: 4"},
+                      UserInfo{"5|\x9b" "31m\xe2\x80", "Kongregate User Info: ?31m??, userId: 5"},
+                      UserInfo{"6|\xc3\xa9t\xc3\xa9 \xe2\x80\xa6 \xf0\x9f\x8e\xb5", "Kongregate User Info: \xc3\xa9t\xc3\xa9 \xe2\x80\xa6 \xf0\x9f\x8e\xb5, userId: 6"}));
 
 TEST_F(Portal, SubmitStatCallsThePageWhetherOrNotThePortalIsReady) {
   openAt(kPortalPage);

@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <vector>
 
+#include <chrono>
 #include <csignal>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>  // Required for: mkfifo, mknod
+#include <sys/sysmacros.h>  // Required for: makedev
 #include <sys/wait.h>  // Required for: waitpid on the killed writer
 #include <unistd.h>    // Required for: fork, getpid, geteuid
 
+#include "engine/core/FileText.h"
 #include "engine/core/Preferences.h"
 
 namespace fs = std::filesystem;
@@ -44,7 +51,9 @@ TEST_F(Prefs, SurviveARestartAndAbsentKeysReadZero) {
   EXPECT_EQ(again.getInt("HighestScoreSquareScene"), 12);
   EXPECT_EQ(again.getInt("LowestScoreSquareScene"), -3);
   EXPECT_FALSE(again.hasKey("MuteMusic"));
-  EXPECT_FALSE(fs::exists(file() + ".tmp")) << "the temporary file is renamed over the store";
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir / "sub")) names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"prefs.json"}) << "the temporary file is renamed over the store";
 }
 
 TEST_F(Prefs, UnflushedChangesAreNotWritten) {
@@ -118,6 +127,167 @@ TEST_F(Prefs, AFolderWhereTheFileBelongsIsLeftAlone) {
   EXPECT_EQ(p.getInt("A"), 3);
   EXPECT_TRUE(fs::is_directory(file())) << "not moved aside or replaced";
   EXPECT_FALSE(fs::exists(file() + ".corrupt"));
+}
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(Prefs, NothingButARegularFileAtThePathIsReplaced) {
+  // What a user or another program may have put where the store belongs: each is left as it is,
+  // with one warning for the whole run, and the game plays on with its values in memory.
+  struct Planted {
+    const char* kind;
+    std::function<bool(const std::string&)> make;  // false: cannot be made here
+    std::function<bool(const std::string&)> stillThere;
+  };
+  const fs::path victim = dir / "victim.json";
+  const std::vector<Planted> cases = {
+      {"FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; },
+       [](const std::string& p) { return fs::is_fifo(fs::symlink_status(p)); }},
+      {"folder", [](const std::string& p) { return fs::create_directory(p); },
+       [](const std::string& p) { return fs::is_directory(fs::symlink_status(p)); }},
+      {"device", [](const std::string& p) { return ::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; },
+       [](const std::string& p) { return fs::is_character_file(fs::symlink_status(p)); }},
+      {"symbolic link",
+       [&victim](const std::string& p) {
+         std::ofstream(victim) << "{\"Victim\": 1}";
+         fs::create_symlink(victim, p);
+         return true;
+       },
+       [&victim](const std::string& p) { return fs::is_symlink(fs::symlink_status(p)) && readAll(victim) == "{\"Victim\": 1}"; }},
+  };
+  for (const Planted& c : cases) {
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sub");
+    if (!c.make(file())) {
+      std::printf("no %s can be made here (%s); case skipped\n", c.kind, std::strerror(errno));
+      continue;
+    }
+    testing::internal::CaptureStderr();
+    pl::Preferences p(file());
+    p.setInt("A", 3);
+    EXPECT_FALSE(p.flush()) << c.kind;
+    p.setInt("A", 4);
+    EXPECT_FALSE(p.flush()) << c.kind;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(p.getInt("A"), 4) << c.kind;
+    EXPECT_TRUE(c.stillThere(file())) << c.kind << " replaced";
+    EXPECT_NE(err.find(file()), std::string::npos) << c.kind << ": " << err;
+    EXPECT_NE(err.find("left alone"), std::string::npos) << c.kind << ": " << err;
+    EXPECT_EQ(err.find("polyloop:"), err.rfind("polyloop:")) << c.kind << ": one warning: " << err;
+    std::size_t entries = 0;
+    for (const auto& entry : fs::directory_iterator(dir / "sub")) entries += entry.exists() || entry.is_symlink() ? 1 : 0;
+    EXPECT_EQ(entries, 1u) << c.kind << ": nothing moved aside, no temporary file left";
+  }
+}
+
+TEST_F(Prefs, ALinkPlantedAtTheOldTemporaryNameRedirectsNothing) {
+  fs::create_directories(dir / "sub");
+  const fs::path victim = dir / "victim.txt";
+  std::ofstream(victim) << "keep me";
+  fs::create_symlink(victim, file() + ".tmp");
+  fs::create_symlink(dir / "created-through-link", file() + ".tmp-0");
+  pl::Preferences p(file());
+  p.setInt("A", 1);
+  ASSERT_TRUE(p.flush());
+  EXPECT_EQ(readAll(victim), "keep me");
+  EXPECT_FALSE(fs::exists(dir / "created-through-link"));
+  EXPECT_EQ(pl::Preferences(file()).getInt("A"), 1);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file())));
+}
+
+TEST_F(Prefs, TwoStoresOnOneFileKeepTheKeysOnlyTheOtherChanged) {
+  {
+    pl::Preferences seed(file());
+    seed.setInt("Shared", 1);
+    seed.setInt("Old", 5);
+    ASSERT_TRUE(seed.flush());
+  }
+  pl::Preferences a(file());
+  pl::Preferences b(file());
+  a.setInt("OnlyA", 1);
+  ASSERT_TRUE(a.flush());
+  b.setInt("OnlyB", 2);
+  b.deleteKey("Old");
+  ASSERT_TRUE(b.flush());
+  a.setInt("Shared", 3);
+  ASSERT_TRUE(a.flush());
+  const std::map<std::string, int> both = {{"OnlyA", 1}, {"OnlyB", 2}, {"Shared", 3}};
+  EXPECT_EQ(pl::Preferences(file()).values(), both) << "neither store dropped the other's change";
+  EXPECT_EQ(a.values(), both) << "a written store also holds what the other stored";
+  EXPECT_EQ(b.getInt("OnlyA"), 1) << "b wrote after a's first flush and read it back";
+
+  // deleteAll clears the file as it is, keys of the other store included.
+  b.deleteAll();
+  b.setInt("After", 7);
+  ASSERT_TRUE(b.flush());
+  EXPECT_EQ(pl::Preferences(file()).values(), (std::map<std::string, int>{{"After", 7}}));
+}
+
+TEST_F(Prefs, GamesWritingOneFileAtOnceLoseNothingAndReadersNeverMeetAPartialFile) {
+  // Forked writers each count their own key up, flushing every step, while this process reads
+  // the file as fast as it can: every read is a whole store, and in the end every count is there.
+  constexpr int kWriters = 3;
+  constexpr int kSteps = 40;
+  {
+    pl::Preferences seed(file());
+    seed.setInt("Seed", 1);
+    ASSERT_TRUE(seed.flush());
+  }
+  std::vector<pid_t> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      pl::Preferences p(file());
+      for (int step = 1; step <= kSteps; ++step) {
+        p.setInt("Writer" + std::to_string(w), step);
+        for (int k = 0; k < 20; ++k) p.setInt("Padding" + std::to_string(w) + "_" + std::to_string(k), step);
+        if (!p.flush()) ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    writers.push_back(child);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int reads = 0, bad = 0;
+  std::string badText;
+  std::size_t running = writers.size();
+  std::vector<int> statuses(writers.size(), -1);
+  while (running > 0 && std::chrono::steady_clock::now() < deadline) {
+    const pl::FileText text = pl::readFileText(file());
+    ++reads;
+    bool whole = text.ok();
+    if (whole) {
+      const nlohmann::json doc = nlohmann::json::parse(text.text, nullptr, false);
+      whole = doc.is_object() && doc.contains("Seed");
+    }
+    if (!whole && ++bad == 1) badText = text.text;
+    for (std::size_t w = 0; w < writers.size(); ++w) {
+      int status = 0;
+      if (statuses[w] == -1 && ::waitpid(writers[w], &status, WNOHANG) == writers[w]) {
+        statuses[w] = status;
+        --running;
+      }
+    }
+  }
+  for (std::size_t w = 0; w < writers.size(); ++w) {
+    if (statuses[w] != -1) continue;
+    ::kill(writers[w], SIGKILL);
+    ::waitpid(writers[w], &statuses[w], 0);
+    ADD_FAILURE() << "writer " << w << " did not finish within 60 s";
+  }
+  for (std::size_t w = 0; w < writers.size(); ++w)
+    EXPECT_TRUE(WIFEXITED(statuses[w]) && WEXITSTATUS(statuses[w]) == 0) << "writer " << w << " failed to flush";
+  EXPECT_EQ(bad, 0) << "of " << reads << " reads; first bad text: \"" << badText << "\"";
+  const pl::Preferences after(file());
+  EXPECT_EQ(after.getInt("Seed"), 1);
+  for (int w = 0; w < kWriters; ++w) {
+    EXPECT_EQ(after.getInt("Writer" + std::to_string(w)), kSteps) << "writer " << w;
+    EXPECT_EQ(after.getInt("Padding" + std::to_string(w) + "_19"), kSteps) << "writer " << w;
+  }
 }
 
 TEST_F(Prefs, AWriterKilledMidFlushNeverLosesTheStore) {
