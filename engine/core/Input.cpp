@@ -38,12 +38,24 @@ std::string keyNameList() {
   return out;
 }
 
+void Input::pressPrimary(Vec2 at) {
+  mousePosition_ = at;
+  if (!mouseHeld_) mouseDown_ = true;
+  mouseHeld_ = true;
+}
+
+void Input::releasePrimary(Vec2 at) {
+  mousePosition_ = at;
+  mouseHeld_ = false;
+  mouseUp_ = true;
+}
+
 bool Input::anyKeyDown() const { return std::find(down_.begin(), down_.end(), true) != down_.end(); }
 
 void Input::beginFrame() {
   std::fill(down_.begin(), down_.end(), false);
   std::fill(up_.begin(), up_.end(), false);
-  mouseDown_ = mouseUp_ = false;
+  mouseDown_ = mouseUp_ = mouseCanceled_ = false;
 
   // Touches that ended last frame are gone; the others are stationary until an event moves them.
   touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
@@ -72,22 +84,26 @@ void Input::beginFrame() {
         up_[k] = true;
         break;
       case InputEvent::Type::MouseDown:
-        mousePosition_ = e.position;
-        if (!mouseHeld_) mouseDown_ = true;
-        mouseHeld_ = true;
+        pointerIsTouch_ = false;
+        pressPrimary(e.position);
         break;
       case InputEvent::Type::MouseUp:
-        mousePosition_ = e.position;
-        mouseHeld_ = false;
-        mouseUp_ = true;
+        pointerIsTouch_ = false;
+        releasePrimary(e.position);
         break;
       case InputEvent::Type::MouseMove:
+        pointerIsTouch_ = false;
         mousePosition_ = e.position;
         break;
       case InputEvent::Type::TouchBegan: {
         auto it = findTouch(e.touchId);
         if (it == touches_.end()) touches_.push_back({e.touchId, e.position, TouchPhase::Began});
         else *it = {e.touchId, e.position, TouchPhase::Began};
+        if (!primaryTouch_ && !mouseHeld_) {
+          primaryTouch_ = e.touchId;
+          pointerIsTouch_ = true;
+          pressPrimary(e.position);
+        }
         break;
       }
       case InputEvent::Type::TouchMoved: {
@@ -96,6 +112,7 @@ void Input::beginFrame() {
           it->position = e.position;
           if (it->phase != TouchPhase::Began) it->phase = TouchPhase::Moved;
         }
+        if (primaryTouch_ == e.touchId) mousePosition_ = e.position;
         break;
       }
       case InputEvent::Type::TouchEnded:
@@ -109,6 +126,11 @@ void Input::beginFrame() {
         }
         it->position = e.position;
         it->phase = e.type == InputEvent::Type::TouchEnded ? TouchPhase::Ended : TouchPhase::Canceled;
+        if (primaryTouch_ == e.touchId) {
+          primaryTouch_.reset();
+          releasePrimary(e.position);
+          mouseCanceled_ = e.type == InputEvent::Type::TouchCanceled;
+        }
         break;
       }
     }

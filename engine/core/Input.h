@@ -47,6 +47,10 @@ struct InputEvent {
   int touchId = 0;
 };
 
+// The first finger down (while the button is up) also works the primary button, at its position,
+// until it lifts: a tap
+// reaches everything a click reaches on every platform (a desktop touch screen, a phone, an input
+// script), and the touches stay readable on their own.
 class Input {
  public:
   void queue(const InputEvent& event) { pending_.push_back(event); }
@@ -62,20 +66,28 @@ class Input {
   bool mouseButtonDown() const { return mouseDown_; }  // primary button went down this frame
   bool mouseButtonHeld() const { return mouseHeld_; }
   bool mouseButtonUp() const { return mouseUp_; }
+  // The button went up because the system took its finger away (a cancelled touch): no click.
+  bool mouseButtonCanceled() const { return mouseCanceled_; }
   Vec2 mousePosition() const { return mousePosition_; }
+  // The pointer was last placed by a finger (there is no hovering pointer once it lifts).
+  bool pointerIsTouch() const { return pointerIsTouch_; }
 
   const std::vector<Touch>& touches() const { return touches_; }
   int touchCount() const { return static_cast<int>(touches_.size()); }
 
  private:
   static bool flag(const std::vector<bool>& v, Key k) { return v[static_cast<std::size_t>(k)]; }
+  void pressPrimary(Vec2 at);
+  void releasePrimary(Vec2 at);
 
   std::vector<InputEvent> pending_;
   std::vector<bool> down_ = std::vector<bool>(static_cast<std::size_t>(Key::Count));
   std::vector<bool> held_ = std::vector<bool>(static_cast<std::size_t>(Key::Count));
   std::vector<bool> up_ = std::vector<bool>(static_cast<std::size_t>(Key::Count));
-  bool mouseDown_ = false, mouseHeld_ = false, mouseUp_ = false;
+  bool mouseDown_ = false, mouseHeld_ = false, mouseUp_ = false, mouseCanceled_ = false;
   Vec2 mousePosition_{0.0f};
+  bool pointerIsTouch_ = false;
+  std::optional<int> primaryTouch_;  // the finger that works the primary button
   std::vector<Touch> touches_;
 };
 

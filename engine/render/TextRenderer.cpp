@@ -1,7 +1,10 @@
 #include "engine/render/TextRenderer.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/core/Scene.h"
 
 namespace pl {
 
@@ -33,12 +36,35 @@ std::shared_ptr<Material> TextRenderer::defaultMaterial() const {
   return m;
 }
 
+float TextRenderer::pixelsPerUnit() const {
+  const Mat4 m = object().localToWorld();
+  const float worldScale = glm::length(Vec3(m[1]));
+  float best = 0;
+  for (const Camera* cam : scene().findAll<Camera>()) {
+    if (!cam->enabled() || !cam->object().activeInHierarchy() || !cam->orthographic || !(cam->orthographicSize > 0)) continue;
+    if (layer < 0 || layer >= 32 || !(static_cast<unsigned>(cam->cullingMask) & (1u << static_cast<unsigned>(layer)))) continue;
+    best = std::max(best, static_cast<float>(cam->pixelHeight()) / (2.0f * cam->orthographicSize) * worldScale);
+  }
+  return best;
+}
+
 const Mesh& TextRenderer::mesh() {
   const Color32 c = toColor32(color);
+  const float ppu = pixelsPerUnit();
+  // Keyed by the baked height, not the exact scale: a camera that zooms a little every frame (the
+  // beat pulse) rebuilds the label only when it crosses to another atlas.
+  const float bake = ppu > 0 ? Font::bakeHeightFor(fontSize * ppu) : 0.0f;
   if (text == builtText_ && fontSize == builtSize_ && alignment == builtAlign_ && verticalAlignment == builtVAlign_ &&
-      c == builtColor_)
+      c == builtColor_ && bake == builtBake_)
     return mesh_;
-  if (auto font = Font::defaultFont()) font->buildMesh(text, fontSize, alignment, verticalAlignment, c, mesh_);
+  if (auto font = Font::defaultFont()) {
+    const std::shared_ptr<Texture2D>& atlas = font->buildMesh(text, fontSize, alignment, verticalAlignment, c, mesh_, ppu);
+    if (!atlasMaterial_) {
+      if (std::shared_ptr<Material> stock = defaultMaterial()) atlasMaterial_ = std::make_shared<Material>(*stock);
+    }
+    if (atlasMaterial_) atlasMaterial_->setMainTexture(atlas);
+  }
+  builtBake_ = bake;
   builtText_ = text;
   builtSize_ = fontSize;
   builtAlign_ = alignment;
@@ -50,7 +76,9 @@ const Mesh& TextRenderer::mesh() {
 void TextRenderer::collect(std::vector<DrawItem>& out) {
   const Mesh& m = mesh();
   if (m.indices.empty()) return;
-  emit(out, m, object().localToWorld());
+  // A material from scene data draws with its own texture; the stock one follows the atlas.
+  if (material.asset || !atlasMaterial_) emit(out, m, object().localToWorld());
+  else out.push_back(DrawItem{&m, atlasMaterial_.get(), object().localToWorld(), layer, sortingOrder});
 }
 
 }  // namespace pl

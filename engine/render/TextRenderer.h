@@ -1,7 +1,9 @@
 #pragma once
 // A text label in the world: DejaVu Sans from the font atlas, in the object's xy plane, `fontSize`
-// world units per line, aligned about the object's origin. The mesh is rebuilt only when the text,
-// size, alignment or colour changes (a score label changes a few times per run).
+// world units per line, aligned about the object's origin. The glyphs come from an atlas baked at
+// the height the label covers in the image of the orthographic camera that sees it closest up. The
+// mesh is rebuilt only when the text, size, alignment, colour or that baked height changes (a
+// score label changes a few times per run).
 #include <string>
 
 #include "engine/render/Font.h"
@@ -26,7 +28,12 @@ class TextRenderer : public Renderer {
   std::shared_ptr<Material> defaultMaterial() const override;
 
  private:
+  // Pixels per world unit in the image of the camera that draws this label largest; 0 unknown.
+  float pixelsPerUnit() const;
+
   Mesh mesh_;
+  std::shared_ptr<Material> atlasMaterial_;  // the stock material over the atlas in use
+  float builtBake_ = -1;
   std::string builtText_;
   float builtSize_ = -1;
   TextAlign builtAlign_ = TextAlign::Left;

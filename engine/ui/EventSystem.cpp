@@ -155,7 +155,7 @@ void processUiInput(Engine& engine) {
     press(scene, s.mouse, mouse, -1);
   } else {
     if (in.mouseButtonDown()) press(scene, s.mouse, mouse, -1);
-    if (in.mouseButtonUp()) release(scene, s.mouse, mouse, -1, true);
+    if (in.mouseButtonUp()) release(scene, s.mouse, mouse, -1, !in.mouseButtonCanceled());
   }
 
   for (const Touch& t : in.touches()) {
@@ -170,8 +170,9 @@ void processUiInput(Engine& engine) {
   for (auto it = s.touches.begin(); it != s.touches.end();)
     it = it->second.active ? std::next(it) : s.touches.erase(it);
 
+  // A finger that has lifted leaves no pointer hovering where it tapped.
   Selectable* hovered = nullptr;
-  if (Object* hit = uiObjectAt(scene, mouse))
+  if (Object* hit = (!in.pointerIsTouch() || in.mouseButtonHeld()) ? uiObjectAt(scene, mouse) : nullptr)
     if (Object* o = handlerObject<PointerClickHandler>(hit)) hovered = o->getComponent<Selectable>();
   if (Selectable* old = s.hovered.get(); old && old != hovered) old->setHovered(false);
   if (hovered) hovered->setHovered(true);

@@ -17,6 +17,7 @@ namespace {
 
 struct CachedText {
   Mesh glyphs;
+  std::shared_ptr<Texture2D> atlas;  // baked at the GUI's pixel size
   float size = 0;
   std::uint64_t used = 0;
 };
@@ -57,14 +58,14 @@ void drawText(const FloatRect& px, const std::string& text, bool centred, const 
   }
   CachedText& t = s.texts[{text, centred}];
   if (t.size != s.fontSize || t.glyphs.indices.empty()) {
-    font->buildMesh(text, s.fontSize, centred ? TextAlign::Center : TextAlign::Left, TextVAlign::Middle,
-                    Color32{255, 255, 255, 255}, t.glyphs);
+    t.atlas = font->buildMesh(text, s.fontSize, centred ? TextAlign::Center : TextAlign::Left, TextVAlign::Middle,
+                              Color32{255, 255, 255, 255}, t.glyphs, 1.0f);
     t.size = s.fontSize;
   }
   t.used = s.frame;
   const float pad = 2.0f;
   const Vec2 origin(std::round(centred ? px.x + px.width * 0.5f : px.x + pad), std::round(px.y + px.height * 0.5f));
-  painter.text(*font, t.glyphs, origin, color);
+  if (t.atlas) painter.text(*t.atlas, t.glyphs, origin, color);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Log.h"
-#include "engine/render/Font.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Immediate.h"
 #include "engine/render/Material.h"
@@ -77,9 +76,9 @@ void UiPainter::quad(const FloatRect& r, const Color& color, Texture* texture, c
   pending_.insert(pending_.end(), {a, b, c, a, c, d});
 }
 
-void UiPainter::text(const Font& font, const Mesh& glyphs, Vec2 origin, const Color& color) {
+void UiPainter::text(Texture& atlas, const Mesh& glyphs, Vec2 origin, const Color& color) {
   if (!active_ || color.a <= 0 || glyphs.indices.empty()) return;
-  use(font.atlas().get());
+  use(&atlas);
   for (std::uint32_t i : glyphs.indices)
     pending_.push_back(Vertex{Vec2(glyphs.positions[i]) + origin, glyphs.uvs[i], color});
 }

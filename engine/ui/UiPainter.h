@@ -12,7 +12,6 @@
 
 namespace pl {
 
-class Font;
 class Material;
 class Mesh;
 class Texture;
@@ -30,8 +29,9 @@ class UiPainter {
   // A rectangle in pixels; texture null fills it with the colour. uv: the part of the texture.
   void quad(const FloatRect& pixels, const Color& color, Texture* texture = nullptr,
             const FloatRect& uv = FloatRect{0, 0, 1, 1});
-  // Glyph quads built by Font::buildMesh (in pixels around (0, 0)), moved to origin, in one colour.
-  void text(const Font& font, const Mesh& glyphs, Vec2 origin, const Color& color);
+  // Glyph quads built by Font::buildMesh (in pixels around (0, 0)) from the atlas it returned,
+  // moved to origin, in one colour.
+  void text(Texture& atlas, const Mesh& glyphs, Vec2 origin, const Color& color);
   // Sends what is pending and restores the matrices.
   void end();
 

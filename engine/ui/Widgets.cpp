@@ -91,14 +91,15 @@ void Label::draw(UiPainter& painter, const FloatRect& pixels, float scale, float
   const AnchorParts parts = partsOf(alignment);
   const float size = fontSize * scale;
   if (text != builtText_ || size != builtSize_ || alignment != builtAlign_) {
-    font->buildMesh(text, size, parts.align, parts.valign, Color32{255, 255, 255, 255}, glyphs_);
+    // Sizes are in pixels here: the glyphs come from an atlas baked at this size.
+    atlas_ = font->buildMesh(text, size, parts.align, parts.valign, Color32{255, 255, 255, 255}, glyphs_, 1.0f);
     builtText_ = text;
     builtSize_ = size;
     builtAlign_ = alignment;
   }
   // Whole pixels keep the glyphs as sharp as the atlas baked them.
   const Vec2 origin(std::round(pixels.x + pixels.width * parts.fx), std::round(pixels.y + pixels.height * parts.fy));
-  painter.text(*font, glyphs_, origin, drawColor(alpha));
+  if (atlas_) painter.text(*atlas_, glyphs_, origin, drawColor(alpha));
 }
 
 void Selectable::describe(Describe<Selectable>& d) {

@@ -74,6 +74,7 @@ class Label : public Graphic {
 
  private:
   Mesh glyphs_;
+  std::shared_ptr<Texture2D> atlas_;  // the atlas glyphs_ samples, baked at the drawn size
   std::string builtText_;
   float builtSize_ = -1;
   TextAnchor builtAlign_ = TextAnchor::MiddleCenter;

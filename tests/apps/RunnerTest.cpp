@@ -93,6 +93,32 @@ TEST_F(Runner, TheSameLevelAndInputGiveIdenticalDumps) {
   EXPECT_EQ(dumps[0], dumps[1]);
 }
 
+// Phone play scripted headless: the first tap starts the run, the second turns the marker a quarter
+// turn clockwise (the player grows in for 0.5 s, so the taps come after it).
+TEST_F(Runner, TouchScriptsStartAndTurnThePlayerOnAPhone) {
+  std::ofstream(dir / "taps.json") << R"({"events":[
+    {"frame":40,"touch":"began","id":0,"x":195,"y":300},{"frame":41,"touch":"ended","id":0,"x":195,"y":300},
+    {"frame":60,"touch":"began","id":1,"x":195,"y":300},{"frame":61,"touch":"ended","id":1,"x":195,"y":300}]})";
+  const fs::path dump = dir / "dump.json";
+  const Result r = run("--headless --mobile --size 390x844 --scene SquareScene --frames 90 " + prefs() + " --input " +
+                       (dir / "taps.json").string() + " --dump " + dump.string());
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::ifstream in(dump);
+  const nlohmann::json d = nlohmann::json::parse(in);
+  const nlohmann::json *player = nullptr, *controller = nullptr;
+  for (const auto& o : d["objects"])
+    for (const auto& c : o["components"])
+      if (c["type"] == "PlayerController") {
+        player = &o;
+        controller = &c;
+      }
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ((*controller)["fields"]["isMoving"], true) << "the first tap started the run";
+  // A quarter turn clockwise about z: the quaternion (0, 0, -sin 45°, cos 45°).
+  EXPECT_NEAR((*player)["rotation"][2].get<double>(), -0.7071, 1e-3) << "the second tap turned the marker";
+  EXPECT_NEAR((*player)["rotation"][3].get<double>(), 0.7071, 1e-3);
+}
+
 TEST_F(Runner, StopsWhenTheGameQuits) {
   const fs::path dump = dir / "dump.json";
   const Result r = run("--headless --frames 1000 " + sampleScene() + prefs() + " --dump " + dump.string());

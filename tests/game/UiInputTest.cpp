@@ -24,6 +24,7 @@ struct UiInput : ArenaFixture {
 
 struct Device {
   bool mobile;
+  bool byTouch;
   bool overUi;
   bool starts;
 };
@@ -35,14 +36,29 @@ TEST_P(StartInput, IgnoresPressesOnTheInterface) {
   game::PlayerController* p = waitingPlayer();
   engine.app().isMobile = d.mobile;
   const pl::Vec2 at = d.overUi ? squareButton() : openGround;
-  if (d.mobile) touch(at);
+  if (d.byTouch) touch(at);
   else click(at);
   EXPECT_EQ(p->isMoving, d.starts);
 }
 
+// A desktop touch screen starts a run with a tap as a click would.
 INSTANTIATE_TEST_SUITE_P(Table, StartInput,
-                         ::testing::Values(Device{false, true, false}, Device{false, false, true},
-                                           Device{true, true, false}, Device{true, false, true}));
+                         ::testing::Values(Device{false, false, true, false}, Device{false, false, false, true},
+                                           Device{false, true, true, false}, Device{false, true, false, true},
+                                           Device{true, true, true, false}, Device{true, true, false, true}));
+
+TEST_F(UiInput, ATapTurnsThePlayerOnPhonesAndDesktops) {
+  for (const bool mobile : {true, false}) {
+    game::PlayerController* p = waitingPlayer();
+    engine.app().isMobile = mobile;
+    touch(openGround);
+    ASSERT_TRUE(p->isMoving) << mobile;
+    step(20);  // past the first turn's frames, if any
+    ASSERT_FALSE(p->isTurning) << mobile;
+    touch(openGround, 1);
+    EXPECT_TRUE(p->isTurning) << mobile;
+  }
+}
 
 TEST_F(UiInput, AClickOnThePhoneDoesNotStartAndSpaceAlwaysDoes) {
   game::PlayerController* p = waitingPlayer();

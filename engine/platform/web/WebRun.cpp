@@ -86,10 +86,6 @@ struct WebLoop {
   double cssWidth = 1, cssHeight = 1;  // the canvas's CSS box
   double last = 0;                     // time of the last engine frame, ms
   double frameStart = 0;
-  int touches = 0;                     // fingers down
-  long primaryTouch = -1;              // the finger that stands for the primary button
-  bool primaryDownQueued = false;      // its button press waits for the next frame
-  std::vector<PlatformEvent> nextFrame;  // events held back one frame
   bool fullScreen = false;             // what the browser shows
   bool fullScreenAsked = false;        // the state last asked of the browser
   double fullScreenAskedAt = 0;        // ms; a request not granted soon waits for a gesture
@@ -167,44 +163,11 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
     PlatformEvent ev;
     ev.touchId = t.identifier;
     ev.position = toPixels(l, t.targetX, t.targetY);
-    PlatformEvent mouse;
-    mouse.position = ev.position;
-    mouse.button = 0;
-    switch (type) {
-      case EMSCRIPTEN_EVENT_TOUCHSTART:
-        ev.kind = PlatformEvent::Kind::TouchDown;
-        l.events.push_back(ev);
-        // The first finger down is also the primary button, so taps reach what clicks reach.
-        if (l.touches++ == 0) {
-          l.primaryTouch = t.identifier;
-          mouse.kind = PlatformEvent::Kind::MouseMove;
-          l.events.push_back(mouse);
-          mouse.kind = PlatformEvent::Kind::MouseDown;
-          l.events.push_back(mouse);
-          l.primaryDownQueued = true;
-        }
-        break;
-      case EMSCRIPTEN_EVENT_TOUCHMOVE:
-        ev.kind = PlatformEvent::Kind::TouchMove;
-        l.events.push_back(ev);
-        if (t.identifier == l.primaryTouch) {
-          mouse.kind = PlatformEvent::Kind::MouseMove;
-          l.events.push_back(mouse);
-        }
-        break;
-      default:  // end and cancel
-        ev.kind = PlatformEvent::Kind::TouchUp;
-        l.events.push_back(ev);
-        l.touches = std::max(0, l.touches - 1);
-        if (t.identifier == l.primaryTouch) {
-          l.primaryTouch = -1;
-          mouse.kind = PlatformEvent::Kind::MouseUp;
-          // The host shows a tap that begins and ends within one frame as began for that frame
-          // and ends it on the next; the button follows, so the tap and its click land together.
-          (l.primaryDownQueued ? l.nextFrame : l.events).push_back(mouse);
-        }
-        break;
-    }
+    // The host lets the first finger work the primary button, as on every platform.
+    ev.kind = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? PlatformEvent::Kind::TouchDown
+              : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? PlatformEvent::Kind::TouchMove
+                                                   : PlatformEvent::Kind::TouchUp;  // end and cancel
+    l.events.push_back(ev);
   }
   // Handled here: no emulated mouse events, no scrolling or zooming of the page.
   return EM_TRUE;
@@ -277,9 +240,7 @@ void frame(void*) {
   if (target > 0 && now - l.last < 1000.0 / target - 2.0) return;
   fitCanvas(l);
   applyPlatformEvents(l.events, engine);
-  l.events.swap(l.nextFrame);
-  l.nextFrame.clear();
-  l.primaryDownQueued = false;
+  l.events.clear();
   const float dt = std::min(static_cast<float>((now - l.last) / 1000.0), 0.1f);
   l.last = now;
   try {

@@ -38,6 +38,65 @@ TEST(Input, ATapWithinOneFrameStillBegins) {
   EXPECT_EQ(in.touchCount(), 0);
 }
 
+TEST(Input, TheFirstFingerWorksThePrimaryButton) {
+  using T = pl::InputEvent::Type;
+  pl::Input in;
+  in.queue({T::TouchBegan, pl::Key::None, {5, 6}, 7});
+  in.beginFrame();
+  EXPECT_TRUE(in.mouseButtonDown());
+  EXPECT_EQ(in.mousePosition(), pl::Vec2(5, 6));
+  EXPECT_TRUE(in.pointerIsTouch());
+
+  // A second finger is only a touch; the pointer follows the first one.
+  in.queue({T::TouchBegan, pl::Key::None, {50, 60}, 8});
+  in.queue({T::TouchMoved, pl::Key::None, {9, 9}, 7});
+  in.beginFrame();
+  EXPECT_FALSE(in.mouseButtonDown());
+  EXPECT_TRUE(in.mouseButtonHeld());
+  EXPECT_EQ(in.mousePosition(), pl::Vec2(9, 9));
+  EXPECT_EQ(in.touchCount(), 2);
+
+  in.queue({T::TouchEnded, pl::Key::None, {50, 60}, 8});
+  in.beginFrame();
+  EXPECT_TRUE(in.mouseButtonHeld()) << "the second finger lifting leaves the button down";
+  in.queue({T::TouchEnded, pl::Key::None, {10, 9}, 7});
+  in.beginFrame();
+  EXPECT_TRUE(in.mouseButtonUp());
+  EXPECT_FALSE(in.mouseButtonHeld());
+
+  // With no finger down the next one works the button again; a tap within one frame presses on
+  // that frame and releases on the next, with its touch.
+  in.queue({T::TouchBegan, pl::Key::None, {1, 1}, 8});
+  in.queue({T::TouchEnded, pl::Key::None, {1, 1}, 8});
+  in.beginFrame();
+  EXPECT_TRUE(in.mouseButtonDown());
+  EXPECT_FALSE(in.mouseButtonUp());
+  in.beginFrame();
+  EXPECT_TRUE(in.mouseButtonUp());
+
+  in.queue({T::MouseMove, pl::Key::None, {3, 3}, 0});
+  in.beginFrame();
+  EXPECT_FALSE(in.pointerIsTouch()) << "a mouse moving takes the pointer back";
+
+  in.queue({T::TouchBegan, pl::Key::None, {1, 1}, 9});
+  in.beginFrame();
+  in.queue({T::TouchCanceled, pl::Key::None, {1, 1}, 9});
+  in.beginFrame();
+  EXPECT_TRUE(in.mouseButtonUp());
+  EXPECT_TRUE(in.mouseButtonCanceled()) << "a cancelled touch lets go without a click";
+  in.beginFrame();
+  EXPECT_FALSE(in.mouseButtonCanceled());
+
+  // While the mouse holds the button a finger is only a touch.
+  in.queue({T::MouseDown, pl::Key::None, {3, 3}, 0});
+  in.queue({T::TouchBegan, pl::Key::None, {70, 70}, 10});
+  in.beginFrame();
+  EXPECT_EQ(in.mousePosition(), pl::Vec2(3, 3));
+  in.queue({T::TouchEnded, pl::Key::None, {70, 70}, 10});
+  in.beginFrame();
+  EXPECT_TRUE(in.mouseButtonHeld());
+}
+
 TEST(InputScripts, FeedEventsOnTheirFrames) {
   const auto script = pl::InputScript::parse(R"({"events":[{"frame":2,"key":"Space"},
     {"frame":3,"mouse":"down","x":640,"y":360},{"frame":4,"mouse":"up"},
@@ -52,7 +111,7 @@ TEST(InputScripts, FeedEventsOnTheirFrames) {
     touch.push_back(in.touchCount() == 1 && in.touches()[0].phase == pl::TouchPhase::Began);
   }
   EXPECT_EQ(space, (std::vector<bool>{false, true, false, false, false}));
-  EXPECT_EQ(mouse, (std::vector<bool>{false, false, true, false, false}));
+  EXPECT_EQ(mouse, (std::vector<bool>{false, false, true, false, true})) << "the touch works the button too";
   EXPECT_EQ(touch, (std::vector<bool>{false, false, false, false, true}));
   EXPECT_FALSE(in.keyHeld(pl::Key::Space)) << "a press releases on the next frame";
 }

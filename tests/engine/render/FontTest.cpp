@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/render/Font.h"
 
 namespace pl {
@@ -43,6 +45,49 @@ TEST_F(FontTest, OneQuadPerVisibleGlyph) {
   EXPECT_EQ(m.colors.front(), (Color32{255, 0, 0, 255}));
   const Bounds b = bounds(m);
   EXPECT_LT(b.min.y, -0.5f) << "the second line sits below the first";
+}
+
+// Text drawn at a known pixel size samples an atlas baked at that size: each glyph's quad covers as
+// many pixels as its atlas texels, and starts on a whole pixel.
+TEST_F(FontTest, TextAtAPixelSizeSamplesAnAtlasBakedAtThatSize) {
+  for (const float pixels : {13.0f, 30.0f, 60.0f, 120.0f}) {
+    Mesh m;
+    const std::shared_ptr<Texture2D>& atlas =
+        font->buildMesh("Best 42", pixels, TextAlign::Center, TextVAlign::Middle, Color32{}, m, 1.0f);
+    ASSERT_TRUE(atlas);
+    EXPECT_NE(atlas, font->atlas()) << pixels << " px is not the reference height";
+    ASSERT_FALSE(m.positions.empty());
+    for (std::size_t q = 0; q < m.positions.size(); q += 4) {
+      const Vec2 size = Vec2(m.positions[q + 2] - m.positions[q]);
+      const Vec2 texels = (m.uvs[q + 2] - m.uvs[q]) * Vec2(atlas->width(), atlas->height());
+      EXPECT_NEAR(size.x, texels.x, 1e-3f) << pixels;
+      EXPECT_NEAR(size.y, texels.y, 1e-3f) << pixels;
+      EXPECT_FLOAT_EQ(m.positions[q].x, std::round(m.positions[q].x)) << pixels;
+    }
+    Mesh again;
+    EXPECT_EQ(font->buildMesh("x", pixels, TextAlign::Left, TextVAlign::Top, Color32{}, again, 1.0f), atlas)
+        << "baked once per size";
+  }
+  Mesh world;
+  EXPECT_EQ(font->buildMesh("1", 0.7f, TextAlign::Left, TextVAlign::Top, Color32{}, world), font->atlas())
+      << "without a pixel size: the reference atlas, scaled";
+}
+
+TEST(Font, BakeHeightsAreWholePixelsThenStepsOfFour) {
+  const std::vector<std::pair<float, float>> cases = {{13.4f, 13}, {32, 32}, {33, 32}, {35, 36}, {61, 60},
+                                                      {2, 6},      {500, 160}, {NAN, 6}, {-4, 6}};
+  for (const auto& [drawn, baked] : cases) EXPECT_EQ(Font::bakeHeightFor(drawn), baked) << drawn;
+}
+
+TEST(Font, AFewSizedAtlasesAreKept) {
+  std::string err;
+  auto font = Font::load(std::string(POLYLOOP_BUILD_FONT_DIR) + "/DejaVuSans.ttf", 48, &err);
+  ASSERT_TRUE(font) << err;
+  Mesh m;
+  const std::shared_ptr<Texture2D> first = font->buildMesh("0", 10, TextAlign::Left, TextVAlign::Top, Color32{}, m, 1);
+  for (int px = 11; px < 40; ++px) font->buildMesh("0", static_cast<float>(px), TextAlign::Left, TextVAlign::Top, Color32{}, m, 1);
+  EXPECT_LE(font->sizedAtlasCount(), 12u) << "an animated size does not fill memory";
+  EXPECT_GT(first->width(), 0) << "an atlas dropped from the cache lives on with its holder";
 }
 
 struct AlignCase {

@@ -98,7 +98,8 @@ TEST_F(UiHost, AlphaGroupsDecideWhatBlocksThePointer) {
 TEST_F(UiHost, PointerAndTouchQueriesUseTheirOwnPositions) {
   pl::Object* root = canvas();
   pl::Object* panel = image(root, "Panel", {100, 100}, {200, 200});
-  queue(pl::InputEvent::Type::MouseMove, {150, 150});
+  // The mouse button is held, so the fingers do not take the pointer over.
+  queue(pl::InputEvent::Type::MouseDown, {150, 150});
   queue(pl::InputEvent::Type::TouchBegan, {10, 10}, 7);
   queue(pl::InputEvent::Type::TouchBegan, {250, 250}, 8);
   step();
