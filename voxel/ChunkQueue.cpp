@@ -1,5 +1,6 @@
 #include "voxel/ChunkQueue.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace VoxelEngine {
@@ -49,6 +50,13 @@ bool ChunkQueue::Dequeue(Vector3i& pos) {
   pos = items.front().pos;
   items.erase(items.begin());
   return true;
+}
+
+void ChunkQueue::Discard(const Vector3i& pos) {
+  if (hashSet.erase(pos) == 0) return;
+  const auto it = std::find_if(items.begin(), items.end(),
+                               [&pos](const ChunkQueueItem& i) { return i.pos == pos; });
+  if (it != items.end()) items.erase(it);
 }
 
 void ChunkQueue::Clear() {

@@ -25,6 +25,8 @@ class ChunkQueue {
   // Takes out the nearest entry; its position stays in the set until Remove.
   bool Dequeue(Vector3i& pos);
   void Remove(const Vector3i& pos) { hashSet.erase(pos); }
+  // Takes a waiting position out of the queue and the set (it is being loaded another way).
+  void Discard(const Vector3i& pos);
   bool Contains(const Vector3i& pos) const { return hashSet.count(pos) != 0; }
   bool IsFull() const { return hashSet.size() >= static_cast<std::size_t>(MAX_QUEUE_SIZE); }
   void Clear();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
+#include <thread>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -97,7 +98,9 @@ void VoxelEngineManager::onDisable() {
 
 void VoxelEngineManager::update() {
   deltaTimeFPS += (dt() - deltaTimeFPS) * 0.1f;
-  averageFPS += (1.0f / deltaTimeFPS - averageFPS) * 0.05f;
+  // Zero-length frames from the start leave no frame time to take a rate from: 1 / 0 would make
+  // the average infinite, and the next real frame would turn it into NaN for good.
+  if (deltaTimeFPS > 0.0f) averageFPS += (1.0f / deltaTimeFPS - averageFPS) * 0.05f;
   if (engine().input().keyDown(pl::Key::Escape)) engine().app().quit();
 }
 
@@ -163,6 +166,11 @@ void VoxelEngineManager::FailedGeneration(Chunk& chunk, std::exception_ptr error
 }
 
 void VoxelEngineManager::FinishLoad(std::shared_ptr<Chunk> chunk, const Vector3i& chunkPos) {
+  // A second chunk at a loaded position would be linked to its neighbours and then dropped,
+  // leaving them pointing at freed memory.
+  if (chunkMap.count(chunkPos) != 0) {
+    throw std::logic_error("VoxelEngineManager: chunk " + chunkPos.ToString() + " loaded twice");
+  }
   chunk->FillAdjChunks();
   chunkMap.emplace(chunkPos, std::move(chunk));
   chunkQueue.Remove(chunkPos);
@@ -170,6 +178,9 @@ void VoxelEngineManager::FinishLoad(std::shared_ptr<Chunk> chunk, const Vector3i
 
 Chunk* VoxelEngineManager::LoadChunk(const Vector3i& chunkPos) {
   if (Chunk* existing = GetChunk(chunkPos)) return existing;
+  if (Chunk* adopted = FinishInFlightLoad(chunkPos)) return adopted;
+  // Waiting in the queue: it is loaded here instead, so the queue must not start it again.
+  chunkQueue.Discard(chunkPos);
   std::shared_ptr<Chunk> chunk = chunkPool().Get();
   chunk->Setup(chunkPos, this);
   if (chunk->CheckTerrainBounds()) {
@@ -184,9 +195,25 @@ Chunk* VoxelEngineManager::LoadChunk(const Vector3i& chunkPos) {
   return raw;
 }
 
-pl::Routine VoxelEngineManager::LoadChunkThreaded(Vector3i chunkPos) {
+Chunk* VoxelEngineManager::FinishInFlightLoad(const Vector3i& chunkPos) {
+  const auto it = inFlight_.find(chunkPos);
+  if (it == inFlight_.end()) return nullptr;
+  // The worker already generates this chunk: wait for it rather than generate it twice, then
+  // end the load here as its routine would have.
+  std::shared_ptr<ChunkLoad> load = it->second.load;
+  while (!load->done.load(std::memory_order_acquire)) std::this_thread::yield();
+  stopRoutine(it->second.routine);
+  inFlight_.erase(it);
+  --threadCount;
+  if (load->error) FailedGeneration(*load->chunk, load->error);
+  Chunk* raw = load->chunk.get();
+  FinishLoad(std::move(load->chunk), chunkPos);
+  return raw;
+}
+
+pl::Routine VoxelEngineManager::LoadChunkThreaded(Vector3i chunkPos,
+                                                  std::shared_ptr<ChunkLoad> load) {
   // Shared with the worker: if this routine is stopped, the worker keeps the chunk alive.
-  auto load = std::make_shared<ChunkLoad>();
   load->chunk = chunkPool().Get();
   load->chunk->Setup(chunkPos, this);
   if (load->chunk->CheckTerrainBounds()) {
@@ -215,7 +242,7 @@ void VoxelEngineManager::UnloadChunk(Chunk& chunk) {
 void VoxelEngineManager::UnloadAllChunks() {
   // Stopped routines free their share of the chunk; a worker still running keeps its own and
   // drops it when it ends. Nothing of theirs reaches the map or the pool.
-  for (const auto& entry : inFlight_) stopRoutine(entry.second);
+  for (const auto& entry : inFlight_) stopRoutine(entry.second.routine);
   inFlight_.clear();
   threadCount = 0;
   for (const auto& entry : chunkMap) chunkUnloadStack.push_back(entry.second);
@@ -311,7 +338,10 @@ void VoxelEngineManager::LoadChunksFromQueue() {
   const std::int32_t limit = ThreadLimit();
   Vector3i pos;
   while (threadCount < limit && chunkQueue.Dequeue(pos)) {
-    if (pl::RoutineState* s = startRoutine(LoadChunkThreaded(pos))) inFlight_[pos] = s;
+    auto load = std::make_shared<ChunkLoad>();
+    if (pl::RoutineState* s = startRoutine(LoadChunkThreaded(pos, load))) {
+      inFlight_[pos] = InFlightLoad{s, std::move(load)};
+    }
   }
 }
 

@@ -99,11 +99,14 @@ class VoxelEngineManager : public pl::Component, public pl::GuiHandler {
   void QueueChunkMeshing(const Vector3i& chunkPos) { chunkMeshQueue.push_back(chunkPos); }
 
   // Loads a chunk on the calling thread: bounds check or generation, links, then into the map.
-  // Does nothing when the position is already loaded. A generator that throws leaves the chunk
+  // Does nothing when the position is already loaded. A position waiting in the queue leaves
+  // it; one a worker is generating is finished from that worker's result (waited for) instead
+  // of being generated twice. A generator that throws leaves the chunk
   // empty (see FailedGeneration).
   Chunk* LoadChunk(const Vector3i& chunkPos);
   // The threaded load, as a routine of this component (see the header comment).
-  pl::Routine LoadChunkThreaded(Vector3i chunkPos);
+  // load is shared with the worker; the caller keeps it to finish the load early (LoadChunk).
+  pl::Routine LoadChunkThreaded(Vector3i chunkPos, std::shared_ptr<ChunkLoad> load);
   void UnloadChunk(Chunk& chunk);
   // Abandons every load in flight (its worker runs on; its chunk is discarded), unloads every
   // chunk and empties both queues.
@@ -176,6 +179,8 @@ class VoxelEngineManager : public pl::Component, public pl::GuiHandler {
   // to lastGenerationError.
   void FailedGeneration(Chunk& chunk, std::exception_ptr error);
   void FinishLoad(std::shared_ptr<Chunk> chunk, const Vector3i& chunkPos);
+  // Finishes the threaded load at chunkPos on the calling thread, if there is one.
+  Chunk* FinishInFlightLoad(const Vector3i& chunkPos);
   // Joins ended workers every frame; when the host cancels it (the object is deactivated or its
   // scene freed) it waits for all of them, so no worker outlives the generators it reads.
   pl::Routine WatchWorkers();
@@ -187,7 +192,11 @@ class VoxelEngineManager : public pl::Component, public pl::GuiHandler {
   std::deque<Vector3i> chunkMeshQueue;
   std::vector<std::shared_ptr<Chunk>> chunkUnloadStack;
   // Running load routines by position, to stop them without stopping the watch.
-  std::unordered_map<Vector3i, pl::RoutineState*> inFlight_;
+  struct InFlightLoad {
+    pl::RoutineState* routine = nullptr;
+    std::shared_ptr<ChunkLoad> load;
+  };
+  std::unordered_map<Vector3i, InFlightLoad> inFlight_;
   ChunkWorkers workers_;
   pl::RoutineState* watch_ = nullptr;
   std::string lastGenerationError_;
