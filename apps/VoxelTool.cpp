@@ -13,15 +13,15 @@
 #include "engine/physics2d/Collider2D.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
-#include "voxel/Chunk.h"
-#include "voxel/TerrainGeneratorSIMD_Caves.h"
-#include "voxel/TerrainGeneratorSIMD_Desert.h"
-#include "voxel/TerrainGeneratorSIMD_FloatingIslands.h"
-#include "voxel/TerrainGenerator_AlienPlanet.h"
-#include "voxel/TerrainGenerator_CrackedSurface.h"
-#include "voxel/TerrainGenerator_GrassLand.h"
+#include "voxel/storage/Chunk.h"
+#include "voxel/generators/TerrainGeneratorSIMD_Caves.h"
+#include "voxel/generators/TerrainGeneratorSIMD_Desert.h"
+#include "voxel/generators/TerrainGeneratorSIMD_FloatingIslands.h"
+#include "voxel/generators/TerrainGenerator_AlienPlanet.h"
+#include "voxel/generators/TerrainGenerator_CrackedSurface.h"
+#include "voxel/generators/TerrainGenerator_GrassLand.h"
 #include "voxel/VoxelComponents.h"
-#include "voxel/VoxelEngineManager.h"
+#include "voxel/streaming/VoxelEngineManager.h"
 
 namespace pl::voxeltool {
 

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "engine/core/Engine.h"
-#include "voxel/Chunk.h"
-#include "voxel/MeshBuilder.h"
-#include "voxel/TerrainGeneratorBase.h"
+#include "voxel/storage/Chunk.h"
+#include "voxel/meshers/MeshBuilder.h"
+#include "voxel/generators/TerrainGeneratorBase.h"
 #include "voxel/VoxelComponents.h"
-#include "voxel/VoxelEngineManager.h"
+#include "voxel/streaming/VoxelEngineManager.h"
 
 namespace {
 

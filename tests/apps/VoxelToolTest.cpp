@@ -15,12 +15,12 @@
 #include "RunProcess.h"
 
 #include "engine/core/Engine.h"
-#include "voxel/Chunk.h"
-#include "voxel/MeshBuilder.h"
-#include "voxel/TerrainGeneratorBase.h"
-#include "voxel/TerrainGenerator_GrassLand.h"
+#include "voxel/storage/Chunk.h"
+#include "voxel/meshers/MeshBuilder.h"
+#include "voxel/generators/TerrainGeneratorBase.h"
+#include "voxel/generators/TerrainGenerator_GrassLand.h"
 #include "voxel/VoxelComponents.h"
-#include "voxel/VoxelEngineManager.h"
+#include "voxel/streaming/VoxelEngineManager.h"
 
 namespace fs = std::filesystem;
 using namespace VoxelEngine;

@@ -6,7 +6,7 @@
 
 #include "TestWorld.h"
 #include "engine/core/Engine.h"
-#include "voxel/ChunkRenderObject.h"
+#include "voxel/render/ChunkRenderObject.h"
 
 namespace VoxelEngine {
 namespace {

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "TestWorld.h"
-#include "voxel/TerrainGeneratorSIMD_Caves.h"
-#include "voxel/TerrainGeneratorSIMD_Desert.h"
-#include "voxel/TerrainGeneratorSIMD_FloatingIslands.h"
-#include "voxel/TerrainGenerator_AlienPlanet.h"
-#include "voxel/TerrainGenerator_CrackedSurface.h"
-#include "voxel/TerrainGenerator_GrassLand.h"
+#include "voxel/generators/TerrainGeneratorSIMD_Caves.h"
+#include "voxel/generators/TerrainGeneratorSIMD_Desert.h"
+#include "voxel/generators/TerrainGeneratorSIMD_FloatingIslands.h"
+#include "voxel/generators/TerrainGenerator_AlienPlanet.h"
+#include "voxel/generators/TerrainGenerator_CrackedSurface.h"
+#include "voxel/generators/TerrainGenerator_GrassLand.h"
 
 namespace VoxelEngine {
 namespace {

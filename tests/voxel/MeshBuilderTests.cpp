@@ -6,7 +6,7 @@
 #include <string>
 
 #include "TestWorld.h"
-#include "voxel/MeshBuilder.h"
+#include "voxel/meshers/MeshBuilder.h"
 
 namespace VoxelEngine {
 namespace {

@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "TestWorld.h"
-#include "voxel/MeshBuilder.h"
+#include "voxel/meshers/MeshBuilder.h"
 
 namespace VoxelEngine {
 namespace {

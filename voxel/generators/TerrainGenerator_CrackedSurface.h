@@ -1,7 +1,7 @@
 #pragma once
 // A cracked crust over lava: below ground the noise of height 0 is reused for every depth, so
 // cracks run straight down; deep down everything is saturated rock shown as lava.
-#include "voxel/TerrainGenerator.h"
+#include "voxel/generators/TerrainGenerator.h"
 
 namespace VoxelEngine {
 

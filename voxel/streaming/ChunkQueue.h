@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "voxel/Vector3i.h"
+#include "voxel/storage/Vector3i.h"
 
 namespace VoxelEngine {
 

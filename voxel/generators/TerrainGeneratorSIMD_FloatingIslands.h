@@ -1,6 +1,6 @@
 #pragma once
 // Floating islands: two noise fields and no height term, so islands form at any height.
-#include "voxel/TerrainGeneratorSIMD.h"
+#include "voxel/generators/TerrainGeneratorSIMD.h"
 
 namespace VoxelEngine {
 

@@ -1,4 +1,4 @@
-#include "voxel/MeshBuilder.h"
+#include "voxel/meshers/MeshBuilder.h"
 
 #include <bit>
 #include <cstring>
@@ -7,9 +7,9 @@
 #include <string>
 #include <type_traits>
 
-#include "voxel/Chunk.h"
-#include "voxel/TerrainGeneratorBase.h"
-#include "voxel/VoxelEngineManager.h"
+#include "voxel/storage/Chunk.h"
+#include "voxel/generators/TerrainGeneratorBase.h"
+#include "voxel/streaming/VoxelEngineManager.h"
 
 namespace VoxelEngine {
 

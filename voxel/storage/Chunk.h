@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "voxel/ObjectPool.h"
-#include "voxel/Vector3i.h"
-#include "voxel/Voxel.h"
+#include "voxel/storage/ObjectPool.h"
+#include "voxel/storage/Vector3i.h"
+#include "voxel/storage/Voxel.h"
 
 namespace VoxelEngine {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Caves: solid rock wherever the noise stays below caveRatio, at every height.
-#include "voxel/TerrainGeneratorSIMD.h"
+#include "voxel/generators/TerrainGeneratorSIMD.h"
 
 namespace VoxelEngine {
 

@@ -36,11 +36,11 @@
 #include "engine/render/Material.h"
 #include "engine/render/Renderers.h"
 #include "engine/ui/Gui.h"
-#include "voxel/Chunk.h"
-#include "voxel/ChunkQueue.h"
-#include "voxel/ChunkWorker.h"
-#include "voxel/ObjectPool.h"
-#include "voxel/Vector3i.h"
+#include "voxel/storage/Chunk.h"
+#include "voxel/streaming/ChunkQueue.h"
+#include "voxel/streaming/ChunkWorker.h"
+#include "voxel/storage/ObjectPool.h"
+#include "voxel/storage/Vector3i.h"
 
 namespace VoxelEngine {
 

@@ -1,9 +1,9 @@
-#include "voxel/TerrainGenerator.h"
+#include "voxel/generators/TerrainGenerator.h"
 
 #include <stdexcept>
 #include <string>
 
-#include "voxel/TerrainGeneratorSIMD.h"
+#include "voxel/generators/TerrainGeneratorSIMD.h"
 
 namespace VoxelEngine {
 

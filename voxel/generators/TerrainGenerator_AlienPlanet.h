@@ -1,6 +1,6 @@
 #pragma once
 // An alien planet: full 3D noise against height, so overhangs and floating lumps appear.
-#include "voxel/TerrainGenerator.h"
+#include "voxel/generators/TerrainGenerator.h"
 
 namespace VoxelEngine {
 

@@ -20,7 +20,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/Math.h"
 #include "engine/render/Mesh.h"
-#include "voxel/Voxel.h"
+#include "voxel/storage/Voxel.h"
 
 namespace VoxelEngine {
 

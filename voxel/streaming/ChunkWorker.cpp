@@ -1,4 +1,4 @@
-#include "voxel/ChunkWorker.h"
+#include "voxel/streaming/ChunkWorker.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +9,7 @@
 #include <unistd.h>        // Required for: syscall
 #endif
 
-#include "voxel/Chunk.h"
+#include "voxel/storage/Chunk.h"
 
 namespace VoxelEngine {
 

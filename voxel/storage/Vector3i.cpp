@@ -1,4 +1,4 @@
-#include "voxel/Vector3i.h"
+#include "voxel/storage/Vector3i.h"
 
 #include <cmath>
 #include <limits>

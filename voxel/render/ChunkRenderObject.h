@@ -17,7 +17,7 @@
 #include "engine/core/Ref.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderers.h"
-#include "voxel/Vector3i.h"
+#include "voxel/storage/Vector3i.h"
 
 namespace VoxelEngine {
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "noise/ScalarNoise.h"
-#include "voxel/NoiseSourceBase.h"
+#include "voxel/generators/NoiseSourceBase.h"
 
 namespace VoxelEngine {
 

@@ -1,12 +1,12 @@
-#include "voxel/Chunk.h"
+#include "voxel/storage/Chunk.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "voxel/ChunkRenderObject.h"
-#include "voxel/MeshBuilder.h"
-#include "voxel/TerrainGeneratorBase.h"
-#include "voxel/VoxelEngineManager.h"
+#include "voxel/render/ChunkRenderObject.h"
+#include "voxel/meshers/MeshBuilder.h"
+#include "voxel/generators/TerrainGeneratorBase.h"
+#include "voxel/streaming/VoxelEngineManager.h"
 
 namespace VoxelEngine {
 

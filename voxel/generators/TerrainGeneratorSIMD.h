@@ -4,8 +4,8 @@
 
 #include "engine/core/Ref.h"
 #include "noise/BatchNoise.h"
-#include "voxel/NoiseSetSource.h"
-#include "voxel/TerrainGeneratorBase.h"
+#include "voxel/generators/NoiseSetSource.h"
+#include "voxel/generators/TerrainGeneratorBase.h"
 
 namespace VoxelEngine {
 

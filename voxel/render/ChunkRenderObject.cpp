@@ -1,9 +1,9 @@
-#include "voxel/ChunkRenderObject.h"
+#include "voxel/render/ChunkRenderObject.h"
 
 #include <stdexcept>
 
 #include "engine/core/Scene.h"
-#include "voxel/VoxelEngineManager.h"
+#include "voxel/streaming/VoxelEngineManager.h"
 
 namespace VoxelEngine {
 

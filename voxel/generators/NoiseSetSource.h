@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "noise/BatchNoise.h"
-#include "voxel/NoiseSourceBase.h"
+#include "voxel/generators/NoiseSourceBase.h"
 
 namespace VoxelEngine {
 

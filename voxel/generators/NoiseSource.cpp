@@ -1,11 +1,11 @@
 // NoiseSourceBase, NoiseSource and NoiseSetSource.
-#include "voxel/NoiseSource.h"
+#include "voxel/generators/NoiseSource.h"
 
 #include <stdexcept>
 
 #include "engine/core/DataError.h"
 #include "engine/core/Object.h"
-#include "voxel/NoiseSetSource.h"
+#include "voxel/generators/NoiseSetSource.h"
 
 namespace VoxelEngine {
 

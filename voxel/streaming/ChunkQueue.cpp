@@ -1,4 +1,4 @@
-#include "voxel/ChunkQueue.h"
+#include "voxel/streaming/ChunkQueue.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // A desert with canyons: ground height (slot 0) raised into mesas where the canyon noise
 // (slot 1) is high, on a lattice every 2 voxels.
-#include "voxel/TerrainGeneratorSIMD.h"
+#include "voxel/generators/TerrainGeneratorSIMD.h"
 
 namespace VoxelEngine {
 

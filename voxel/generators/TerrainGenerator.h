@@ -4,8 +4,8 @@
 
 #include "engine/core/Ref.h"
 #include "noise/ScalarNoise.h"
-#include "voxel/NoiseSource.h"
-#include "voxel/TerrainGeneratorBase.h"
+#include "voxel/generators/NoiseSource.h"
+#include "voxel/generators/TerrainGeneratorBase.h"
 
 namespace VoxelEngine {
 

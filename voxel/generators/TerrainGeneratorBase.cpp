@@ -1,11 +1,11 @@
-#include "voxel/TerrainGeneratorBase.h"
+#include "voxel/generators/TerrainGeneratorBase.h"
 
 #include <algorithm>
 #include <array>
 #include <stdexcept>
 
 #include "noise/LatticeUpsample.h"
-#include "voxel/Chunk.h"
+#include "voxel/storage/Chunk.h"
 
 namespace VoxelEngine {
 

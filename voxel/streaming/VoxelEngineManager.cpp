@@ -1,4 +1,4 @@
-#include "voxel/VoxelEngineManager.h"
+#include "voxel/streaming/VoxelEngineManager.h"
 
 #include <algorithm>
 #include <chrono>
@@ -13,13 +13,13 @@
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "noise/BatchNoise.h"
-#include "voxel/TerrainGeneratorBase.h"
-#include "voxel/TerrainGeneratorSIMD_Caves.h"
-#include "voxel/TerrainGeneratorSIMD_Desert.h"
-#include "voxel/TerrainGeneratorSIMD_FloatingIslands.h"
-#include "voxel/TerrainGenerator_AlienPlanet.h"
-#include "voxel/TerrainGenerator_CrackedSurface.h"
-#include "voxel/TerrainGenerator_GrassLand.h"
+#include "voxel/generators/TerrainGeneratorBase.h"
+#include "voxel/generators/TerrainGeneratorSIMD_Caves.h"
+#include "voxel/generators/TerrainGeneratorSIMD_Desert.h"
+#include "voxel/generators/TerrainGeneratorSIMD_FloatingIslands.h"
+#include "voxel/generators/TerrainGenerator_AlienPlanet.h"
+#include "voxel/generators/TerrainGenerator_CrackedSurface.h"
+#include "voxel/generators/TerrainGenerator_GrassLand.h"
 
 namespace VoxelEngine {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Rolling grass hills: height-field noise over coordinates moved by a gradient perturbation
 // (slot 0 terrain noise, slot 1 perturbation), grass on top, dirt, then stone deeper down.
-#include "voxel/TerrainGenerator.h"
+#include "voxel/generators/TerrainGenerator.h"
 
 namespace VoxelEngine {
 

@@ -1,4 +1,4 @@
-#include "voxel/TargetFlyer.h"
+#include "voxel/scene/TargetFlyer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,8 +12,8 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
-#include "voxel/Vector3i.h"
-#include "voxel/Voxel.h"
+#include "voxel/storage/Vector3i.h"
+#include "voxel/storage/Voxel.h"
 
 namespace VoxelEngine {
 
