@@ -283,15 +283,13 @@ void WritePly(std::ostream& out, const pl::Mesh& mesh, bool withNormals,
 int RunMesh(const MeshOptions& o, std::ostream& out) {
   const std::vector<std::uint8_t> bytes = ReadVoxelFile(o.voxelFile);
   const std::unique_ptr<TerrainGeneratorBase> generator = MakeDefaultGenerator(o.generator);
-  VoxelEngineManager manager;
-  manager.terrainGenerator = generator.get();
   // The chunk sits at (0, 0, 0); its neighbours at the AdjDirection offsets, so that each
   // chunk's world position is where its voxels came from relative to the meshed one.
   std::vector<std::unique_ptr<Chunk>> chunks;
   for (std::size_t c = 0; c < 8; ++c) {
     auto chunk = std::make_unique<Chunk>();
     const Vector3i pos = c == 0 ? Vector3i(0, 0, 0) : Chunk::adjChunkVectors[c - 1];
-    chunk->Setup(pos, &manager);
+    chunk->Setup(pos);
     chunk->fillType = Chunk::FillType::Null;
     std::memcpy(chunk->voxelData.data(), bytes.data() + c * kChunkBytes, kChunkBytes);
     for (const Voxel& v : chunk->voxelData) TerrainGeneratorBase::ChunkFillUpdate(*chunk, v);
@@ -299,7 +297,7 @@ int RunMesh(const MeshOptions& o, std::ostream& out) {
   }
   for (std::size_t d = 0; d < 7; ++d) chunks[0]->adjChunks[d] = chunks[d + 1].get();
 
-  const std::unique_ptr<pl::Mesh> mesh = MeshBuilder::BuildMesh(*chunks[0], o.mesher);
+  const std::unique_ptr<pl::Mesh> mesh = MeshBuilder::BuildMesh(*chunks[0], o.mesher, *generator);
   const pl::Mesh empty;
   const pl::Mesh& m = mesh ? *mesh : empty;
   out << "quads " << m.positions.size() / 4 << "\n"
@@ -341,13 +339,11 @@ int RunGenerate(const GenerateOptions& o, std::ostream& out) {
     throw ToolError(scene + ": " + o.generator + ": " + e.what());
   }
 
-  VoxelEngineManager manager;
-  manager.terrainGenerator = generator;
   Chunk chunk;
-  chunk.Setup(o.chunk, &manager);
+  chunk.Setup(o.chunk);
   // As the streaming manager loads it: chunks outside the generator's height bounds are flooded.
   try {
-    if (chunk.CheckTerrainBounds()) chunk.GenerateVoxelData();
+    if (chunk.CheckTerrainBounds(*generator)) chunk.GenerateVoxelData(*generator);
   } catch (const std::exception& e) {
     // What a generator needs (its noise sources) comes from the scene.
     throw ToolError(scene + ": " + o.generator + " cannot generate: " + e.what());

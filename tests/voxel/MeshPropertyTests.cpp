@@ -67,7 +67,7 @@ TEST_P(MeshProperty, AdjacentMeshesTileEveryFaceOnceFacingOut) {
       for (int cy = 1; cy < 3; ++cy)
         for (int cz = 1; cz < 3; ++cz) {
           Chunk& c = manager.GetChunkUnsafe(Vector3i(cx, cy, cz));
-          const auto mesh = MeshBuilder::BuildMesh(c, type);
+          const auto mesh = MeshBuilder::BuildMesh(c, type, gen);
           ASSERT_TRUE(mesh);
           ASSERT_EQ(mesh->positions.size() % 4, 0u);
           ownQuads += mesh->positions.size() / 4;
@@ -96,7 +96,7 @@ TEST_P(MeshProperty, AdjacentMeshesTileEveryFaceOnceFacingOut) {
             }
           }
           if (type == MeshType::AmbientOcclusion) {
-            const auto g = MeshBuilder::BuildMesh(c, MeshType::Gradient);
+            const auto g = MeshBuilder::BuildMesh(c, MeshType::Gradient, gen);
             ASSERT_TRUE(g);
             gradientQuads += g->positions.size() / 4;
           }
@@ -179,7 +179,7 @@ TEST(MeshHashes, EveryMesherGivesThePinnedMeshOfEachWorld) {
     for (int y = 1; y < 3; ++y) {
       Chunk& chunk = manager.GetChunkUnsafe(Vector3i(1, y, 1));
       for (int t = 0; t < 3; ++t)
-        got[t] = got[t] * 31u + HashMesh(MeshBuilder::BuildMesh(chunk, static_cast<MeshType>(t)).get());
+        got[t] = got[t] * 31u + HashMesh(MeshBuilder::BuildMesh(chunk, static_cast<MeshType>(t), gen).get());
     }
     EXPECT_EQ(got[0], c.basic) << c.name << " basic";
     EXPECT_EQ(got[1], c.ambientOcclusion) << c.name << " ambient occlusion";

@@ -76,10 +76,9 @@ TEST_F(TerrainScene, SurfaceChunksAreMixedAndDeterministicAcrossThreads) {
     std::uint64_t expected = 0;
     for (int i = 0; i < 64 && !mixed; ++i) {
       Chunk c;
-      c.Setup(Vector3i(i % 4, (i / 16) % 2 == 0 ? -(i / 32) : i / 32 - 1, (i / 4) % 4 - 2),
-              manager);
-      if (!c.CheckTerrainBounds()) continue;
-      c.GenerateVoxelData();
+      c.Setup(Vector3i(i % 4, (i / 16) % 2 == 0 ? -(i / 32) : i / 32 - 1, (i / 4) % 4 - 2));
+      if (!c.CheckTerrainBounds(*g)) continue;
+      c.GenerateVoxelData(*g);
       if (c.fillType != Chunk::FillType::Mixed) continue;
       mixed = true;
       pos = c.chunkPos;
@@ -89,10 +88,10 @@ TEST_F(TerrainScene, SurfaceChunksAreMixedAndDeterministicAcrossThreads) {
     std::vector<std::unique_ptr<Chunk>> chunks;
     for (int t = 0; t < 8; ++t) {
       chunks.push_back(std::make_unique<Chunk>());
-      chunks.back()->Setup(pos, manager);
+      chunks.back()->Setup(pos);
     }
     std::vector<std::thread> threads;
-    for (auto& c : chunks) threads.emplace_back([&c] { c->GenerateVoxelData(); });
+    for (auto& c : chunks) threads.emplace_back([&c, g] { c->GenerateVoxelData(*g); });
     for (auto& t : threads) t.join();
     for (auto& c : chunks) EXPECT_EQ(test::HashVoxels(*c), expected) << g->Name();
   }

@@ -12,6 +12,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
+#include "voxel/meshers/DensityColors.h"
 #include "voxel/storage/Vector3i.h"
 #include "voxel/storage/Voxel.h"
 
@@ -21,14 +22,14 @@ class Chunk;
 
 // A host component: all six generators sit in the scene together and the streaming manager
 // uses one at a time. Configure runs as its creation step.
-class TerrainGeneratorBase : public pl::Component {
+class TerrainGeneratorBase : public pl::Component, public DensityColors {
  public:
   ~TerrainGeneratorBase() override = default;
 
   // Fills all 32768 voxels of the chunk and keeps its fillType current.
   virtual void GenerateChunk(Chunk& chunk) const = 0;
   // The colour of a solid voxel of that density.
-  virtual pl::Color32 DensityColor(Voxel voxel) const = 0;
+  pl::Color32 DensityColor(Voxel voxel) const override = 0;
   // Once, when the generator is created: lattice step, noise-source count, height bounds.
   virtual void Configure() {}
   // The class name, for messages and the tool.

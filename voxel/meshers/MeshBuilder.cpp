@@ -7,17 +7,21 @@
 #include <string>
 #include <type_traits>
 
+#include "voxel/meshers/DensityColors.h"
 #include "voxel/storage/Chunk.h"
-#include "voxel/generators/TerrainGeneratorBase.h"
-#include "voxel/streaming/VoxelEngineManager.h"
 
 namespace VoxelEngine {
 
 // [SECTION] Class-wide state
 
+MeshContext& MeshBuilder::SharedContext() {
+  static MeshContext context;
+  return context;
+}
+
 Chunk* MeshBuilder::chunk = nullptr;
-std::vector<MeshBuilder::Quad> MeshBuilder::quads;
-MeshBuilder::CornerMap MeshBuilder::gradientVerts;
+std::vector<MeshBuilder::Quad>& MeshBuilder::quads = MeshBuilder::SharedContext().quads;
+MeshBuilder::CornerMap& MeshBuilder::gradientVerts = MeshBuilder::SharedContext().gradientVerts;
 
 std::size_t MeshBuilder::CornerMap::Slot(std::int32_t key) {
   if (key < 0 || key >= ADJ_SIZE * ADJ_SIZE * ADJ_SIZE) {
@@ -54,6 +58,7 @@ namespace {
 
 using Direction = MeshBuilder::Direction;
 using Quad = MeshBuilder::Quad;
+using RowMasks = MeshContext::RowMasks;
 
 constexpr const char* kSideNames[7] = {"Left",     "Down",     "Back",        "LeftDown",
                                        "LeftBack", "DownBack", "LeftDownBack"};
@@ -84,24 +89,23 @@ constexpr std::int32_t kCornerKeys[6][4] = {
 struct Neighbourhood {
   const Voxel* src[8] = {};
 
-  Neighbourhood(const Chunk& c, bool needAll) {
-    // Slot in adjChunks for each sign mask.
+  Neighbourhood(const MeshInput& in, MeshType type) {
+    // Side (AdjDirection) for each sign mask.
     static constexpr std::int32_t kSlot[8] = {-1, 0, 1, 3, 2, 4, 5, 6};
-    src[0] = c.voxelData.data();
+    src[0] = in.voxels;
     for (std::int32_t m = 1; m < 8; ++m) {
       const std::int32_t slot = kSlot[m];
-      const bool needed = needAll || slot <= 2;
-      const Chunk* adj = c.adjChunks[static_cast<std::size_t>(slot)];
+      const Voxel* adj = in.adjVoxels[static_cast<std::size_t>(slot)];
       if (adj == nullptr) {
-        if (needed) Missing(c, slot);
+        if (MeshBuilder::NeedsNeighbour(type, slot)) Missing(in.chunkPos, slot);
         continue;
       }
-      src[m] = adj->voxelData.data();
+      src[m] = adj;
     }
   }
 
-  [[noreturn]] static void Missing(const Chunk& c, std::int32_t slot) {
-    throw std::logic_error("MeshBuilder: chunk " + c.chunkPos.ToString() + " has no " +
+  [[noreturn]] static void Missing(const Vector3i& chunkPos, std::int32_t slot) {
+    throw std::logic_error("MeshBuilder: chunk " + chunkPos.ToString() + " has no " +
                            kSideNames[slot] + " neighbour");
   }
 
@@ -119,33 +123,13 @@ struct Neighbourhood {
   }
 };
 
-const TerrainGeneratorBase& GeneratorOf(const Chunk& c) {
-  const TerrainGeneratorBase* g =
-      c.voxelEngineManager != nullptr ? c.voxelEngineManager->terrainGenerator.load() : nullptr;
-  if (g == nullptr) {
-    throw std::logic_error("MeshBuilder: chunk " + c.chunkPos.ToString() +
+const DensityColors& ColorsOf(const MeshInput& in) {
+  if (in.colors == nullptr) {
+    throw std::logic_error("MeshBuilder: chunk " + in.chunkPos.ToString() +
                            " has no terrain generator to colour its faces");
   }
-  return *g;
+  return *in.colors;
 }
-
-// Solidity of whole voxel rows along z, one bit per voxel: bit (z + 2) of row (x, y) for z from
-// -2 to 31, rows (x, y) for x and y from -2 to 31. Built once per build from the density bytes
-// (the top bit of a byte is its solidity), it lets the walk find the cells that have a face
-// with a few word operations per row, and answers the light tests with one bit each.
-struct RowMasks {
-  std::uint64_t rows[34][34];
-
-  std::uint64_t Row(std::int32_t x, std::int32_t y) const {
-    return rows[static_cast<std::size_t>(x + 2)][static_cast<std::size_t>(y + 2)];
-  }
-  bool Solid(std::int32_t x, std::int32_t y, std::int32_t z) const {
-    return ((Row(x, y) >> (z + 2)) & 1u) != 0;
-  }
-};
-
-// Class-wide like the other scratch state; every row a build reads is rewritten by it first.
-RowMasks rowMasks;
 
 // The top bits of eight bytes as eight bits, byte i to bit i.
 std::uint64_t TopBits8(const Voxel* p) {
@@ -157,7 +141,7 @@ std::uint64_t TopBits8(const Voxel* p) {
 // Rows for cells from lo (0 or -1) to lo + 31: the walk reads rows x and y from lo - 1 up, and
 // z from lo - 1 up. The basic mesher (lo = 0) never reads rows below the chunk on both x and y,
 // nor their back neighbours, which its neighbourhood need not hold.
-void BuildRowMasks(const Neighbourhood& n, std::int32_t lo) {
+void BuildRowMasks(const Neighbourhood& n, std::int32_t lo, RowMasks& rowMasks) {
   for (std::int32_t x = lo - 1; x < 32; ++x) {
     for (std::int32_t y = lo - 1; y < 32; ++y) {
       if (lo == 0 && x < 0 && y < 0) continue;
@@ -182,7 +166,7 @@ void BuildRowMasks(const Neighbourhood& n, std::int32_t lo) {
 // not change during a build), so each byte's colour is asked for once per build at most.
 class ColorCache {
  public:
-  explicit ColorCache(const TerrainGeneratorBase& gen) : gen_(gen) {}
+  explicit ColorCache(const DensityColors& gen) : gen_(gen) {}
   pl::Color32 operator()(Voxel v) {
     const std::uint8_t b = v._densityByte;
     const std::uint64_t bit = 1ull << (b & 63);
@@ -195,7 +179,7 @@ class ColorCache {
   }
 
  private:
-  const TerrainGeneratorBase& gen_;
+  const DensityColors& gen_;
   std::uint64_t known_[4] = {0, 0, 0, 0};
   pl::Color32 colors_[256];
 };
@@ -205,8 +189,8 @@ class ColorCache {
 // voxel solid) or Right, Up, Forward (own voxel open). Rows without a face are skipped whole.
 // The walk over rows whose masks BuildRowMasks has made.
 template <class Emit>
-void WalkBuiltRows(const Neighbourhood& n, const TerrainGeneratorBase& gen, std::int32_t lo,
-                   Emit&& emit) {
+void WalkBuiltRows(const Neighbourhood& n, const DensityColors& gen, std::int32_t lo,
+                   const RowMasks& rowMasks, Emit&& emit) {
   ColorCache color(gen);
   const std::int32_t hi = lo + 31;
   const std::uint64_t low32 = 0xffffffffull;
@@ -241,17 +225,17 @@ void WalkBuiltRows(const Neighbourhood& n, const TerrainGeneratorBase& gen, std:
 }
 
 template <class Emit>
-void Walk(const Neighbourhood& n, const TerrainGeneratorBase& gen, std::int32_t lo,
+void Walk(const Neighbourhood& n, const DensityColors& gen, std::int32_t lo, MeshContext& ctx,
           Emit&& emit) {
-  BuildRowMasks(n, lo);
-  WalkBuiltRows(n, gen, lo, emit);
+  BuildRowMasks(n, lo, ctx.rowMasks);
+  WalkBuiltRows(n, gen, lo, ctx.rowMasks, emit);
 }
 
 // The number of faces the walk over cells lo..lo + 31 emits: one per differing pair. The
 // baseline x86-64 has no population-count instruction, and the portable count costs a dozen
 // operations a word, so CPUs that have it (all since 2008) get a version compiled for it.
-// Each row's count is kept too, in rowFaces[x - lo][y - lo] (at most 96 a row).
-std::uint8_t rowFaces[32][32];
+// Each row's count is kept too, in the context's rowFaces.
+using RowFaces = std::uint8_t[32][32];
 
 #define PL_COUNT_FACES_BODY(POPCOUNT)                                                   \
   const std::uint64_t low32 = 0xffffffffull;                                             \
@@ -271,21 +255,25 @@ std::uint8_t rowFaces[32][32];
   }                                                                                      \
   return count;
 
-std::size_t CountFacesPortable(std::int32_t lo) { PL_COUNT_FACES_BODY(std::popcount) }
+std::size_t CountFacesPortable(std::int32_t lo, const RowMasks& rowMasks, RowFaces& rowFaces) {
+  PL_COUNT_FACES_BODY(std::popcount)
+}
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
-__attribute__((target("popcnt"))) std::size_t CountFacesPopcnt(std::int32_t lo) {
+__attribute__((target("popcnt"))) std::size_t CountFacesPopcnt(std::int32_t lo,
+                                                                const RowMasks& rowMasks,
+                                                                RowFaces& rowFaces) {
   PL_COUNT_FACES_BODY(__builtin_popcountll)
 }
 #endif
 #undef PL_COUNT_FACES_BODY
 
-std::size_t CountFaces(std::int32_t lo) {
+std::size_t CountFaces(std::int32_t lo, MeshContext& ctx) {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
   static const bool hasPopcnt = __builtin_cpu_supports("popcnt");
-  if (hasPopcnt) return CountFacesPopcnt(lo);
+  if (hasPopcnt) return CountFacesPopcnt(lo, ctx.rowMasks, ctx.rowFaces);
 #endif
-  return CountFacesPortable(lo);
+  return CountFacesPortable(lo, ctx.rowMasks, ctx.rowFaces);
 }
 
 // The corner table as half-voxel offsets, made once from the signs.
@@ -343,7 +331,7 @@ struct LayerGroups {
 // touch them, rather than looked up again for every face.
 struct SideRows {
   std::uint64_t side[4][3];
-  SideRows(std::int32_t x, std::int32_t y) {
+  SideRows(std::int32_t x, std::int32_t y, const RowMasks& rowMasks) {
     for (std::int32_t du = -1; du <= 1; ++du) {
       side[0][du + 1] = rowMasks.Row(x - 1, y + du);
       side[1][du + 1] = rowMasks.Row(x, y + du);
@@ -366,7 +354,7 @@ struct Spread3Table {
 };
 const Spread3Table kSpread3;
 
-void MakeLayerGroups(std::int32_t x, std::int32_t y, LayerGroups& out) {
+void MakeLayerGroups(std::int32_t x, std::int32_t y, const RowMasks& rowMasks, LayerGroups& out) {
   for (std::int32_t du = -1; du <= 1; ++du) {
     const std::uint64_t r0 = rowMasks.Row(x + du, y - 1), r1 = rowMasks.Row(x + du, y),
                         r2 = rowMasks.Row(x + du, y + 1);
@@ -385,7 +373,8 @@ void MakeLayerGroups(std::int32_t x, std::int32_t y, LayerGroups& out) {
 // into their own.
 template <std::int32_t d>
 std::uint32_t PackedLightLevels(std::int32_t x, std::int32_t y, std::int32_t z,
-                                const SideRows& rows, const LayerGroups* layer) {
+                                const SideRows& rows, const LayerGroups* layer,
+                                const RowMasks& rowMasks) {
   constexpr std::int32_t axis = d >> 1;
   constexpr std::int32_t open = (d & 1) == 0 ? -1 : 0;
   // The 3 x 3 voxels of the layer around the face: bit (du + 1) * 3 + (dv + 1) for the offsets
@@ -477,12 +466,13 @@ struct FaceTable {
 };
 const FaceTable kFaceTable;
 
-// Empties the scratch state when a build ends, however it ends.
+// Empties a context's collections when a build ends, however it ends.
 struct CleanGuard {
-  CleanGuard() = default;
+  MeshContext& ctx;
+  explicit CleanGuard(MeshContext& c) : ctx(c) {}
   CleanGuard(const CleanGuard&) = delete;
   CleanGuard& operator=(const CleanGuard&) = delete;
-  ~CleanGuard() { MeshBuilder::Clean(); }
+  ~CleanGuard() { ctx.Clean(); }
 };
 
 // The basic and the ambient-occlusion meshes, made in one walk over cells lo..lo + 31 (the
@@ -493,10 +483,11 @@ struct CleanGuard {
 // levels (the solidity bits of the open-side layer, a table lookup per face) and faces split
 // along the lighter diagonal; otherwise one colour a face, split along v0-v2.
 template <bool kShaded>
-std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const TerrainGeneratorBase& gen,
-                                   std::int32_t lo) {
-  BuildRowMasks(n, lo);
-  const std::size_t count = CountFaces(lo);
+std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& gen,
+                                   std::int32_t lo, MeshContext& ctx) {
+  const RowMasks& rowMasks = ctx.rowMasks;
+  BuildRowMasks(n, lo, ctx.rowMasks);
+  const std::size_t count = CountFaces(lo, ctx);
   if (count == 0) return nullptr;
   static_assert(sizeof(pl::Vec3) == 12 && sizeof(pl::Color32) == 4);
   auto mesh = std::make_unique<pl::Mesh>();
@@ -539,7 +530,7 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const TerrainGenerato
     std::memcpy(&key, &c, 4);
     std::uint32_t split = 0;
     if constexpr (kShaded) {
-      const std::uint32_t levels = PackedLightLevels<di>(x, y, z, *sides, layer);
+      const std::uint32_t levels = PackedLightLevels<di>(x, y, z, *sides, layer, rowMasks);
       if (key != shadedOf || !haveShaded) {
         shadedOf = key;
         haveShaded = true;
@@ -575,19 +566,19 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const TerrainGenerato
   const std::uint64_t low32 = 0xffffffffull;
   for (std::int32_t x = lo; x <= lo + 31; ++x) {
     for (std::int32_t y = lo; y <= lo + 31; ++y) {
-      const std::uint32_t inRow = rowFaces[x - lo][y - lo];
+      const std::uint32_t inRow = ctx.rowFaces[x - lo][y - lo];
       if (inRow == 0) continue;
       LayerGroups groups;
       layer = nullptr;
       if (kShaded && inRow >= kLayerGroupFaces) {
-        MakeLayerGroups(x, y, groups);
+        MakeLayerGroups(x, y, rowMasks, groups);
         layer = &groups;
       }
       // Only the shaded mesher reads them; the basic one's rows at x or y = 31 have no
       // neighbour row past them in the masks.
       std::optional<SideRows> rows;
       if constexpr (kShaded) {
-        rows.emplace(x, y);
+        rows.emplace(x, y, rowMasks);
         sides = &*rows;
       }
       // Bit (z - lo) of each mask is the solidity of O, L, D or B of cell (x, y, z).
@@ -629,31 +620,55 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const TerrainGenerato
 
 // [SECTION] Frame
 
-std::unique_ptr<pl::Mesh> MeshBuilder::BuildMesh(Chunk& c, MeshType meshType) {
+std::unique_ptr<pl::Mesh> MeshBuilder::BuildMesh(const MeshInput& input, MeshType meshType,
+                                                  MeshContext& context) {
   const std::int32_t type = static_cast<std::int32_t>(meshType);
   if (type < 0 || type > 2) {
     throw std::out_of_range("meshType: unknown mesh type " + std::to_string(type));
   }
-  // A failed earlier build left nothing behind, but a scratch collection filled by anything
-  // else must not leak into this one either.
-  Clean();
-  CleanGuard guard;
-  chunk = &c;
+  // A failed earlier build left nothing behind, but a collection filled by anything else must
+  // not leak into this one either.
+  context.Clean();
+  CleanGuard guard{context};
   switch (meshType) {
-    case MeshType::Gradient: return GradientMesh();
-    case MeshType::AmbientOcclusion: return AmbientOcclusionMesh();
+    case MeshType::Gradient: return GradientMesh(input, context);
+    case MeshType::AmbientOcclusion: return AmbientOcclusionMesh(input, context);
     case MeshType::Basic: break;
   }
-  return BasicMesh();
+  return BasicMesh(input, context);
+}
+
+bool MeshBuilder::NeedsNeighbour(MeshType meshType, std::int32_t side) {
+  // The basic mesher visits cells 0..31: it reaches one voxel back along each axis at a time.
+  return meshType != MeshType::Basic || side <= static_cast<std::int32_t>(Chunk::AdjDirection::Back);
+}
+
+MeshInput MeshBuilder::InputOf(const Chunk& c, const DensityColors* colors) {
+  MeshInput in;
+  in.chunkPos = c.chunkPos;
+  in.voxels = c.voxelData.data();
+  for (std::size_t d = 0; d < in.adjVoxels.size(); ++d) {
+    if (const Chunk* adj = c.adjChunks[d]) in.adjVoxels[d] = adj->voxelData.data();
+  }
+  in.colors = colors;
+  return in;
+}
+
+std::unique_ptr<pl::Mesh> MeshBuilder::BuildMesh(Chunk& c, MeshType meshType,
+                                                  const DensityColors& colors) {
+  struct Current {
+    ~Current() { chunk = nullptr; }
+  } current;
+  chunk = &c;
+  return BuildMesh(InputOf(c, &colors), meshType, SharedContext());
 }
 
 void MeshBuilder::Clean() {
   chunk = nullptr;
-  quads.clear();
-  gradientVerts.clear();
+  SharedContext().Clean();
 }
 
-bool MeshBuilder::IsClean() { return chunk == nullptr && quads.empty() && gradientVerts.empty(); }
+bool MeshBuilder::IsClean() { return chunk == nullptr && SharedContext().IsClean(); }
 
 Voxel MeshBuilder::GetAdjVoxel(const Chunk& c, std::int32_t x, std::int32_t y, std::int32_t z) {
   static constexpr std::int32_t kSlot[8] = {-1, 0, 1, 3, 2, 4, 5, 6};
@@ -661,7 +676,7 @@ Voxel MeshBuilder::GetAdjVoxel(const Chunk& c, std::int32_t x, std::int32_t y, s
   const std::int32_t wx = x & 31, wy = y & 31, wz = z & 31;
   if (m == 0) return c.GetVoxelUnsafe(wx, wy, wz);
   const Chunk* adj = c.adjChunks[static_cast<std::size_t>(kSlot[m])];
-  if (adj == nullptr) Neighbourhood::Missing(c, kSlot[m]);
+  if (adj == nullptr) Neighbourhood::Missing(c.chunkPos, kSlot[m]);
   return adj->GetVoxelUnsafe(wx, wy, wz);
 }
 
@@ -691,25 +706,28 @@ pl::Vec3 MeshBuilder::Gradient(float a, float b, float c, float d, float e, floa
 
 // [SECTION] Basic mesher
 
-std::unique_ptr<pl::Mesh> MeshBuilder::BasicMesh() {
-  const TerrainGeneratorBase& gen = GeneratorOf(*chunk);
-  const Neighbourhood n(*chunk, false);
-  return FaceMesh<false>(n, gen, 0);
+std::unique_ptr<pl::Mesh> MeshBuilder::BasicMesh(const MeshInput& input, MeshContext& ctx) {
+  const DensityColors& gen = ColorsOf(input);
+  const Neighbourhood n(input, MeshType::Basic);
+  return FaceMesh<false>(n, gen, 0, ctx);
 }
 
 // [SECTION] Ambient-occlusion mesher
 
-std::unique_ptr<pl::Mesh> MeshBuilder::AmbientOcclusionMesh() {
-  const TerrainGeneratorBase& gen = GeneratorOf(*chunk);
-  const Neighbourhood n(*chunk, true);
-  return FaceMesh<true>(n, gen, -1);
+std::unique_ptr<pl::Mesh> MeshBuilder::AmbientOcclusionMesh(const MeshInput& input,
+                                                           MeshContext& ctx) {
+  const DensityColors& gen = ColorsOf(input);
+  const Neighbourhood n(input, MeshType::AmbientOcclusion);
+  return FaceMesh<true>(n, gen, -1, ctx);
 }
 
 // [SECTION] Gradient mesher
 
-std::unique_ptr<pl::Mesh> MeshBuilder::GradientMesh() {
-  const TerrainGeneratorBase& gen = GeneratorOf(*chunk);
-  const Neighbourhood n(*chunk, true);
+std::unique_ptr<pl::Mesh> MeshBuilder::GradientMesh(const MeshInput& input, MeshContext& ctx) {
+  const DensityColors& gen = ColorsOf(input);
+  const Neighbourhood n(input, MeshType::Gradient);
+  std::vector<Quad>& quads = ctx.quads;
+  CornerMap& gradientVerts = ctx.gradientVerts;
   auto cornerPosition = [&n](std::int32_t key) {
     const std::int32_t cx = (key >> 12) - 1, cy = ((key >> 6) & 63) - 1, cz = (key & 63) - 1;
     // The eight voxels whose centres surround the corner, x fastest, then y, then z.
@@ -723,7 +741,7 @@ std::unique_ptr<pl::Mesh> MeshBuilder::GradientMesh() {
                     static_cast<float>(cy) - 0.5f + offset.y,
                     static_cast<float>(cz) - 0.5f + offset.z);
   };
-  Walk(n, gen, -1,
+  Walk(n, gen, -1, ctx,
        [&](std::int32_t x, std::int32_t y, std::int32_t z, Direction dir, pl::Color32 color) {
          const std::int32_t k = AdjIndex(x, y, z);
          const auto& off = kCornerKeys[static_cast<std::int32_t>(dir)];

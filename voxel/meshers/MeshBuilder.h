@@ -11,7 +11,12 @@
 // Each cell (x, y, z) owns the faces on its three lower planes, so the meshes of neighbouring
 // chunks tile space and every face belongs to exactly one chunk.
 //
-// Threads: main thread only; the scratch state is class-wide, so one build runs at a time.
+// A mesher is a function of its input: the chunk's voxels, those of the neighbours it needs
+// (NeedsNeighbour) and the colours (MeshInput), with its scratch storage in a MeshContext the
+// caller owns. The chunk-taking BuildMesh is the same with the chunk's links as input and one
+// class-wide context.
+//
+// Threads: a context serves one build at a time; the class-wide one is for the main thread.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -20,13 +25,24 @@
 #include "engine/core/Color.h"
 #include "engine/core/Math.h"
 #include "engine/render/Mesh.h"
+#include "voxel/storage/Vector3i.h"
 #include "voxel/storage/Voxel.h"
 
 namespace VoxelEngine {
 
 class Chunk;
+class DensityColors;
+class MeshContext;
 
 enum class MeshType : std::int32_t { Basic = 0, AmbientOcclusion = 1, Gradient = 2 };
+
+// What a mesher reads. Nothing in it is owned; all of it must stay unchanged during the build.
+struct MeshInput {
+  Vector3i chunkPos;                         // names the chunk in messages
+  const Voxel* voxels = nullptr;             // the chunk's 32768, at Chunk::VoxelDataIndex
+  std::array<const Voxel*, 7> adjVoxels{};   // the neighbours' by Chunk::AdjDirection, or none
+  const DensityColors* colors = nullptr;     // the face colours
+};
 
 class MeshBuilder {
  public:
@@ -79,13 +95,22 @@ class MeshBuilder {
 
   static const std::array<pl::Vec3, 6> directionNormals;
 
-  // The chunk's mesh, or none when it has no face. Throws std::out_of_range naming "meshType"
-  // for an unknown mesher, and std::logic_error naming the side when a neighbour the mesher
-  // reads is missing. The scratch state is empty afterwards in every case.
-  static std::unique_ptr<pl::Mesh> BuildMesh(Chunk& chunk, MeshType meshType);
-  // Empties the scratch state, keeping its storage for the next build.
+  // The mesh of the input, or none when it has no face. Throws std::out_of_range naming
+  // "meshType" for an unknown mesher, and std::logic_error naming the side when a neighbour the
+  // mesher reads is missing or naming the chunk when there are no colours. The context's
+  // collections are empty afterwards in every case.
+  static std::unique_ptr<pl::Mesh> BuildMesh(const MeshInput& input, MeshType meshType,
+                                             MeshContext& context);
+  // Whether that mesher reads the neighbour at side (a Chunk::AdjDirection).
+  static bool NeedsNeighbour(MeshType meshType, std::int32_t side);
+  // The input of a chunk: its voxels and those of its linked neighbours.
+  static MeshInput InputOf(const Chunk& chunk, const DensityColors* colors);
+  // The chunk's mesh, built in the class-wide context (see above).
+  static std::unique_ptr<pl::Mesh> BuildMesh(Chunk& chunk, MeshType meshType,
+                                             const DensityColors& colors);
+  // Empties the class-wide scratch state, keeping its storage for the next build.
   static void Clean();
-  // True when no build is running and the scratch collections are empty.
+  // True when no build is running in the class-wide context and its collections are empty.
   static bool IsClean();
 
   // Voxel at local coordinates -32..31 on each axis: negative coordinates read the lower-side
@@ -112,13 +137,50 @@ class MeshBuilder {
                            float h);
 
  private:
-  static std::unique_ptr<pl::Mesh> BasicMesh();
-  static std::unique_ptr<pl::Mesh> AmbientOcclusionMesh();
-  static std::unique_ptr<pl::Mesh> GradientMesh();
+  static std::unique_ptr<pl::Mesh> BasicMesh(const MeshInput& input, MeshContext& context);
+  static std::unique_ptr<pl::Mesh> AmbientOcclusionMesh(const MeshInput& input,
+                                                        MeshContext& context);
+  static std::unique_ptr<pl::Mesh> GradientMesh(const MeshInput& input, MeshContext& context);
+  static MeshContext& SharedContext();
 
+  // The class-wide face: the chunk being meshed by the chunk-taking BuildMesh, and the
+  // collections of its context.
   static Chunk* chunk;
-  static std::vector<Quad> quads;
-  static CornerMap gradientVerts;
+  static std::vector<Quad>& quads;
+  static CornerMap& gradientVerts;
+};
+
+// The scratch storage of mesh builds, kept from one build to the next so that a build neither
+// allocates nor clears more than it uses. Whoever meshes owns one (the streaming manager does).
+class MeshContext {
+ public:
+  // Solidity of whole voxel rows along z, one bit per voxel: bit (z + 2) of row (x, y) for z
+  // from -2 to 31, rows (x, y) for x and y from -2 to 31. Built once per build from the density
+  // bytes (the top bit of a byte is its solidity), it lets the walk find the cells that have a
+  // face with a few word operations per row, and answers the light tests with one bit each.
+  struct RowMasks {
+    std::uint64_t rows[34][34];
+
+    std::uint64_t Row(std::int32_t x, std::int32_t y) const {
+      return rows[static_cast<std::size_t>(x + 2)][static_cast<std::size_t>(y + 2)];
+    }
+    bool Solid(std::int32_t x, std::int32_t y, std::int32_t z) const {
+      return ((Row(x, y) >> (z + 2)) & 1u) != 0;
+    }
+  };
+
+  // Every row a build reads is rewritten by it first.
+  RowMasks rowMasks;
+  // Faces per row of cells, rowFaces[x - lo][y - lo] (at most 96 a row).
+  std::uint8_t rowFaces[32][32];
+  std::vector<MeshBuilder::Quad> quads;
+  MeshBuilder::CornerMap gradientVerts;
+
+  void Clean() {
+    quads.clear();
+    gradientVerts.clear();
+  }
+  bool IsClean() const { return quads.empty() && gradientVerts.empty(); }
 };
 
 }  // namespace VoxelEngine

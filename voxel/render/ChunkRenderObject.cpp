@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "engine/core/Scene.h"
-#include "voxel/streaming/VoxelEngineManager.h"
 
 namespace VoxelEngine {
 
@@ -25,16 +24,6 @@ void ChunkRenderObject::Setup(const Vector3i& chunkPos, const pl::Vec3& realPos,
   o->setPosition(realPos);
   o->setName(NameFor(chunkPos));
   o->setActive(true);
-}
-
-void ChunkRenderObject::Setup(const Vector3i& chunkPos, const pl::Vec3& realPos,
-                              VoxelEngineManager& manager) {
-  pl::Object* parent = manager.ParentObject();
-  if (parent == nullptr) {
-    throw std::logic_error("ChunkRenderObject: the VoxelEngineManager is not on a scene object");
-  }
-  Setup(chunkPos, realPos, *parent);
-  meshRenderer->setSharedMaterial(manager.meshMaterial.asset);
 }
 
 void ChunkRenderObject::Clean() {

@@ -21,8 +21,6 @@
 
 namespace VoxelEngine {
 
-class VoxelEngineManager;
-
 class ChunkRenderObject {
  public:
   static constexpr const char* DEFAULT_NAME = "Chunk";
@@ -42,9 +40,6 @@ class ChunkRenderObject {
   // first time, in the parent's scene, and again if the scene it was made in has been freed
   // since (pooled render objects outlive scenes).
   void Setup(const Vector3i& chunkPos, const pl::Vec3& realPos, pl::Object& parentTransform);
-  // The same with the manager's object as parent, then the manager's mesh material on the
-  // renderer. Throws std::logic_error when the manager is not on a scene object.
-  void Setup(const Vector3i& chunkPos, const pl::Vec3& realPos, VoxelEngineManager& manager);
   // Ready for the pool: inactive, "Chunk (Pooled)", mesh released; the parent stays.
   void Clean();
   // Gone for good: mesh released, scene object destroyed (at the end of the frame).

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "voxel/render/ChunkRenderObject.h"
-#include "voxel/meshers/MeshBuilder.h"
 #include "voxel/generators/TerrainGeneratorBase.h"
-#include "voxel/streaming/VoxelEngineManager.h"
+#include "voxel/meshers/MeshBuilder.h"
+#include "voxel/render/ChunkRenderObject.h"
 
 namespace VoxelEngine {
 
@@ -25,54 +24,60 @@ Chunk::Chunk() : voxelData(static_cast<std::size_t>(VOXEL_COUNT)) {}
 
 Chunk::~Chunk() = default;
 
-void Chunk::Setup(const Vector3i& pos, VoxelEngineManager* manager) {
+namespace {
+
+Chunk* Find(const ChunkMap& loaded, const Vector3i& pos) {
+  const auto it = loaded.find(pos);
+  return it == loaded.end() ? nullptr : it->second.get();
+}
+
+}  // namespace
+
+void Chunk::Setup(const Vector3i& pos) {
   chunkPos = pos;
-  voxelEngineManager = manager;
   // In float, so that no chunk position overflows an int.
   realPos = pl::Vec3(static_cast<float>(pos.x) * 32.0f, static_cast<float>(pos.y) * 32.0f,
                      static_cast<float>(pos.z) * 32.0f);
   dirtyMesh = false;
 }
 
-void Chunk::Clean() {
+void Chunk::Clean(const ChunkMap& loaded) {
   ReleaseChunkRenderObject();
-  ReleaseAdjChunks();
+  ReleaseAdjChunks(loaded);
 }
 
-void Chunk::Destroy() {
+void Chunk::Destroy(const ChunkMap& loaded) {
   ReleaseChunkRenderObject();
-  ReleaseAdjChunks();
+  ReleaseAdjChunks(loaded);
 }
 
-void Chunk::FillAdjChunks() {
+void Chunk::FillAdjChunks(const ChunkMap& loaded, ChunkMeshQueue& meshQueue) {
   FillType t = fillType;
   bool complete = true;
   for (std::int32_t d = 0; d < ADJ_CHUNK_SIZE; ++d) {
     const Vector3i offset = adjChunkVectors[static_cast<std::size_t>(d)];
-    Chunk* adj = voxelEngineManager->GetChunk(chunkPos + offset);
+    Chunk* adj = Find(loaded, chunkPos + offset);
     adjChunks[static_cast<std::size_t>(d)] = adj;
     if (adj == nullptr) {
       complete = false;
     } else if (adj->fillType != t) {
       t = FillType::Mixed;
     }
-    if (Chunk* upper = voxelEngineManager->GetChunk(chunkPos - offset)) {
-      upper->UpdateAdjChunk(this, d);
+    if (Chunk* upper = Find(loaded, chunkPos - offset)) {
+      if (upper->UpdateAdjChunk(this, d)) meshQueue.push_back(upper->chunkPos);
     }
   }
   if (!complete) return;
   if (t != FillType::Mixed) {
     dirtyMesh = false;
   } else if (dirtyMesh) {
-    voxelEngineManager->QueueChunkMeshing(chunkPos);
+    meshQueue.push_back(chunkPos);
   }
 }
 
-void Chunk::UpdateAdjChunk(Chunk* chunk, std::int32_t side) {
+bool Chunk::UpdateAdjChunk(Chunk* chunk, std::int32_t side) {
   adjChunks[static_cast<std::size_t>(side)] = chunk;
-  if (chunk != nullptr && dirtyMesh && CanBuildMesh()) {
-    voxelEngineManager->QueueChunkMeshing(chunkPos);
-  }
+  return chunk != nullptr && dirtyMesh && CanBuildMesh();
 }
 
 bool Chunk::CanBuildMesh() {
@@ -86,40 +91,42 @@ bool Chunk::CanBuildMesh() {
   return false;
 }
 
-bool Chunk::CheckTerrainBounds() {
+bool Chunk::CheckTerrainBounds(const TerrainGeneratorBase& g) {
   dirtyMesh = true;
-  const TerrainGeneratorBase* g = voxelEngineManager->terrainGenerator.load();
-  if (g == nullptr) throw std::logic_error("Chunk::CheckTerrainBounds: the manager has no terrain generator");
-  if (g->MinHeight() > realPos.y + static_cast<float>(SIZE)) {
-    FloodVoxelData(g->MinVoxel());
+  if (g.MinHeight() > realPos.y + static_cast<float>(SIZE)) {
+    FloodVoxelData(g.MinVoxel());
     return false;
   }
-  if (realPos.y > g->MaxHeight()) {
-    FloodVoxelData(g->MaxVoxel());
+  if (realPos.y > g.MaxHeight()) {
+    FloodVoxelData(g.MaxVoxel());
     return false;
   }
   return true;
 }
 
-void Chunk::GenerateVoxelData() {
+void Chunk::GenerateVoxelData(const TerrainGeneratorBase& g) {
   dirtyMesh = true;
   fillType = FillType::Null;
-  const TerrainGeneratorBase* g = voxelEngineManager->terrainGenerator.load();
-  if (g == nullptr) throw std::logic_error("Chunk::GenerateVoxelData: the manager has no terrain generator");
-  g->GenerateChunk(*this);
+  g.GenerateChunk(*this);
 }
 
-void Chunk::BuildMesh() {
+void Chunk::BuildMesh(const ChunkMeshing& meshing) {
   if (!dirtyMesh) return;
   dirtyMesh = false;
-  std::unique_ptr<pl::Mesh> mesh = MeshBuilder::BuildMesh(*this, MESH_TYPE);
+  std::unique_ptr<pl::Mesh> mesh =
+      MeshBuilder::BuildMesh(MeshBuilder::InputOf(*this, meshing.colors), MESH_TYPE, meshing.mesher);
   if (!mesh) {
     ReleaseChunkRenderObject();
     return;
   }
   if (!chunkRenderObject) {
+    if (meshing.parent == nullptr) {
+      throw std::logic_error("Chunk " + chunkPos.ToString() +
+                             ": no scene object to put its render object under");
+    }
     chunkRenderObject = chunkRenderObjectPool().Get();
-    chunkRenderObject->Setup(chunkPos, realPos, *voxelEngineManager);
+    chunkRenderObject->Setup(chunkPos, realPos, *meshing.parent);
+    chunkRenderObject->meshRenderer->setSharedMaterial(meshing.material);
   }
   chunkRenderObject->SetMesh(std::move(mesh));
 }
@@ -134,12 +141,10 @@ void Chunk::ReleaseChunkRenderObject() {
   chunkRenderObject.reset();
 }
 
-void Chunk::ReleaseAdjChunks() {
+void Chunk::ReleaseAdjChunks(const ChunkMap& loaded) {
   for (std::int32_t d = 0; d < ADJ_CHUNK_SIZE; ++d) {
     adjChunks[static_cast<std::size_t>(d)] = nullptr;
-    if (voxelEngineManager == nullptr) continue;
-    if (Chunk* upper =
-            voxelEngineManager->GetChunk(chunkPos - adjChunkVectors[static_cast<std::size_t>(d)])) {
+    if (Chunk* upper = Find(loaded, chunkPos - adjChunkVectors[static_cast<std::size_t>(d)])) {
       upper->UpdateAdjChunk(nullptr, d);
     }
   }

@@ -4,11 +4,17 @@
 // whether it is uniformly empty, uniformly solid or mixed, and holds the render object that
 // shows its mesh.
 //
+// The chunk keeps no way back to whoever loaded it: what an operation needs (the loaded chunks,
+// the generator, where meshes go) comes in as arguments, and what it asks for (meshing) goes
+// out the same way.
+//
 // Threads: GenerateVoxelData runs on a worker while the chunk is in no chunk map and nothing
 // else touches it; every other operation runs on the main thread.
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -16,11 +22,33 @@
 #include "voxel/storage/Vector3i.h"
 #include "voxel/storage/Voxel.h"
 
+namespace pl {
+class Material;
+class Object;
+}  // namespace pl
+
 namespace VoxelEngine {
 
+class Chunk;
 class ChunkRenderObject;
-class VoxelEngineManager;
+class MeshContext;
+class DensityColors;
+class TerrainGeneratorBase;
 enum class MeshType : std::int32_t;
+
+// The loaded chunks by position.
+using ChunkMap = std::unordered_map<Vector3i, std::shared_ptr<Chunk>>;
+// Positions waiting to be meshed, in order.
+using ChunkMeshQueue = std::deque<Vector3i>;
+
+// What BuildMesh needs: the scratch storage of the mesher, the face colours, and where a new
+// render object goes (its parent object and the material it draws with).
+struct ChunkMeshing {
+  MeshContext& mesher;
+  const DensityColors* colors;  // none: the build fails, naming the chunk
+  pl::Object* parent;
+  std::shared_ptr<pl::Material> material;
+};
 
 class Chunk {
  public:
@@ -63,7 +91,6 @@ class Chunk {
   Vector3i chunkPos;
   pl::Vec3 realPos{0.0f};
   std::shared_ptr<ChunkRenderObject> chunkRenderObject;
-  VoxelEngineManager* voxelEngineManager = nullptr;
   FillType fillType = FillType::Null;
   std::vector<Voxel> voxelData;
   std::array<Chunk*, 7> adjChunks{};  // not owned
@@ -74,9 +101,11 @@ class Chunk {
   Chunk(const Chunk&) = delete;
   Chunk& operator=(const Chunk&) = delete;
 
-  void Setup(const Vector3i& chunkPos, VoxelEngineManager* voxelEngineManager);
-  void Clean();
-  void Destroy();
+  void Setup(const Vector3i& chunkPos);
+  // Both let go of the render object and of the links, and unlink the chunk from the upper
+  // neighbours in loaded (the chunks it is leaving).
+  void Clean(const ChunkMap& loaded);
+  void Destroy(const ChunkMap& loaded);
 
   static constexpr std::int32_t VoxelDataIndex(std::int32_t x, std::int32_t y, std::int32_t z) {
     return (x << 10) | (y << 5) | z;
@@ -91,19 +120,22 @@ class Chunk {
     return GetVoxelUnsafe(x, y, z);
   }
 
-  void FillAdjChunks();
-  void UpdateAdjChunk(Chunk* chunk, std::int32_t side);
+  // Links the chunk to its lower neighbours in loaded and the upper ones to it; the positions
+  // that become ready to mesh (this chunk's, its upper neighbours') go to meshQueue.
+  void FillAdjChunks(const ChunkMap& loaded, ChunkMeshQueue& meshQueue);
+  // True when the chunk should now be queued for meshing.
+  bool UpdateAdjChunk(Chunk* chunk, std::int32_t side);
   bool CanBuildMesh();
   // True when the generator has to fill the chunk; otherwise it has been flooded.
-  bool CheckTerrainBounds();
-  // Worker thread. Throws when the manager has no generator or the generator fails; fillType is
-  // then Null and the caller decides what becomes of the chunk.
-  void GenerateVoxelData();
-  void BuildMesh();
+  bool CheckTerrainBounds(const TerrainGeneratorBase& generator);
+  // Worker thread. Throws when the generator fails; fillType is then Null and the caller
+  // decides what becomes of the chunk.
+  void GenerateVoxelData(const TerrainGeneratorBase& generator);
+  void BuildMesh(const ChunkMeshing& meshing);
 
  private:
   void ReleaseChunkRenderObject();
-  void ReleaseAdjChunks();
+  void ReleaseAdjChunks(const ChunkMap& loaded);
   void FloodVoxelData(Voxel floodVoxel);
 };
 

@@ -35,7 +35,7 @@ void ChunkWorkers::LowerPriority() {
 void ChunkWorkers::Run(std::shared_ptr<ChunkLoad> load, std::shared_ptr<std::atomic<bool>> exited) {
   LowerPriority();
   try {
-    load->chunk->GenerateVoxelData();
+    load->chunk->GenerateVoxelData(*load->generator);
   } catch (...) {
     load->error = std::current_exception();
   }

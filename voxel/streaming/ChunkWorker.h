@@ -5,7 +5,7 @@
 // chunk is then freed on the worker and never reaches the pool.
 //
 // Threads: ChunkWorkers is used on the main thread only; the worker body touches only its own
-// ChunkLoad (and, through the chunk, reads the active generator).
+// ChunkLoad (and reads its generator).
 #include <atomic>
 #include <cstddef>
 #include <exception>
@@ -16,10 +16,14 @@
 namespace VoxelEngine {
 
 class Chunk;
+class TerrainGeneratorBase;
 
 // One load in flight, shared by the routine and its worker.
 struct ChunkLoad {
   std::shared_ptr<Chunk> chunk;
+  // The generator that fills it, the manager's active one when the load started. Its owner
+  // joins the workers before any generator goes.
+  const TerrainGeneratorBase* generator = nullptr;
   // Stored by the worker with release after its last write to the chunk; the routine polls it
   // with acquire, so the voxels, fillType and dirtyMesh are visible once it reads true.
   std::atomic<bool> done{false};
@@ -38,7 +42,8 @@ class ChunkWorkers {
   // Waits for every worker still running.
   ~ChunkWorkers() { JoinAll(); }
 
-  // Starts a new thread that runs load->chunk->GenerateVoxelData() and then sets load->done.
+  // Starts a new thread that runs load->chunk->GenerateVoxelData(*load->generator) and then
+  // sets load->done.
   void Start(std::shared_ptr<ChunkLoad> load);
   // Joins the workers that have ended; those still running are left alone.
   void Reap();

@@ -121,7 +121,6 @@ VoxelEngineManager::~VoxelEngineManager() {
     Chunk& c = *entry.second;
     c.chunkRenderObject.reset();
     c.adjChunks.fill(nullptr);
-    c.voxelEngineManager = nullptr;
     chunkPool().Add(entry.second);
   }
 }
@@ -138,6 +137,16 @@ Chunk* VoxelEngineManager::GetChunk(const Vector3i& chunkPos) const {
 
 Chunk& VoxelEngineManager::GetChunkUnsafe(const Vector3i& chunkPos) const {
   return *chunkMap.at(chunkPos);
+}
+
+const TerrainGeneratorBase* VoxelEngineManager::ActiveGenerator() const {
+  const TerrainGeneratorBase* g = terrainGenerator.load();
+  if (g == nullptr) throw std::logic_error("VoxelEngineManager: no terrain generator to load chunks with");
+  return g;
+}
+
+void VoxelEngineManager::MeshChunk(Chunk& chunk) {
+  chunk.BuildMesh(ChunkMeshing{meshContext_, terrainGenerator.load(), owner_, meshMaterial.asset});
 }
 
 float VoxelEngineManager::ScaledTargetDistanceSq(const pl::Vec3& p) const {
@@ -171,7 +180,7 @@ void VoxelEngineManager::FinishLoad(std::shared_ptr<Chunk> chunk, const Vector3i
   if (chunkMap.count(chunkPos) != 0) {
     throw std::logic_error("VoxelEngineManager: chunk " + chunkPos.ToString() + " loaded twice");
   }
-  chunk->FillAdjChunks();
+  chunk->FillAdjChunks(chunkMap, chunkMeshQueue);
   chunkMap.emplace(chunkPos, std::move(chunk));
   chunkQueue.Remove(chunkPos);
 }
@@ -181,11 +190,12 @@ Chunk* VoxelEngineManager::LoadChunk(const Vector3i& chunkPos) {
   if (Chunk* adopted = FinishInFlightLoad(chunkPos)) return adopted;
   // Waiting in the queue: it is loaded here instead, so the queue must not start it again.
   chunkQueue.Discard(chunkPos);
+  const TerrainGeneratorBase* generator = ActiveGenerator();
   std::shared_ptr<Chunk> chunk = chunkPool().Get();
-  chunk->Setup(chunkPos, this);
-  if (chunk->CheckTerrainBounds()) {
+  chunk->Setup(chunkPos);
+  if (chunk->CheckTerrainBounds(*generator)) {
     try {
-      chunk->GenerateVoxelData();
+      chunk->GenerateVoxelData(*generator);
     } catch (...) {
       FailedGeneration(*chunk, std::current_exception());
     }
@@ -214,9 +224,10 @@ Chunk* VoxelEngineManager::FinishInFlightLoad(const Vector3i& chunkPos) {
 pl::Routine VoxelEngineManager::LoadChunkThreaded(Vector3i chunkPos,
                                                   std::shared_ptr<ChunkLoad> load) {
   // Shared with the worker: if this routine is stopped, the worker keeps the chunk alive.
+  load->generator = ActiveGenerator();
   load->chunk = chunkPool().Get();
-  load->chunk->Setup(chunkPos, this);
-  if (load->chunk->CheckTerrainBounds()) {
+  load->chunk->Setup(chunkPos);
+  if (load->chunk->CheckTerrainBounds(*load->generator)) {
     ++threadCount;
     workers_.Start(load);
     while (!load->done.load(std::memory_order_acquire)) co_await nextFrame();
@@ -233,9 +244,9 @@ void VoxelEngineManager::UnloadChunk(Chunk& chunk) {
   std::shared_ptr<Chunk> owned = std::move(it->second);
   chunkMap.erase(it);
   if (chunkPool().Add(owned)) {
-    owned->Clean();
+    owned->Clean(chunkMap);
   } else {
-    owned->Destroy();
+    owned->Destroy(chunkMap);
   }
 }
 
@@ -355,7 +366,7 @@ void VoxelEngineManager::MeshChunksFromQueue() {
     chunkMeshQueue.pop_front();
     Chunk* c = GetChunk(pos);
     if (c == nullptr || !c->CanBuildMesh()) continue;
-    c->BuildMesh();
+    MeshChunk(*c);
     ++meshesLastFrame;
     const auto elapsedMs = static_cast<std::int64_t>((NowNs() - passStart_) / 1000000u);
     if (elapsedMs >= budget) break;
@@ -369,7 +380,7 @@ std::int32_t VoxelEngineManager::MeshQueuedChunks() {
     chunkMeshQueue.pop_front();
     Chunk* c = GetChunk(pos);
     if (c != nullptr && c->CanBuildMesh()) {
-      c->BuildMesh();
+      MeshChunk(*c);
       ++meshed;
     }
   }

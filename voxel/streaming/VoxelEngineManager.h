@@ -15,7 +15,8 @@
 // terrain generator) and quits on Escape.
 //
 // Threads: everything here runs on the main thread except the workers (ChunkWorker.h), which
-// generate one chunk each and read terrainGenerator, an atomic pointer. No locks are taken.
+// generate one chunk each with the generator that was active when its load started (handed to
+// them with the load). No locks are taken.
 //
 // Which frame each step of a load runs in (LoadChunkThreaded):
 //   frame N (inside LoadChunksFromQueue): chunk from the pool, set up, bounds checked; either
@@ -39,6 +40,7 @@
 #include "voxel/storage/Chunk.h"
 #include "voxel/streaming/ChunkQueue.h"
 #include "voxel/streaming/ChunkWorker.h"
+#include "voxel/meshers/MeshBuilder.h"
 #include "voxel/storage/ObjectPool.h"
 #include "voxel/storage/Vector3i.h"
 
@@ -97,6 +99,9 @@ class VoxelEngineManager : public pl::Component, public pl::GuiHandler {
   // Throws std::out_of_range when no chunk is loaded there.
   Chunk& GetChunkUnsafe(const Vector3i& chunkPos) const;
   void QueueChunkMeshing(const Vector3i& chunkPos) { chunkMeshQueue.push_back(chunkPos); }
+  // Meshes the chunk (if its mesh is out of date) with this manager's mesher context, colours
+  // (the active generator) and render-object parent and material.
+  void MeshChunk(Chunk& chunk);
 
   // Loads a chunk on the calling thread: bounds check or generation, links, then into the map.
   // Does nothing when the position is already loaded. A position waiting in the queue leaves
@@ -179,6 +184,8 @@ class VoxelEngineManager : public pl::Component, public pl::GuiHandler {
   // to lastGenerationError.
   void FailedGeneration(Chunk& chunk, std::exception_ptr error);
   void FinishLoad(std::shared_ptr<Chunk> chunk, const Vector3i& chunkPos);
+  // The generator loads start with; throws std::logic_error when there is none.
+  const TerrainGeneratorBase* ActiveGenerator() const;
   // Finishes the threaded load at chunkPos on the calling thread, if there is one.
   Chunk* FinishInFlightLoad(const Vector3i& chunkPos);
   // Joins ended workers every frame; when the host cancels it (the object is deactivated or its
@@ -187,9 +194,10 @@ class VoxelEngineManager : public pl::Component, public pl::GuiHandler {
   void StartWatch();
 
   pl::Object* owner_ = nullptr;
-  std::unordered_map<Vector3i, std::shared_ptr<Chunk>> chunkMap;
+  ChunkMap chunkMap;
   ChunkQueue chunkQueue;
-  std::deque<Vector3i> chunkMeshQueue;
+  ChunkMeshQueue chunkMeshQueue;
+  MeshContext meshContext_;
   std::vector<std::shared_ptr<Chunk>> chunkUnloadStack;
   // Running load routines by position, to stop them without stopping the watch.
   struct InFlightLoad {
