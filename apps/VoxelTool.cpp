@@ -15,15 +15,15 @@
 #include "engine/physics2d/Collider2D.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
-#include "voxel/Chunk.h"
-#include "voxel/TerrainGeneratorSIMD_Caves.h"
-#include "voxel/TerrainGeneratorSIMD_Desert.h"
-#include "voxel/TerrainGeneratorSIMD_FloatingIslands.h"
-#include "voxel/TerrainGenerator_AlienPlanet.h"
-#include "voxel/TerrainGenerator_CrackedSurface.h"
-#include "voxel/TerrainGenerator_GrassLand.h"
+#include "voxel/storage/Chunk.h"
+#include "voxel/generators/TerrainGeneratorSIMD_Caves.h"
+#include "voxel/generators/TerrainGeneratorSIMD_Desert.h"
+#include "voxel/generators/TerrainGeneratorSIMD_FloatingIslands.h"
+#include "voxel/generators/TerrainGenerator_AlienPlanet.h"
+#include "voxel/generators/TerrainGenerator_CrackedSurface.h"
+#include "voxel/generators/TerrainGenerator_GrassLand.h"
 #include "voxel/VoxelComponents.h"
-#include "voxel/VoxelEngineManager.h"
+#include "voxel/streaming/VoxelEngineManager.h"
 
 namespace pl::voxeltool {
 
@@ -274,15 +274,13 @@ void WritePly(std::ostream& out, const pl::Mesh& mesh, bool withNormals,
 int RunMesh(const MeshOptions& o, std::ostream& out) {
   const std::vector<std::uint8_t> bytes = ReadVoxelFile(o.voxelFile);
   const std::unique_ptr<TerrainGeneratorBase> generator = MakeDefaultGenerator(o.generator);
-  VoxelEngineManager manager;
-  manager.terrainGenerator = generator.get();
   // The chunk sits at (0, 0, 0); its neighbours at the AdjDirection offsets, so that each
   // chunk's world position is where its voxels came from relative to the meshed one.
   std::vector<std::unique_ptr<Chunk>> chunks;
   for (std::size_t c = 0; c < 8; ++c) {
     auto chunk = std::make_unique<Chunk>();
     const Vector3i pos = c == 0 ? Vector3i(0, 0, 0) : Chunk::adjChunkVectors[c - 1];
-    chunk->Setup(pos, &manager);
+    chunk->Setup(pos);
     chunk->fillType = Chunk::FillType::Null;
     std::memcpy(chunk->voxelData.data(), bytes.data() + c * kChunkBytes, kChunkBytes);
     for (const Voxel& v : chunk->voxelData) TerrainGeneratorBase::ChunkFillUpdate(*chunk, v);
@@ -290,7 +288,7 @@ int RunMesh(const MeshOptions& o, std::ostream& out) {
   }
   for (std::size_t d = 0; d < 7; ++d) chunks[0]->adjChunks[d] = chunks[d + 1].get();
 
-  const std::unique_ptr<pl::Mesh> mesh = MeshBuilder::BuildMesh(*chunks[0], o.mesher);
+  const std::unique_ptr<pl::Mesh> mesh = MeshBuilder::BuildMesh(*chunks[0], o.mesher, *generator);
   const pl::Mesh empty;
   const pl::Mesh& m = mesh ? *mesh : empty;
   out << "quads " << m.positions.size() / 4 << "\n"
@@ -331,13 +329,11 @@ int RunGenerate(const GenerateOptions& o, std::ostream& out) {
     throw ToolError(scene + ": " + o.generator + ": " + e.what());
   }
 
-  VoxelEngineManager manager;
-  manager.terrainGenerator = generator;
   Chunk chunk;
-  chunk.Setup(o.chunk, &manager);
+  chunk.Setup(o.chunk);
   // As the streaming manager loads it: chunks outside the generator's height bounds are flooded.
   try {
-    if (chunk.CheckTerrainBounds()) chunk.GenerateVoxelData();
+    if (chunk.CheckTerrainBounds(*generator)) chunk.GenerateVoxelData(*generator);
   } catch (const std::exception& e) {
     // What a generator needs (its noise sources) comes from the scene.
     throw ToolError(scene + ": " + o.generator + " cannot generate: " + e.what());

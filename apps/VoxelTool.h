@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/render/Mesh.h"
-#include "voxel/MeshBuilder.h"
-#include "voxel/Vector3i.h"
+#include "voxel/meshers/MeshBuilder.h"
+#include "voxel/storage/Vector3i.h"
 
 namespace VoxelEngine {
 class TerrainGeneratorBase;

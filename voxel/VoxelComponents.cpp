@@ -1,16 +1,16 @@
 #include "voxel/VoxelComponents.h"
 
 #include "engine/core/ComponentRegistry.h"
-#include "voxel/NoiseSetSource.h"
-#include "voxel/NoiseSource.h"
-#include "voxel/TerrainGeneratorSIMD_Caves.h"
-#include "voxel/TerrainGeneratorSIMD_Desert.h"
-#include "voxel/TerrainGeneratorSIMD_FloatingIslands.h"
-#include "voxel/TerrainGenerator_AlienPlanet.h"
-#include "voxel/TerrainGenerator_CrackedSurface.h"
-#include "voxel/TerrainGenerator_GrassLand.h"
-#include "voxel/TargetFlyer.h"
-#include "voxel/VoxelEngineManager.h"
+#include "voxel/generators/NoiseSetSource.h"
+#include "voxel/generators/NoiseSource.h"
+#include "voxel/generators/TerrainGeneratorSIMD_Caves.h"
+#include "voxel/generators/TerrainGeneratorSIMD_Desert.h"
+#include "voxel/generators/TerrainGeneratorSIMD_FloatingIslands.h"
+#include "voxel/generators/TerrainGenerator_AlienPlanet.h"
+#include "voxel/generators/TerrainGenerator_CrackedSurface.h"
+#include "voxel/generators/TerrainGenerator_GrassLand.h"
+#include "voxel/scene/TargetFlyer.h"
+#include "voxel/streaming/VoxelEngineManager.h"
 
 namespace VoxelEngine {
 

@@ -25,10 +25,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
-#include "voxel/ChunkRenderObject.h"
-#include "voxel/TerrainGeneratorBase.h"
+#include "voxel/render/ChunkRenderObject.h"
+#include "voxel/generators/TerrainGeneratorBase.h"
 #include "voxel/VoxelComponents.h"
-#include "voxel/VoxelEngineManager.h"
+#include "voxel/streaming/VoxelEngineManager.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "engine/core/Engine.h"
-#include "voxel/Chunk.h"
-#include "voxel/MeshBuilder.h"
-#include "voxel/TerrainGeneratorBase.h"
+#include "voxel/storage/Chunk.h"
+#include "voxel/meshers/MeshBuilder.h"
+#include "voxel/generators/TerrainGeneratorBase.h"
 #include "voxel/VoxelComponents.h"
-#include "voxel/VoxelEngineManager.h"
+#include "voxel/streaming/VoxelEngineManager.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ Vector3i SurfaceChunk(TerrainGeneratorBase& g, VoxelEngineManager& manager) {
   manager.terrainGenerator = &g;
   for (int y : {0, -1, 1, -2}) {
     Chunk c;
-    c.Setup(Vector3i(0, y, 0), &manager);
-    c.GenerateVoxelData();
+    c.Setup(Vector3i(0, y, 0));
+    c.GenerateVoxelData(g);
     if (c.fillType == Chunk::FillType::Mixed) return c.chunkPos;
   }
   return Vector3i(0, 0, 0);
@@ -55,7 +55,7 @@ void Generate(benchmark::State& state, const std::string& name) {
   VoxelEngineManager manager;
   const Vector3i pos = SurfaceChunk(*g, manager);
   Chunk chunk;
-  chunk.Setup(pos, &manager);
+  chunk.Setup(pos);
   for (auto _ : state) {
     chunk.fillType = Chunk::FillType::Null;
     g->GenerateChunk(chunk);
@@ -139,7 +139,7 @@ void Mesh(benchmark::State& state, MeshType type, const std::string& which) {
   Chunk& chunk = *manager.LoadChunk(target);
   std::size_t quads = 0;
   for (auto _ : state) {
-    auto mesh = MeshBuilder::BuildMesh(chunk, type);
+    auto mesh = MeshBuilder::BuildMesh(chunk, type, *manager.terrainGenerator.load());
     quads = mesh ? mesh->positions.size() / 4 : 0;
     benchmark::DoNotOptimize(mesh.get());
   }

@@ -15,12 +15,12 @@
 #include "RunProcess.h"
 
 #include "engine/core/Engine.h"
-#include "voxel/Chunk.h"
-#include "voxel/MeshBuilder.h"
-#include "voxel/TerrainGeneratorBase.h"
-#include "voxel/TerrainGenerator_GrassLand.h"
+#include "voxel/storage/Chunk.h"
+#include "voxel/meshers/MeshBuilder.h"
+#include "voxel/generators/TerrainGeneratorBase.h"
+#include "voxel/generators/TerrainGenerator_GrassLand.h"
 #include "voxel/VoxelComponents.h"
-#include "voxel/VoxelEngineManager.h"
+#include "voxel/streaming/VoxelEngineManager.h"
 
 namespace fs = std::filesystem;
 using namespace VoxelEngine;
@@ -156,11 +156,9 @@ TerrainGeneratorBase* sceneGenerator(const std::string& className) {
 
 // The chunk at pos as the streaming manager loads it: flooded outside the bounds, else generated.
 std::vector<std::uint8_t> generateInProcess(TerrainGeneratorBase& g, const Vector3i& pos) {
-  VoxelEngineManager manager;
-  manager.terrainGenerator = &g;
   Chunk c;
-  c.Setup(pos, &manager);
-  if (c.CheckTerrainBounds()) c.GenerateVoxelData();
+  c.Setup(pos);
+  if (c.CheckTerrainBounds(g)) c.GenerateVoxelData(g);
   std::vector<std::uint8_t> bytes(kChunk);
   for (std::size_t i = 0; i < kChunk; ++i) bytes[i] = c.voxelData[i]._densityByte;
   return bytes;
@@ -169,16 +167,14 @@ std::vector<std::uint8_t> generateInProcess(TerrainGeneratorBase& g, const Vecto
 // Meshes a voxel file's eight chunks in process, with the generator's default colours.
 std::unique_ptr<pl::Mesh> meshInProcess(const std::vector<std::uint8_t>& file, MeshType type) {
   TerrainGenerator_GrassLand colours;
-  VoxelEngineManager manager;
-  manager.terrainGenerator = &colours;
   std::vector<std::unique_ptr<Chunk>> chunks;
   for (std::size_t c = 0; c < 8; ++c) {
     chunks.push_back(std::make_unique<Chunk>());
-    chunks.back()->Setup(c == 0 ? Vector3i(0, 0, 0) : Chunk::adjChunkVectors[c - 1], &manager);
+    chunks.back()->Setup(c == 0 ? Vector3i(0, 0, 0) : Chunk::adjChunkVectors[c - 1]);
     for (std::size_t i = 0; i < kChunk; ++i) chunks.back()->voxelData[i] = Voxel::FromByte(file[c * kChunk + i]);
   }
   for (std::size_t d = 0; d < 7; ++d) chunks[0]->adjChunks[d] = chunks[d + 1].get();
-  return MeshBuilder::BuildMesh(*chunks[0], type);
+  return MeshBuilder::BuildMesh(*chunks[0], type, colours);
 }
 
 struct VoxelTool : ::testing::Test {

@@ -7,7 +7,7 @@
 
 #include "TestWorld.h"
 #include "engine/core/Engine.h"
-#include "voxel/ChunkRenderObject.h"
+#include "voxel/render/ChunkRenderObject.h"
 
 namespace VoxelEngine {
 namespace {
@@ -30,7 +30,7 @@ class ChunkWorld : public ::testing::Test {
 TEST_F(ChunkWorld, SetupPlacesTheChunk) {
   Chunk c;
   c.dirtyMesh = true;
-  c.Setup(Vector3i(3, -1, 2), &manager);
+  c.Setup(Vector3i(3, -1, 2));
   EXPECT_EQ(c.realPos, pl::Vec3(96.0f, -32.0f, 64.0f));
   EXPECT_FALSE(c.dirtyMesh);
   EXPECT_EQ(c.voxelData.size(), 32768u);
@@ -58,8 +58,8 @@ TEST_F(ChunkWorld, TerrainBoundsFloodOnlyWhollyOutsideChunks) {
   };
   for (const Case& c : cases) {
     Chunk chunk;
-    chunk.Setup(Vector3i(0, c.chunkY, 0), &manager);
-    EXPECT_EQ(chunk.CheckTerrainBounds(), c.generate) << c.chunkY;
+    chunk.Setup(Vector3i(0, c.chunkY, 0));
+    EXPECT_EQ(chunk.CheckTerrainBounds(gen), c.generate) << c.chunkY;
     EXPECT_TRUE(chunk.dirtyMesh);
     EXPECT_EQ(chunk.fillType, c.fill) << c.chunkY;
     if (!c.generate) {
@@ -70,11 +70,10 @@ TEST_F(ChunkWorld, TerrainBoundsFloodOnlyWhollyOutsideChunks) {
   }
   // Default bounds (lowest and highest float): never flooded.
   FunctionGenerator open;
-  manager.terrainGenerator = &open;
   for (int y : {-1000000, 0, 1000000}) {
     Chunk chunk;
-    chunk.Setup(Vector3i(0, y, 0), &manager);
-    EXPECT_TRUE(chunk.CheckTerrainBounds()) << y;
+    chunk.Setup(Vector3i(0, y, 0));
+    EXPECT_TRUE(chunk.CheckTerrainBounds(open)) << y;
   }
 }
 
@@ -183,7 +182,7 @@ TEST_F(SceneChunkWorld, BuildMeshGivesARenderObjectAndReleasesItWhenNoFaceIsLeft
   // The floor's top faces of one chunk: 32 x 32 quads.
   EXPECT_EQ(c.chunkRenderObject->mesh()->positions.size(), 32u * 32u * 4u);
   EXPECT_FALSE(c.dirtyMesh);
-  c.BuildMesh();  // meshed already: nothing happens
+  manager->MeshChunk(c);  // meshed already: nothing happens
   EXPECT_TRUE(c.chunkRenderObject);
 
   // Same chunk, voxels changed so that it has no face: the render object goes to the pool.
@@ -191,7 +190,7 @@ TEST_F(SceneChunkWorld, BuildMeshGivesARenderObjectAndReleasesItWhenNoFaceIsLeft
   std::fill(c.voxelData.begin(), c.voxelData.end(), Voxel::Empty);
   for (Chunk* adj : c.adjChunks) std::fill(adj->voxelData.begin(), adj->voxelData.end(), Voxel::Empty);
   c.dirtyMesh = true;
-  c.BuildMesh();
+  manager->MeshChunk(c);
   EXPECT_FALSE(c.chunkRenderObject);
   EXPECT_EQ(Chunk::chunkRenderObjectPool().Count(), 1);
   EXPECT_FALSE(o->activeSelf());
@@ -202,7 +201,7 @@ TEST_F(SceneChunkWorld, BuildMeshGivesARenderObjectAndReleasesItWhenNoFaceIsLeft
   // The next meshed chunk takes it back: same object, new name, active again.
   for (Chunk* adj : c.adjChunks) std::fill(adj->voxelData.begin(), adj->voxelData.end(), Voxel::Solid);
   c.dirtyMesh = true;
-  c.BuildMesh();
+  manager->MeshChunk(c);
   ASSERT_EQ(c.chunkRenderObject, ro);
   EXPECT_EQ(o->name(), "Chunk (1,0,1)");
   EXPECT_TRUE(o->activeSelf());
@@ -256,13 +255,13 @@ TEST_F(SceneChunkWorld, FullPoolDestroysTheRenderObject) {
   for (int i = 0; i < 64; ++i) ASSERT_TRUE(pool.Add(std::make_shared<ChunkRenderObject>()));
   // A 65th release finds the pool full and destroys the scene object and its mesh.
   Chunk c;
-  c.Setup(Vector3i(0, 0, 0), manager);
+  c.Setup(Vector3i(0, 0, 0));
   auto ro = std::make_shared<ChunkRenderObject>();
-  ro->Setup(c.chunkPos, c.realPos, *manager);
+  ro->Setup(c.chunkPos, c.realPos, *root);
   ro->SetMesh(std::make_unique<pl::Mesh>());
   pl::Object* o = ro->sceneObject.get();
   c.chunkRenderObject = ro;
-  c.Clean();
+  c.Clean(manager->chunks());
   EXPECT_FALSE(c.chunkRenderObject);
   EXPECT_TRUE(o->isDestroyed());
   EXPECT_FALSE(ro->sceneObject);
@@ -271,10 +270,16 @@ TEST_F(SceneChunkWorld, FullPoolDestroysTheRenderObject) {
   while (pool.Count() > 0) pool.Get();
 }
 
-TEST(ChunkRenderObject, NeedsTheManagerOnASceneObject) {
-  VoxelEngineManager loose;
-  ChunkRenderObject ro;
-  EXPECT_THROW(ro.Setup(Vector3i(0, 0, 0), pl::Vec3(0.0f), loose), std::logic_error);
+TEST_F(ChunkWorld, MeshingNeedsTheManagerOnASceneObject) {
+  // This manager is on no scene object: a chunk with faces has nowhere to put its render object.
+  gen.SetFunction([](int, int y, int) { return y < 16 ? SOLID : OPEN; });
+  for (int x = 0; x < 2; ++x)
+    for (int y = 0; y < 2; ++y)
+      for (int z = 0; z < 2; ++z) manager.LoadChunk(Vector3i(x, y - 1, z));
+  Chunk& c = manager.GetChunkUnsafe(Vector3i(1, 0, 1));
+  ASSERT_TRUE(c.CanBuildMesh());
+  EXPECT_THROW(manager.MeshChunk(c), std::logic_error);
+  EXPECT_FALSE(c.chunkRenderObject);
 }
 
 TEST_F(ChunkWorld, GeneratorFailureStillEndsTheLoad) {

@@ -5,10 +5,10 @@
 #include <stdexcept>
 #include <unordered_set>
 
-#include "voxel/ChunkQueue.h"
-#include "voxel/ObjectPool.h"
-#include "voxel/Vector3i.h"
-#include "voxel/Voxel.h"
+#include "voxel/streaming/ChunkQueue.h"
+#include "voxel/storage/ObjectPool.h"
+#include "voxel/storage/Vector3i.h"
+#include "voxel/storage/Voxel.h"
 
 namespace VoxelEngine {
 namespace {

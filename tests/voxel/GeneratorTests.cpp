@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "TestWorld.h"
-#include "voxel/TerrainGeneratorSIMD_Caves.h"
-#include "voxel/TerrainGeneratorSIMD_Desert.h"
-#include "voxel/TerrainGeneratorSIMD_FloatingIslands.h"
-#include "voxel/TerrainGenerator_AlienPlanet.h"
-#include "voxel/TerrainGenerator_CrackedSurface.h"
-#include "voxel/TerrainGenerator_GrassLand.h"
+#include "voxel/generators/TerrainGeneratorSIMD_Caves.h"
+#include "voxel/generators/TerrainGeneratorSIMD_Desert.h"
+#include "voxel/generators/TerrainGeneratorSIMD_FloatingIslands.h"
+#include "voxel/generators/TerrainGenerator_AlienPlanet.h"
+#include "voxel/generators/TerrainGenerator_CrackedSurface.h"
+#include "voxel/generators/TerrainGenerator_GrassLand.h"
 
 namespace VoxelEngine {
 namespace {
@@ -82,8 +82,8 @@ TEST(TerrainGeneratorBase, FlatGroundSitsHalfAVoxelBelowTheSamplePoints) {
     g.SetInterpBitStep(step);
     g.fn = [](float, float y, float) { return -y; };
     Chunk c, below;
-    c.Setup(Vector3i(2, 0, -3), nullptr);
-    below.Setup(Vector3i(2, -1, -3), nullptr);
+    c.Setup(Vector3i(2, 0, -3));
+    below.Setup(Vector3i(2, -1, -3));
     g.GenerateChunk(c);
     g.GenerateChunk(below);
     for (int y = 0; y < 32; ++y) {
@@ -106,7 +106,7 @@ TEST(TerrainGeneratorBase, FillPassEqualsTheDirectLookupAndReachesTheLastPoint) 
     const Vector3i pos(-1, 0, 2);
     const std::vector<float> lattice = g.Lattice(pos);
     Chunk c;
-    c.Setup(pos, nullptr);
+    c.Setup(pos);
     g.FillChunk(c, lattice);
     for (int x = 0; x < 32; ++x)
       for (int y = 0; y < 32; ++y)
@@ -170,10 +170,9 @@ NoiseSettings Zero() { return Settings(1.0f, 3); }
 class GeneratorWorld : public ::testing::Test {
  protected:
   Chunk& Load(TerrainGeneratorBase& g, const Vector3i& p, bool& generated) {
-    manager.terrainGenerator = &g;
-    chunk.Setup(p, &manager);
-    generated = chunk.CheckTerrainBounds();
-    if (generated) chunk.GenerateVoxelData();
+    chunk.Setup(p);
+    generated = chunk.CheckTerrainBounds(g);
+    if (generated) chunk.GenerateVoxelData(g);
     return chunk;
   }
   VoxelEngineManager manager;
@@ -391,16 +390,16 @@ TEST(Determinism, ChunkHashIsTheSameOnOneAndOnEightThreads) {
     manager.terrainGenerator = g;
     const Vector3i pos(1, -1, 2);
     Chunk single;
-    single.Setup(pos, &manager);
-    single.GenerateVoxelData();
+    single.Setup(pos);
+    single.GenerateVoxelData(*g);
     const std::uint64_t expected = test::HashVoxels(single);
     std::vector<std::unique_ptr<Chunk>> chunks;
     for (int t = 0; t < 8; ++t) {
       chunks.push_back(std::make_unique<Chunk>());
-      chunks.back()->Setup(pos, &manager);
+      chunks.back()->Setup(pos);
     }
     std::vector<std::thread> threads;
-    for (auto& c : chunks) threads.emplace_back([&c] { c->GenerateVoxelData(); });
+    for (auto& c : chunks) threads.emplace_back([&c, g] { c->GenerateVoxelData(*g); });
     for (auto& t : threads) t.join();
     for (auto& c : chunks) {
       EXPECT_EQ(test::HashVoxels(*c), expected) << g->Name();

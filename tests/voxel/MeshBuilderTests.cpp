@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TestWorld.h"
-#include "voxel/MeshBuilder.h"
+#include "voxel/meshers/MeshBuilder.h"
 
 namespace VoxelEngine {
 namespace {
@@ -58,7 +58,7 @@ TEST_F(MeshWorld, SingleVoxelGivesSixFacesInWalkOrder) {
   // Left, Down, Back from cell (5,5,5); Forward from (5,5,6); Up from (5,6,5); Right from (6,5,5).
   const pl::Vec3 outward[6] = {{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}};
   for (MeshType type : kAllMeshers) {
-    const auto mesh = MeshBuilder::BuildMesh(c, type);
+    const auto mesh = MeshBuilder::BuildMesh(c, type, gen);
     ASSERT_TRUE(mesh);
     EXPECT_EQ(mesh->positions.size(), 24u);
     EXPECT_EQ(mesh->indices.size(), 36u);
@@ -76,7 +76,7 @@ TEST_F(MeshWorld, SingleVoxelGivesSixFacesInWalkOrder) {
 
 TEST_F(MeshWorld, BasicSingleVoxelCornersNormalsAndSplit) {
   Chunk& c = Build(Single(5, 5, 5));
-  const auto mesh = MeshBuilder::BuildMesh(c, MeshType::Basic);
+  const auto mesh = MeshBuilder::BuildMesh(c, MeshType::Basic, gen);
   ASSERT_TRUE(mesh);
   const pl::Vec3 left[4] = {{4.5f, 4.5f, 4.5f}, {4.5f, 4.5f, 5.5f}, {4.5f, 5.5f, 5.5f}, {4.5f, 5.5f, 4.5f}};
   const pl::Vec3 right[4] = {{5.5f, 5.5f, 4.5f}, {5.5f, 5.5f, 5.5f}, {5.5f, 4.5f, 5.5f}, {5.5f, 4.5f, 4.5f}};
@@ -94,7 +94,7 @@ TEST_F(MeshWorld, BasicSingleVoxelCornersNormalsAndSplit) {
 
 TEST_F(MeshWorld, AmbientOcclusionSingleVoxelIsUnshadedAndSplitsOneThree) {
   Chunk& c = Build(Single(5, 5, 5));
-  const auto mesh = MeshBuilder::BuildMesh(c, MeshType::AmbientOcclusion);
+  const auto mesh = MeshBuilder::BuildMesh(c, MeshType::AmbientOcclusion, gen);
   ASSERT_TRUE(mesh);
   for (std::uint32_t q = 0; q < 6; ++q) {
     const std::uint32_t b = q * 4;
@@ -108,7 +108,7 @@ TEST_F(MeshWorld, AmbientOcclusionFloorCorners) {
   Chunk& c = Build([](int x, int y, int z) {
     return (y <= 10 || (x == 5 && y == 11 && z == 5)) ? SOLID : OPEN;
   });
-  const auto mesh = MeshBuilder::BuildMesh(c, MeshType::AmbientOcclusion);
+  const auto mesh = MeshBuilder::BuildMesh(c, MeshType::AmbientOcclusion, gen);
   ASSERT_TRUE(mesh);
   const pl::Color32 base = gen.DensityColor(Voxel::FromByte(SOLID));
   const pl::Color32 dark1 = MeshBuilder::LightColorAdjust(base, 1);
@@ -142,7 +142,7 @@ TEST_F(MeshWorld, AmbientOcclusionLevelThreeWhenBothSidesAreSolid) {
                                      (diagonal && x == 5 && z == 5));
       return (y <= 10 || extra) ? SOLID : OPEN;
     });
-    const auto mesh = MeshBuilder::BuildMesh(c, MeshType::AmbientOcclusion);
+    const auto mesh = MeshBuilder::BuildMesh(c, MeshType::AmbientOcclusion, gen);
     ASSERT_TRUE(mesh);
     const pl::Color32 dark3 = MeshBuilder::LightColorAdjust(gen.DensityColor(Voxel::FromByte(SOLID)), 3);
     int cornersSeen = 0;
@@ -265,16 +265,56 @@ TEST_F(MeshWorld, CrossBorderLookups) {
   EXPECT_EQ(MeshBuilder::GetAdjVoxel(c, 3, 4, 31), c.GetVoxelUnsafe(3, 4, 31));
 }
 
+// A mesher reads only its input: voxel arrays that are no chunk's, only the neighbours it says
+// it needs, and a context of its own, give the mesh the chunk gives; two contexts used in turn
+// do not disturb each other.
+TEST_F(MeshWorld, AMesherIsAFunctionOfItsInput) {
+  Chunk& c = Build([](int x, int y, int z) { return ((x * 3 + y * 5 + z * 7) % 11) < 4 ? SOLID : OPEN; });
+  std::vector<std::vector<Voxel>> copies;
+  copies.push_back(c.voxelData);
+  for (const Chunk* adj : c.adjChunks) copies.push_back(adj->voxelData);
+  MeshContext first, second;
+  for (MeshType type : kAllMeshers) {
+    const auto expected = MeshBuilder::BuildMesh(c, type, gen);
+    ASSERT_TRUE(expected);
+    MeshInput in;
+    in.chunkPos = c.chunkPos;
+    in.voxels = copies[0].data();
+    in.colors = &gen;
+    for (std::int32_t side = 0; side < 7; ++side)
+      if (MeshBuilder::NeedsNeighbour(type, side))
+        in.adjVoxels[static_cast<std::size_t>(side)] = copies[static_cast<std::size_t>(side) + 1].data();
+    EXPECT_EQ(MeshBuilder::NeedsNeighbour(type, 3), type != MeshType::Basic);
+    for (MeshContext* ctx : {&first, &second, &first}) {
+      const auto mesh = MeshBuilder::BuildMesh(in, type, *ctx);
+      ASSERT_TRUE(mesh);
+      EXPECT_EQ(mesh->positions, expected->positions);
+      EXPECT_EQ(mesh->normals, expected->normals);
+      EXPECT_EQ(mesh->colors, expected->colors);
+      EXPECT_EQ(mesh->indices, expected->indices);
+      EXPECT_TRUE(ctx->IsClean());
+    }
+  }
+  MeshInput uncoloured = MeshBuilder::InputOf(c, nullptr);
+  try {
+    MeshBuilder::BuildMesh(uncoloured, MeshType::Basic, first);
+    ADD_FAILURE() << "built without colours";
+  } catch (const std::logic_error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "MeshBuilder: chunk Vector3i(1 1 1) has no terrain generator to colour its faces");
+  }
+}
+
 TEST_F(MeshWorld, NoFaceMeansNoMesh) {
   Chunk& empty = Build([](int, int, int) { return OPEN; });
-  for (MeshType type : kAllMeshers) EXPECT_EQ(MeshBuilder::BuildMesh(empty, type), nullptr);
+  for (MeshType type : kAllMeshers) EXPECT_EQ(MeshBuilder::BuildMesh(empty, type, gen), nullptr);
   EXPECT_TRUE(MeshBuilder::IsClean());
 }
 
 TEST_F(MeshWorld, UnknownMeshTypeIsRejected) {
   Chunk& c = Build(Single(5, 5, 5));
   try {
-    MeshBuilder::BuildMesh(c, static_cast<MeshType>(3));
+    MeshBuilder::BuildMesh(c, static_cast<MeshType>(3), gen);
     FAIL() << "mesh type 3 accepted";
   } catch (const std::out_of_range& e) {
     EXPECT_NE(std::string(e.what()).find("meshType"), std::string::npos);
@@ -295,11 +335,11 @@ TEST_F(MeshWorld, MissingNeighbourFailsClearlyAndLeavesNothingBehind) {
     for (MeshType type : kAllMeshers) {
       const bool needs = type != MeshType::Basic || cs.basicNeedsIt;
       if (!needs) {
-        EXPECT_TRUE(MeshBuilder::BuildMesh(c, type));
+        EXPECT_TRUE(MeshBuilder::BuildMesh(c, type, gen));
         continue;
       }
       try {
-        MeshBuilder::BuildMesh(c, type);
+        MeshBuilder::BuildMesh(c, type, gen);
         ADD_FAILURE() << "built without " << cs.name;
       } catch (const std::logic_error& e) {
         EXPECT_EQ(std::string(e.what()),
@@ -310,7 +350,7 @@ TEST_F(MeshWorld, MissingNeighbourFailsClearlyAndLeavesNothingBehind) {
     c.adjChunks[cs.slot] = saved;
   }
   // The next build starts from empty scratch state and gives the full result.
-  const auto mesh = MeshBuilder::BuildMesh(c, MeshType::AmbientOcclusion);
+  const auto mesh = MeshBuilder::BuildMesh(c, MeshType::AmbientOcclusion, gen);
   ASSERT_TRUE(mesh);
   EXPECT_EQ(mesh->positions.size(), 24u);
 }
@@ -318,7 +358,7 @@ TEST_F(MeshWorld, MissingNeighbourFailsClearlyAndLeavesNothingBehind) {
 TEST_F(MeshWorld, CheckerboardGivesThreeFacesInEveryCell) {
   Chunk& c = Build([](int x, int y, int z) { return ((x + y + z) & 1) ? SOLID : OPEN; });
   for (MeshType type : kAllMeshers) {
-    const auto mesh = MeshBuilder::BuildMesh(c, type);
+    const auto mesh = MeshBuilder::BuildMesh(c, type, gen);
     ASSERT_TRUE(mesh);
     EXPECT_EQ(mesh->positions.size(), 393216u);
     EXPECT_EQ(mesh->indices.size(), 589824u);
@@ -329,7 +369,7 @@ TEST_F(MeshWorld, CheckerboardGivesThreeFacesInEveryCell) {
 TEST_F(MeshWorld, GradientFloorSitsWhereTheBytesCross) {
   // Bytes 143 up to y = 10 and 111 above: 127.5 is crossed at 10 + 15.5 / 32 = 10.484375.
   Chunk& c = Build([](int, int y, int) { return y <= 10 ? SOLID : OPEN; });
-  const auto mesh = MeshBuilder::BuildMesh(c, MeshType::Gradient);
+  const auto mesh = MeshBuilder::BuildMesh(c, MeshType::Gradient, gen);
   ASSERT_TRUE(mesh);
   EXPECT_EQ(mesh->positions.size(), 32u * 32u * 4u);
   for (const pl::Vec3& p : mesh->positions) EXPECT_NEAR(p.y, 10.484375f, 1e-5f);
@@ -340,7 +380,7 @@ TEST_F(MeshWorld, GradientFloorSitsWhereTheBytesCross) {
 
 TEST_F(MeshWorld, GradientLoneVoxelTurnsInsideOut) {
   Chunk& c = Build(Single(5, 5, 5));
-  const auto mesh = MeshBuilder::BuildMesh(c, MeshType::Gradient);
+  const auto mesh = MeshBuilder::BuildMesh(c, MeshType::Gradient, gen);
   ASSERT_TRUE(mesh);
   // Each corner moves about 0.5208 along every axis towards the centre and beyond it: the
   // Left face's first corner starts at (4.5, 4.5, 4.5) and ends past the centre.
@@ -358,7 +398,7 @@ TEST_F(MeshWorld, GradientZeroGradientCornerStaysOnTheCube) {
     return inBlock && ((x + y + z) & 1) ? SOLID : OPEN;
   });
   EXPECT_EQ(MeshBuilder::Gradient(1, -1, -1, 1, -1, 1, 1, -1), pl::Vec3(0.0f));
-  const auto mesh = MeshBuilder::BuildMesh(c, MeshType::Gradient);
+  const auto mesh = MeshBuilder::BuildMesh(c, MeshType::Gradient, gen);
   ASSERT_TRUE(mesh);
   bool unmoved = false;
   for (const pl::Vec3& p : mesh->positions) {

@@ -2,11 +2,13 @@
 // and a non-solid voxel exactly once, and every triangle faces the open side.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
 
 #include "TestWorld.h"
-#include "voxel/MeshBuilder.h"
+#include "voxel/meshers/MeshBuilder.h"
 
 namespace VoxelEngine {
 namespace {
@@ -65,7 +67,7 @@ TEST_P(MeshProperty, AdjacentMeshesTileEveryFaceOnceFacingOut) {
       for (int cy = 1; cy < 3; ++cy)
         for (int cz = 1; cz < 3; ++cz) {
           Chunk& c = manager.GetChunkUnsafe(Vector3i(cx, cy, cz));
-          const auto mesh = MeshBuilder::BuildMesh(c, type);
+          const auto mesh = MeshBuilder::BuildMesh(c, type, gen);
           ASSERT_TRUE(mesh);
           ASSERT_EQ(mesh->positions.size() % 4, 0u);
           ownQuads += mesh->positions.size() / 4;
@@ -94,7 +96,7 @@ TEST_P(MeshProperty, AdjacentMeshesTileEveryFaceOnceFacingOut) {
             }
           }
           if (type == MeshType::AmbientOcclusion) {
-            const auto g = MeshBuilder::BuildMesh(c, MeshType::Gradient);
+            const auto g = MeshBuilder::BuildMesh(c, MeshType::Gradient, gen);
             ASSERT_TRUE(g);
             gradientQuads += g->positions.size() / 4;
           }
@@ -111,6 +113,79 @@ TEST_P(MeshProperty, AdjacentMeshesTileEveryFaceOnceFacingOut) {
 INSTANTIATE_TEST_SUITE_P(RandomWorlds, MeshProperty,
                          ::testing::Values(std::make_tuple(1u, 50), std::make_tuple(2u, 10),
                                            std::make_tuple(3u, 90), std::make_tuple(4u, 2)));
+
+// Every byte of a mesh (positions, normals, colours, indices), FNV-1a.
+std::uint64_t HashMesh(const pl::Mesh* m) {
+  std::uint64_t h = 1469598103934665603ull;
+  auto add = [&h](const void* data, std::size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < bytes; ++i) {
+      h ^= p[i];
+      h *= 1099511628211ull;
+    }
+  };
+  if (m == nullptr) return 0;
+  add(m->positions.data(), m->positions.size() * sizeof(pl::Vec3));
+  add(m->normals.data(), m->normals.size() * sizeof(pl::Vec3));
+  add(m->colors.data(), m->colors.size() * sizeof(pl::Color32));
+  add(m->indices.data(), m->indices.size() * sizeof(std::uint32_t));
+  return h;
+}
+
+// The meshes of fixed worlds, byte for byte: a change of any mesher's output (vertex order,
+// split, shade, colour, gradient offset) shows here even when the face set stays right.
+TEST(MeshHashes, EveryMesherGivesThePinnedMeshOfEachWorld) {
+  using Fn = test::FunctionGenerator::Fn;
+  const World r50{1u, 50}, r10{2u, 10}, r90{3u, 90};
+  struct Case {
+    const char* name;
+    Fn fn;
+    std::uint64_t basic, ambientOcclusion, gradient;
+  };
+  const Case cases[] = {
+      {"random 50 %", [&](int x, int y, int z) { return r50.At(x, y, z); },
+       0x896674ced8ad2edeull, 0x8c4b9793225f9eaaull, 0xc2981cb7c349ab3full},
+      {"random 10 %", [&](int x, int y, int z) { return r10.At(x, y, z); },
+       0x731e74049089e3a0ull, 0xd8d5444329afe0f3ull, 0x5df8ab5005b044ddull},
+      {"random 90 %", [&](int x, int y, int z) { return r90.At(x, y, z); },
+       0xf57d0958cb66e74aull, 0x8d5ca874b3f6b85dull, 0x44272eb236f10f95ull},
+      // Rolling ground: density falls with height through a sloped, waved surface.
+      {"hills",
+       [](int x, int y, int z) {
+         const float surface =
+             40.0f + 9.0f * std::sin(float(x) * 0.21f) * std::cos(float(z) * 0.17f) + 0.3f * float(x - z);
+         const float d = std::clamp((surface - float(y)) * 16.0f, -127.0f, 127.0f);
+         return static_cast<std::uint8_t>(128 + static_cast<int>(std::lround(d)) - (d < 0 ? 1 : 0));
+       },
+       0x8a3813509478f543ull, 0x71212dd050cdbf65ull, 0x86cfe0d0786fd6f3ull},
+      // A ball with a hollow inside it, cut through chunk borders.
+      {"hollow ball",
+       [](int x, int y, int z) {
+         const float dx = float(x) - 47.5f, dy = float(y) - 50.0f, dz = float(z) - 44.0f;
+         const float r = std::sqrt(dx * dx + dy * dy + dz * dz);
+         const float d = std::clamp(std::min(26.0f - r, r - 11.0f) * 20.0f, -127.0f, 127.0f);
+         return static_cast<std::uint8_t>(128 + static_cast<int>(d) - (d < 0 ? 1 : 0));
+       },
+       0x19ba6021e2b8f3ccull, 0xc1c764e59c13084cull, 0x70dc476c8198f811ull},
+  };
+  for (const Case& c : cases) {
+    test::FunctionGenerator gen(c.fn);
+    VoxelEngineManager manager;
+    manager.terrainGenerator = &gen;
+    for (int x = 0; x < 2; ++x)
+      for (int y = 0; y < 3; ++y)
+        for (int z = 0; z < 2; ++z) manager.LoadChunk(Vector3i(x, y, z));
+    std::uint64_t got[3] = {0, 0, 0};
+    for (int y = 1; y < 3; ++y) {
+      Chunk& chunk = manager.GetChunkUnsafe(Vector3i(1, y, 1));
+      for (int t = 0; t < 3; ++t)
+        got[t] = got[t] * 31u + HashMesh(MeshBuilder::BuildMesh(chunk, static_cast<MeshType>(t), gen).get());
+    }
+    EXPECT_EQ(got[0], c.basic) << c.name << " basic";
+    EXPECT_EQ(got[1], c.ambientOcclusion) << c.name << " ambient occlusion";
+    EXPECT_EQ(got[2], c.gradient) << c.name << " gradient";
+  }
+}
 
 }  // namespace
 }  // namespace VoxelEngine

@@ -15,13 +15,13 @@
 #include "TestWorld.h"
 #include "engine/core/DataError.h"
 #include "engine/core/Engine.h"
-#include "voxel/TerrainGeneratorSIMD_Caves.h"
-#include "voxel/TerrainGeneratorSIMD_Desert.h"
-#include "voxel/TerrainGeneratorSIMD_FloatingIslands.h"
-#include "voxel/TerrainGenerator_AlienPlanet.h"
-#include "voxel/TerrainGenerator_CrackedSurface.h"
-#include "voxel/TerrainGenerator_GrassLand.h"
-#include "voxel/TargetFlyer.h"
+#include "voxel/generators/TerrainGeneratorSIMD_Caves.h"
+#include "voxel/generators/TerrainGeneratorSIMD_Desert.h"
+#include "voxel/generators/TerrainGeneratorSIMD_FloatingIslands.h"
+#include "voxel/generators/TerrainGenerator_AlienPlanet.h"
+#include "voxel/generators/TerrainGenerator_CrackedSurface.h"
+#include "voxel/generators/TerrainGenerator_GrassLand.h"
+#include "voxel/scene/TargetFlyer.h"
 #include "voxel/VoxelComponents.h"
 
 namespace VoxelEngine {
@@ -80,10 +80,9 @@ TEST_F(TerrainScene, SurfaceChunksAreMixedAndDeterministicAcrossThreads) {
     std::uint64_t expected = 0;
     for (int i = 0; i < 64 && !mixed; ++i) {
       Chunk c;
-      c.Setup(Vector3i(i % 4, (i / 16) % 2 == 0 ? -(i / 32) : i / 32 - 1, (i / 4) % 4 - 2),
-              manager);
-      if (!c.CheckTerrainBounds()) continue;
-      c.GenerateVoxelData();
+      c.Setup(Vector3i(i % 4, (i / 16) % 2 == 0 ? -(i / 32) : i / 32 - 1, (i / 4) % 4 - 2));
+      if (!c.CheckTerrainBounds(*g)) continue;
+      c.GenerateVoxelData(*g);
       if (c.fillType != Chunk::FillType::Mixed) continue;
       mixed = true;
       pos = c.chunkPos;
@@ -93,10 +92,10 @@ TEST_F(TerrainScene, SurfaceChunksAreMixedAndDeterministicAcrossThreads) {
     std::vector<std::unique_ptr<Chunk>> chunks;
     for (int t = 0; t < 8; ++t) {
       chunks.push_back(std::make_unique<Chunk>());
-      chunks.back()->Setup(pos, manager);
+      chunks.back()->Setup(pos);
     }
     std::vector<std::thread> threads;
-    for (auto& c : chunks) threads.emplace_back([&c] { c->GenerateVoxelData(); });
+    for (auto& c : chunks) threads.emplace_back([&c, g] { c->GenerateVoxelData(*g); });
     for (auto& t : threads) t.join();
     for (auto& c : chunks) EXPECT_EQ(test::HashVoxels(*c), expected) << g->Name();
   }

@@ -14,10 +14,10 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
-#include "voxel/Chunk.h"
-#include "voxel/TerrainGeneratorBase.h"
+#include "voxel/storage/Chunk.h"
+#include "voxel/generators/TerrainGeneratorBase.h"
 #include "voxel/VoxelComponents.h"
-#include "voxel/VoxelEngineManager.h"
+#include "voxel/streaming/VoxelEngineManager.h"
 
 namespace VoxelEngine {
 namespace {

@@ -2,6 +2,7 @@
 // its spared layer, the worker limit against pending meshes, the meshing budget, resets while
 // workers run, failing generators, the overlay and the start-up line.
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <stdexcept>
 #include <tuple>
@@ -9,13 +10,13 @@
 #include "StreamingWorld.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderers.h"
-#include "voxel/TerrainGeneratorSIMD_Caves.h"
-#include "voxel/TerrainGeneratorSIMD_Desert.h"
-#include "voxel/TerrainGeneratorSIMD_FloatingIslands.h"
-#include "voxel/TerrainGenerator_AlienPlanet.h"
-#include "voxel/TerrainGenerator_CrackedSurface.h"
-#include "voxel/TerrainGenerator_GrassLand.h"
-#include "voxel/TargetFlyer.h"
+#include "voxel/generators/TerrainGeneratorSIMD_Caves.h"
+#include "voxel/generators/TerrainGeneratorSIMD_Desert.h"
+#include "voxel/generators/TerrainGeneratorSIMD_FloatingIslands.h"
+#include "voxel/generators/TerrainGenerator_AlienPlanet.h"
+#include "voxel/generators/TerrainGenerator_CrackedSurface.h"
+#include "voxel/generators/TerrainGenerator_GrassLand.h"
+#include "voxel/scene/TargetFlyer.h"
 #include "voxel/VoxelComponents.h"
 
 namespace VoxelEngine {
@@ -348,6 +349,93 @@ TEST_F(StreamingWorld, ResetWhileWorkersRunAbandonsTheirLoads) {
       ASSERT_NE(e.second->fillType, Chunk::FillType::Solid) << e.first.ToString();
   }
   EXPECT_FALSE(manager->chunks().empty());
+}
+
+// Every link of every loaded chunk is the chunk the map holds at that side (a link to a chunk
+// that was dropped would point at freed memory).
+void ExpectLinksMatchTheMap(const VoxelEngineManager& m) {
+  for (const auto& e : m.chunks())
+    for (std::size_t d = 0; d < 7; ++d)
+      ASSERT_EQ(e.second->adjChunks[d], m.GetChunk(e.first + Chunk::adjChunkVectors[d]))
+          << e.first.ToString() << " side " << d;
+}
+
+TEST_F(StreamingWorld, LoadChunkOfAQueuedPositionTakesItOutOfTheQueue) {
+  Floor();
+  manager->loadDistance = 80.0f;
+  manager->maxThreads = 0;  // the queue fills, nothing starts
+  Step(8);
+  ASSERT_GT(manager->loadQueue().Count(), 2);
+  const Vector3i first = manager->loadQueue().PositionAt(0);
+  const Vector3i second = manager->loadQueue().PositionAt(1);
+  const std::int32_t waiting = manager->loadQueue().Count();
+  Chunk* loaded = manager->LoadChunk(first);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(manager->loadQueue().Count(), waiting - 1);
+  EXPECT_FALSE(manager->loadQueue().Contains(first));
+  EXPECT_EQ(manager->loadQueue().PositionAt(0), second);
+
+  manager->maxThreads = 8;
+  ASSERT_TRUE(StepUntil([&] { return manager->loadQueue().TrackedCount() == 0 && manager->threadCount == 0; }));
+  EXPECT_EQ(manager->GetChunk(first), loaded);
+  ExpectLinksMatchTheMap(*manager);
+  manager->MeshQueuedChunks();  // reads every neighbour's voxels
+}
+
+TEST_F(StreamingWorld, LoadChunkOfAPositionOnAWorkerFinishesThatWorkersLoad) {
+  std::atomic<int> generated{0};
+  Vector3i first;
+  gen->SetFunction([&](int x, int y, int z) {
+    if (x == first.x * 32 && y == first.y * 32 && z == first.z * 32) {
+      ++generated;
+      gate.Wait();
+    }
+    return y < 16 ? SOLID : OPEN;
+  });
+  manager->loadDistance = 80.0f;
+  manager->maxThreads = 0;
+  Step(8);
+  ASSERT_GT(manager->loadQueue().Count(), 1);
+  first = manager->loadQueue().PositionAt(0);
+  manager->maxThreads = 1;
+  Step();
+  ASSERT_EQ(manager->LoadsInFlight(), 1u);
+  ASSERT_TRUE(StepUntil([&] { return gate.Waiting() == 1; }));
+  EXPECT_EQ(manager->GetChunk(first), nullptr);
+
+  // The worker is held at the gate while LoadChunk waits for it.
+  std::thread opener([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    gate.Open();
+  });
+  Chunk* loaded = manager->LoadChunk(first);
+  opener.join();
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(manager->GetChunk(first), loaded);
+  EXPECT_EQ(manager->LoadsInFlight(), 0u);
+  EXPECT_EQ(manager->threadCount, 0);
+  EXPECT_FALSE(manager->loadQueue().Contains(first));
+  EXPECT_NE(loaded->fillType, Chunk::FillType::Null);
+
+  manager->maxThreads = 8;
+  ASSERT_TRUE(StepUntil([&] { return manager->loadQueue().TrackedCount() == 0 && manager->threadCount == 0; }));
+  EXPECT_EQ(generated.load(), 1);
+  EXPECT_EQ(manager->GetChunk(first), loaded);
+  ExpectLinksMatchTheMap(*manager);
+  manager->MeshQueuedChunks();
+}
+
+TEST_F(StreamingWorld, ZeroLengthFramesLeaveTheFrameRateFinite) {
+  manager->targetFPS = 50.0f;
+  for (int i = 0; i < 3; ++i) engine.step(0.0f);
+  EXPECT_EQ(manager->averageFPS, 50.0f);
+  EXPECT_EQ(manager->deltaTimeFPS, 0.0f);
+  Step(3);
+  engine.step(0.0f);
+  Step(3);
+  EXPECT_TRUE(std::isfinite(manager->averageFPS)) << manager->averageFPS;
+  EXPECT_GT(manager->averageFPS, 50.0f);
+  EXPECT_EQ(manager->DebugLines().back().find("NaN"), std::string::npos);
 }
 
 TEST_F(StreamingWorld, AGeneratorThatThrowsOnAWorkerStillEndsItsLoad) {

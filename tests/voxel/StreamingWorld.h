@@ -15,8 +15,8 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
-#include "voxel/ChunkRenderObject.h"
-#include "voxel/VoxelEngineManager.h"
+#include "voxel/render/ChunkRenderObject.h"
+#include "voxel/streaming/VoxelEngineManager.h"
 
 namespace VoxelEngine::test {
 

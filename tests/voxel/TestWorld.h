@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "voxel/NoiseSetSource.h"
-#include "voxel/NoiseSource.h"
+#include "voxel/generators/NoiseSetSource.h"
+#include "voxel/generators/NoiseSource.h"
 
-#include "voxel/Chunk.h"
-#include "voxel/TerrainGeneratorBase.h"
-#include "voxel/VoxelEngineManager.h"
+#include "voxel/storage/Chunk.h"
+#include "voxel/generators/TerrainGeneratorBase.h"
+#include "voxel/streaming/VoxelEngineManager.h"
 
 namespace VoxelEngine::test {
 

@@ -1,0 +1,774 @@
+#include "voxel/meshers/MeshBuilder.h"
+
+#include <bit>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+
+#include "voxel/meshers/DensityColors.h"
+#include "voxel/storage/Chunk.h"
+
+namespace VoxelEngine {
+
+// [SECTION] Class-wide state
+
+MeshContext& MeshBuilder::SharedContext() {
+  static MeshContext context;
+  return context;
+}
+
+Chunk* MeshBuilder::chunk = nullptr;
+std::vector<MeshBuilder::Quad>& MeshBuilder::quads = MeshBuilder::SharedContext().quads;
+MeshBuilder::CornerMap& MeshBuilder::gradientVerts = MeshBuilder::SharedContext().gradientVerts;
+
+std::size_t MeshBuilder::CornerMap::Slot(std::int32_t key) {
+  if (key < 0 || key >= ADJ_SIZE * ADJ_SIZE * ADJ_SIZE) {
+    throw std::out_of_range("MeshBuilder: corner key " + std::to_string(key) + " outside the grid");
+  }
+  return static_cast<std::size_t>(key);
+}
+
+void MeshBuilder::CornerMap::emplace(std::int32_t key, const pl::Vec3& v) {
+  if (stamp_.empty()) {  // storage made on first use, then kept for the whole run
+    stamp_.assign(static_cast<std::size_t>(ADJ_SIZE * ADJ_SIZE * ADJ_SIZE), 0u);
+    value_.resize(stamp_.size());
+  }
+  const std::size_t slot = Slot(key);
+  if (stamp_[slot] != generation_) ++size_;
+  stamp_[slot] = generation_;
+  value_[slot] = v;
+}
+
+void MeshBuilder::CornerMap::clear() {
+  if (size_ == 0) return;
+  size_ = 0;
+  if (++generation_ == 0) {  // after 2^32 builds: start the stamps afresh
+    std::fill(stamp_.begin(), stamp_.end(), 0u);
+    generation_ = 1;
+  }
+}
+
+const std::array<pl::Vec3, 6> MeshBuilder::directionNormals{
+    pl::Vec3(-1, 0, 0), pl::Vec3(1, 0, 0), pl::Vec3(0, -1, 0),
+    pl::Vec3(0, 1, 0),  pl::Vec3(0, 0, -1), pl::Vec3(0, 0, 1)};
+
+namespace {
+
+using Direction = MeshBuilder::Direction;
+using Quad = MeshBuilder::Quad;
+using RowMasks = MeshContext::RowMasks;
+
+constexpr const char* kSideNames[7] = {"Left",     "Down",     "Back",        "LeftDown",
+                                       "LeftBack", "DownBack", "LeftDownBack"};
+
+// Corners v0..v3 of each face as signs of the half-voxel offsets from the cell centre (x, y, z).
+// For every direction (v1 - v0) x (v2 - v0) points out of the solid voxel.
+constexpr std::int8_t kCornerSigns[6][4][3] = {
+    {{-1, -1, -1}, {-1, -1, +1}, {-1, +1, +1}, {-1, +1, -1}},  // Left
+    {{-1, +1, -1}, {-1, +1, +1}, {-1, -1, +1}, {-1, -1, -1}},  // Right
+    {{-1, -1, -1}, {+1, -1, -1}, {+1, -1, +1}, {-1, -1, +1}},  // Down
+    {{-1, -1, +1}, {+1, -1, +1}, {+1, -1, -1}, {-1, -1, -1}},  // Up
+    {{-1, -1, -1}, {-1, +1, -1}, {+1, +1, -1}, {+1, -1, -1}},  // Back
+    {{+1, -1, -1}, {+1, +1, -1}, {-1, +1, -1}, {-1, -1, -1}},  // Forward
+};
+
+// Corner-key offsets of v0..v3 from the cell's lower corner key (the same corners as above).
+constexpr std::int32_t kCornerKeys[6][4] = {
+    {0, 1, 65, 64},           // Left
+    {64, 65, 1, 0},           // Right
+    {0, 4096, 4097, 1},       // Down
+    {1, 4097, 4096, 0},       // Up
+    {0, 64, 4160, 4096},      // Back
+    {4096, 4160, 64, 0},      // Forward
+};
+
+// The chunk and its seven lower-side neighbours, chosen by which coordinates are negative:
+// bit 0 for x, bit 1 for y, bit 2 for z.
+struct Neighbourhood {
+  const Voxel* src[8] = {};
+
+  Neighbourhood(const MeshInput& in, MeshType type) {
+    // Side (AdjDirection) for each sign mask.
+    static constexpr std::int32_t kSlot[8] = {-1, 0, 1, 3, 2, 4, 5, 6};
+    src[0] = in.voxels;
+    for (std::int32_t m = 1; m < 8; ++m) {
+      const std::int32_t slot = kSlot[m];
+      const Voxel* adj = in.adjVoxels[static_cast<std::size_t>(slot)];
+      if (adj == nullptr) {
+        if (MeshBuilder::NeedsNeighbour(type, slot)) Missing(in.chunkPos, slot);
+        continue;
+      }
+      src[m] = adj;
+    }
+  }
+
+  [[noreturn]] static void Missing(const Vector3i& chunkPos, std::int32_t slot) {
+    throw std::logic_error("MeshBuilder: chunk " + chunkPos.ToString() + " has no " +
+                           kSideNames[slot] + " neighbour");
+  }
+
+  static std::uint32_t Mask(std::int32_t x, std::int32_t y, std::int32_t z) {
+    return (static_cast<std::uint32_t>(x) >> 31) | ((static_cast<std::uint32_t>(y) >> 31) << 1) |
+           ((static_cast<std::uint32_t>(z) >> 31) << 2);
+  }
+
+  // Local coordinates -32..31; negative ones wrap by +32 into the neighbour.
+  Voxel At(std::int32_t x, std::int32_t y, std::int32_t z) const {
+    return src[Mask(x, y, z)][((x & 31) << 10) | ((y & 31) << 5) | (z & 31)];
+  }
+  bool Solid(std::int32_t x, std::int32_t y, std::int32_t z) const {
+    return At(x, y, z).IsSolid();
+  }
+};
+
+const DensityColors& ColorsOf(const MeshInput& in) {
+  if (in.colors == nullptr) {
+    throw std::logic_error("MeshBuilder: chunk " + in.chunkPos.ToString() +
+                           " has no terrain generator to colour its faces");
+  }
+  return *in.colors;
+}
+
+// The top bits of eight bytes as eight bits, byte i to bit i.
+std::uint64_t TopBits8(const Voxel* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return ((w & 0x8080808080808080ull) * 0x0002040810204081ull) >> 56;
+}
+
+// Rows for cells from lo (0 or -1) to lo + 31: the walk reads rows x and y from lo - 1 up, and
+// z from lo - 1 up. The basic mesher (lo = 0) never reads rows below the chunk on both x and y,
+// nor their back neighbours, which its neighbourhood need not hold.
+void BuildRowMasks(const Neighbourhood& n, std::int32_t lo, RowMasks& rowMasks) {
+  for (std::int32_t x = lo - 1; x < 32; ++x) {
+    for (std::int32_t y = lo - 1; y < 32; ++y) {
+      if (lo == 0 && x < 0 && y < 0) continue;
+      const std::uint32_t m = Neighbourhood::Mask(x, y, 0);
+      const std::int32_t offset = ((x & 31) << 10) | ((y & 31) << 5);
+      const Voxel* row = n.src[m] + offset;
+      std::uint64_t r = TopBits8(row) | (TopBits8(row + 8) << 8) | (TopBits8(row + 16) << 16) |
+                        (TopBits8(row + 24) << 24);
+      r <<= 2;
+      const bool needsBack = lo < 0 || (x >= 0 && y >= 0);
+      if (needsBack) {
+        const Voxel* back = n.src[m | 4u] + offset;
+        r |= static_cast<std::uint64_t>(back[30].IsSolid()) |
+             (static_cast<std::uint64_t>(back[31].IsSolid()) << 1);
+      }
+      rowMasks.rows[static_cast<std::size_t>(x + 2)][static_cast<std::size_t>(y + 2)] = r;
+    }
+  }
+}
+
+// DensityColor depends on the density byte alone (and the generator's colour settings, which do
+// not change during a build), so each byte's colour is asked for once per build at most.
+class ColorCache {
+ public:
+  explicit ColorCache(const DensityColors& gen) : gen_(gen) {}
+  pl::Color32 operator()(Voxel v) {
+    const std::uint8_t b = v._densityByte;
+    const std::uint64_t bit = 1ull << (b & 63);
+    std::uint64_t& word = known_[b >> 6];
+    if ((word & bit) == 0) {
+      colors_[b] = gen_.DensityColor(v);
+      word |= bit;
+    }
+    return colors_[b];
+  }
+
+ private:
+  const DensityColors& gen_;
+  std::uint64_t known_[4] = {0, 0, 0, 0};
+  pl::Color32 colors_[256];
+};
+
+// The walk over cells lo..lo + 31 on each axis (x outermost, z innermost) and the face rule.
+// Calls emit(x, y, z, direction, colour) for each face in the order Left, Down, Back (own
+// voxel solid) or Right, Up, Forward (own voxel open). Rows without a face are skipped whole.
+// The walk over rows whose masks BuildRowMasks has made.
+template <class Emit>
+void WalkBuiltRows(const Neighbourhood& n, const DensityColors& gen, std::int32_t lo,
+                   const RowMasks& rowMasks, Emit&& emit) {
+  ColorCache color(gen);
+  const std::int32_t hi = lo + 31;
+  const std::uint64_t low32 = 0xffffffffull;
+  for (std::int32_t x = lo; x <= hi; ++x) {
+    for (std::int32_t y = lo; y <= hi; ++y) {
+      // Bit (z - lo) of each mask is the solidity of O, L, D or B of cell (x, y, z).
+      const std::uint64_t r = rowMasks.Row(x, y);
+      const std::uint64_t o = (r >> (lo + 2)) & low32;
+      const std::uint64_t l = (rowMasks.Row(x - 1, y) >> (lo + 2)) & low32;
+      const std::uint64_t d = (rowMasks.Row(x, y - 1) >> (lo + 2)) & low32;
+      const std::uint64_t b = (r >> (lo + 1)) & low32;
+      std::uint64_t cells = (o ^ l) | (o ^ d) | (o ^ b);
+      while (cells != 0) {
+        const std::int32_t bit = std::countr_zero(cells);
+        cells &= cells - 1;
+        const std::int32_t z = lo + bit;
+        const bool os = ((o >> bit) & 1u) != 0, ls = ((l >> bit) & 1u) != 0,
+                   ds = ((d >> bit) & 1u) != 0, bs = ((b >> bit) & 1u) != 0;
+        if (os) {
+          const pl::Color32 c = color(n.At(x, y, z));
+          if (!ls) emit(x, y, z, Direction::Left, c);
+          if (!ds) emit(x, y, z, Direction::Down, c);
+          if (!bs) emit(x, y, z, Direction::Back, c);
+        } else {
+          if (ls) emit(x, y, z, Direction::Right, color(n.At(x - 1, y, z)));
+          if (ds) emit(x, y, z, Direction::Up, color(n.At(x, y - 1, z)));
+          if (bs) emit(x, y, z, Direction::Forward, color(n.At(x, y, z - 1)));
+        }
+      }
+    }
+  }
+}
+
+template <class Emit>
+void Walk(const Neighbourhood& n, const DensityColors& gen, std::int32_t lo, MeshContext& ctx,
+          Emit&& emit) {
+  BuildRowMasks(n, lo, ctx.rowMasks);
+  WalkBuiltRows(n, gen, lo, ctx.rowMasks, emit);
+}
+
+// The number of faces the walk over cells lo..lo + 31 emits: one per differing pair. The
+// baseline x86-64 has no population-count instruction, and the portable count costs a dozen
+// operations a word, so CPUs that have it (all since 2008) get a version compiled for it.
+// Each row's count is kept too, in the context's rowFaces.
+using RowFaces = std::uint8_t[32][32];
+
+#define PL_COUNT_FACES_BODY(POPCOUNT)                                                   \
+  const std::uint64_t low32 = 0xffffffffull;                                             \
+  std::size_t count = 0;                                                                 \
+  for (std::int32_t x = lo; x <= lo + 31; ++x) {                                         \
+    for (std::int32_t y = lo; y <= lo + 31; ++y) {                                       \
+      const std::uint64_t r = rowMasks.Row(x, y);                                        \
+      const std::uint64_t o = (r >> (lo + 2)) & low32;                                   \
+      const std::uint64_t l = (rowMasks.Row(x - 1, y) >> (lo + 2)) & low32;              \
+      const std::uint64_t d = (rowMasks.Row(x, y - 1) >> (lo + 2)) & low32;              \
+      const std::uint64_t b = (r >> (lo + 1)) & low32;                                   \
+      const std::size_t row =                                                            \
+          static_cast<std::size_t>(POPCOUNT((o ^ l) | ((o ^ d) << 32)) + POPCOUNT(o ^ b)); \
+      rowFaces[x - lo][y - lo] = static_cast<std::uint8_t>(row);                         \
+      count += row;                                                                      \
+    }                                                                                    \
+  }                                                                                      \
+  return count;
+
+std::size_t CountFacesPortable(std::int32_t lo, const RowMasks& rowMasks, RowFaces& rowFaces) {
+  PL_COUNT_FACES_BODY(std::popcount)
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+__attribute__((target("popcnt"))) std::size_t CountFacesPopcnt(std::int32_t lo,
+                                                                const RowMasks& rowMasks,
+                                                                RowFaces& rowFaces) {
+  PL_COUNT_FACES_BODY(__builtin_popcountll)
+}
+#endif
+#undef PL_COUNT_FACES_BODY
+
+std::size_t CountFaces(std::int32_t lo, MeshContext& ctx) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+  static const bool hasPopcnt = __builtin_cpu_supports("popcnt");
+  if (hasPopcnt) return CountFacesPopcnt(lo, ctx.rowMasks, ctx.rowFaces);
+#endif
+  return CountFacesPortable(lo, ctx.rowMasks, ctx.rowFaces);
+}
+
+// The corner table as half-voxel offsets, made once from the signs.
+struct CornerOffsets {
+  pl::Vec3 offset[6][4];
+  CornerOffsets() {
+    for (int d = 0; d < 6; ++d)
+      for (int j = 0; j < 4; ++j)
+        offset[d][j] = pl::Vec3(0.5f * static_cast<float>(kCornerSigns[d][j][0]),
+                                0.5f * static_cast<float>(kCornerSigns[d][j][1]),
+                                0.5f * static_cast<float>(kCornerSigns[d][j][2]));
+  }
+};
+const CornerOffsets kCornerOffsets;
+
+// The four corner levels of a face for each direction and each 3 x 3 block of open-side
+// solidity bits (bit (du + 1) * 3 + (dv + 1)), two bits per corner (the rule below,
+// tabulated), and in bit 8 the diagonal the face is split along: set for v1-v3, when
+// levels 0 + 2 are not below levels 1 + 3.
+struct LevelTable {
+  std::uint16_t levels[6][512];
+  LevelTable() {
+    for (std::int32_t d = 0; d < 6; ++d) {
+      const std::int32_t axis = d >> 1;
+      const std::int32_t u = axis == 0 ? 1 : 0;
+      const std::int32_t v = axis == 2 ? 1 : 2;
+      for (std::uint32_t block = 0; block < 512; ++block) {
+        std::uint32_t packed = 0, level[4];
+        for (std::int32_t j = 0; j < 4; ++j) {
+          const std::int32_t su = kCornerSigns[d][j][u] + 1, sv = kCornerSigns[d][j][v] + 1;
+          const std::uint32_t side1 = (block >> (su * 3 + 1)) & 1u;
+          const std::uint32_t side2 = (block >> (3 + sv)) & 1u;
+          const std::uint32_t diagonal = (block >> (su * 3 + sv)) & 1u;
+          level[j] = side1 & side2 ? 3u : side1 + side2 + diagonal;
+          packed |= level[j] << (2 * j);
+        }
+        if (!(level[0] + level[2] < level[1] + level[3])) packed |= 1u << 8;
+        levels[d][block] = static_cast<std::uint16_t>(packed);
+      }
+    }
+  }
+};
+const LevelTable kLevelTable;
+
+// For the Back and Forward faces of one row (x, y) of cells, whose 3 x 3 blocks lie across
+// nine rows: groups[du + 1][p >> 3] holds, at bits 3 (p & 7) to 3 (p & 7) + 2, the solidity of
+// voxels (x + du, y - 1 .. y + 1, p - 2). Made per row when the row has many faces: a face
+// then reads three groups instead of nine single bits.
+struct LayerGroups {
+  std::uint32_t groups[3][5];
+};
+
+// The rows that hold the 3 x 3 blocks of the Left, Right, Down and Up faces of one row (x, y)
+// of cells, side[d][du + 1]: copied once per row into a local, where the mesh stores cannot
+// touch them, rather than looked up again for every face.
+struct SideRows {
+  std::uint64_t side[4][3];
+  SideRows(std::int32_t x, std::int32_t y, const RowMasks& rowMasks) {
+    for (std::int32_t du = -1; du <= 1; ++du) {
+      side[0][du + 1] = rowMasks.Row(x - 1, y + du);
+      side[1][du + 1] = rowMasks.Row(x, y + du);
+      side[2][du + 1] = rowMasks.Row(x + du, y - 1);
+      side[3][du + 1] = rowMasks.Row(x + du, y);
+    }
+  }
+};
+
+// Bit i of a byte to bit 3 i.
+struct Spread3Table {
+  std::uint32_t spread[256];
+  Spread3Table() {
+    for (std::uint32_t b = 0; b < 256; ++b) {
+      std::uint32_t v = 0;
+      for (std::uint32_t i = 0; i < 8; ++i) v |= ((b >> i) & 1u) << (3 * i);
+      spread[b] = v;
+    }
+  }
+};
+const Spread3Table kSpread3;
+
+void MakeLayerGroups(std::int32_t x, std::int32_t y, const RowMasks& rowMasks, LayerGroups& out) {
+  for (std::int32_t du = -1; du <= 1; ++du) {
+    const std::uint64_t r0 = rowMasks.Row(x + du, y - 1), r1 = rowMasks.Row(x + du, y),
+                        r2 = rowMasks.Row(x + du, y + 1);
+    for (std::int32_t c = 0; c < 5; ++c) {
+      const std::int32_t sh = 8 * c;
+      out.groups[du + 1][c] = kSpread3.spread[(r0 >> sh) & 255u] |
+                              (kSpread3.spread[(r1 >> sh) & 255u] << 1) |
+                              (kSpread3.spread[(r2 >> sh) & 255u] << 2);
+    }
+  }
+}
+
+// Light levels of the four corners of a face as kLevelTable holds them: for each corner, the
+// solid voxels of the open-side layer that touch it (3 when both voxels beside it along the
+// face are solid). Left, Down and Back faces look into the lower neighbour's layer, the others
+// into their own.
+template <std::int32_t d>
+std::uint32_t PackedLightLevels(std::int32_t x, std::int32_t y, std::int32_t z,
+                                const SideRows& rows, const LayerGroups* layer,
+                                const RowMasks& rowMasks) {
+  constexpr std::int32_t axis = d >> 1;
+  constexpr std::int32_t open = (d & 1) == 0 ? -1 : 0;
+  // The 3 x 3 voxels of the layer around the face: bit (du + 1) * 3 + (dv + 1) for the offsets
+  // du, dv along the face's two other axes (u is the first of them in x, y, z order).
+  std::uint32_t block = 0;
+  auto three = [](std::uint64_t row, std::int32_t centre) {  // bits centre - 1 .. centre + 1
+    return static_cast<std::uint32_t>((row >> (centre + 1)) & 7u);
+  };
+  if constexpr (axis < 2) {  // u = y, v = z across x; u = x, v = z across y
+    for (std::int32_t du = -1; du <= 1; ++du)
+      block |= three(rows.side[d][du + 1], z) << ((du + 1) * 3);
+  } else if (layer != nullptr) {  // u = x, v = y
+    const std::int32_t p = z + open + 2;
+    const std::int32_t c = p >> 3, sh = 3 * (p & 7);
+    block = ((layer->groups[0][c] >> sh) & 7u) | (((layer->groups[1][c] >> sh) & 7u) << 3) |
+            (((layer->groups[2][c] >> sh) & 7u) << 6);
+  } else {
+    const std::int32_t a = z + open;
+    for (std::int32_t du = -1; du <= 1; ++du)
+      for (std::int32_t dv = -1; dv <= 1; ++dv)
+        block |= static_cast<std::uint32_t>(rowMasks.Solid(x + du, y + dv, a))
+                 << ((du + 1) * 3 + (dv + 1));
+  }
+  return kLevelTable.levels[d][block];
+}
+
+// The output arrays, each with exactly the room it needs; the normals only for meshers that
+// give them. Filled by appending, so that no element is initialised twice.
+std::unique_ptr<pl::Mesh> NewMesh(std::size_t quadCount, bool normals) {
+  auto mesh = std::make_unique<pl::Mesh>();
+  mesh->positions.reserve(quadCount * 4);
+  if (normals) mesh->normals.reserve(quadCount * 4);
+  mesh->colors.reserve(quadCount * 4);
+  mesh->indices.reserve(quadCount * 6);
+  return mesh;
+}
+
+void AppendTriangles(std::vector<std::uint32_t>& idx, std::uint32_t b, bool split02) {
+  if (split02) {
+    idx.push_back(b); idx.push_back(b + 1); idx.push_back(b + 2);
+    idx.push_back(b); idx.push_back(b + 2); idx.push_back(b + 3);
+  } else {
+    idx.push_back(b + 1); idx.push_back(b + 2); idx.push_back(b + 3);
+    idx.push_back(b + 1); idx.push_back(b + 3); idx.push_back(b);
+  }
+}
+
+// LightColorAdjust of every channel value at every level, computed once with its formula.
+struct LightTable {
+  std::uint8_t scaled[4][256];
+  LightTable() {
+    for (std::int32_t level = 0; level < 4; ++level)
+      for (std::int32_t c = 0; c < 256; ++c) {
+        const std::uint8_t b = static_cast<std::uint8_t>(c);
+        scaled[level][c] = MeshBuilder::LightColorAdjust(pl::Color32{b, b, b, 255}, level).r;
+      }
+  }
+  pl::Color32 Adjust(pl::Color32 col, std::int32_t level) const {
+    const std::uint8_t* t = scaled[level];
+    return pl::Color32{t[col.r], t[col.g], t[col.b], col.a};
+  }
+};
+const LightTable kLight;
+
+// Four lanes of floats or indices; the face writer below stores a face's 136 bytes with a
+// dozen of them. Both compilers the engine is built with know this extension.
+using F4 = float __attribute__((vector_size(16)));
+using U4 = std::uint32_t __attribute__((vector_size(16)));
+
+// Per direction, the four corners' offsets from the cell centre and the normal four times, as
+// the 12 floats the mesh arrays hold for one face (three vectors each); and the two triangle
+// pairs of a face (split along v0-v2, or along v1-v3) as offsets from its first vertex.
+struct FaceTable {
+  F4 corner[6][3];
+  F4 normal[6][3];
+  U4 triangles[2][2];
+  FaceTable() {
+    for (std::int32_t d = 0; d < 6; ++d)
+      for (std::int32_t i = 0; i < 12; ++i) {
+        const std::int32_t j = i / 3, a = i % 3;
+        corner[d][i / 4][i % 4] = kCornerOffsets.offset[d][j][a];
+        normal[d][i / 4][i % 4] = MeshBuilder::directionNormals[static_cast<std::size_t>(d)][a];
+      }
+    triangles[0][0] = U4{0, 1, 2, 0};
+    triangles[0][1] = U4{2, 3, 0, 0};
+    triangles[1][0] = U4{1, 2, 3, 1};
+    triangles[1][1] = U4{3, 0, 0, 0};
+  }
+};
+const FaceTable kFaceTable;
+
+// Empties a context's collections when a build ends, however it ends.
+struct CleanGuard {
+  MeshContext& ctx;
+  explicit CleanGuard(MeshContext& c) : ctx(c) {}
+  CleanGuard(const CleanGuard&) = delete;
+  CleanGuard& operator=(const CleanGuard&) = delete;
+  ~CleanGuard() { ctx.Clean(); }
+};
+
+// The basic and the ambient-occlusion meshes, made in one walk over cells lo..lo + 31 (the
+// walk of WalkBuiltRows, with each cell's corner floats made once for its faces). The faces go
+// straight into the mesh arrays in walk order: the solidity masks give their number up front,
+// so the arrays are made at their exact size before the walk, and a quad record (72 bytes a
+// face, written and read back) is never needed. kShaded: corners darkened by their light
+// levels (the solidity bits of the open-side layer, a table lookup per face) and faces split
+// along the lighter diagonal; otherwise one colour a face, split along v0-v2.
+template <bool kShaded>
+std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& gen,
+                                   std::int32_t lo, MeshContext& ctx) {
+  const RowMasks& rowMasks = ctx.rowMasks;
+  BuildRowMasks(n, lo, ctx.rowMasks);
+  const std::size_t count = CountFaces(lo, ctx);
+  if (count == 0) return nullptr;
+  static_assert(sizeof(pl::Vec3) == 12 && sizeof(pl::Color32) == 4);
+  auto mesh = std::make_unique<pl::Mesh>();
+  mesh->positions.resize(count * 4);
+  mesh->normals.resize(count * 4);
+  mesh->colors.resize(count * 4);
+  mesh->indices.resize(count * 6);
+  char* pos = reinterpret_cast<char*>(static_cast<void*>(mesh->positions.data()));
+  char* nrm = reinterpret_cast<char*>(static_cast<void*>(mesh->normals.data()));
+  char* col = reinterpret_cast<char*>(static_cast<void*>(mesh->colors.data()));
+  char* idx = reinterpret_cast<char*>(mesh->indices.data());
+  std::uint32_t b = 0;
+  const std::uint32_t end = static_cast<std::uint32_t>(count * 4);
+  // The current colour's four darkened versions, as the bytes the colour array holds. A
+  // cell's faces share their colour, and so do most neighbouring cells: they are made once
+  // per change of colour.
+  std::uint32_t shaded[4] = {0, 0, 0, 0};
+  std::uint32_t shadedOf = 0;
+  bool haveShaded = false;
+  ColorCache color(gen);
+  // Rows with this many faces get their LayerGroups made (about the cost of ten faces'
+  // single-bit reads).
+  constexpr std::uint32_t kLayerGroupFaces = 24;
+  const LayerGroups* layer = nullptr;
+  const SideRows* sides = nullptr;
+  // One face of cell (x, y, z) towards direction dirConstant::value; cell holds the cell
+  // centre repeated over the 12 floats of four corners.
+  auto face = [&](auto dirConstant, std::int32_t x, std::int32_t y, std::int32_t z,
+                  const F4 (&cell)[3], pl::Color32 c) {
+    constexpr std::int32_t di = decltype(dirConstant)::value;
+    if (b == end) throw std::logic_error("MeshBuilder: more faces than counted");
+    const F4 p0 = cell[0] + kFaceTable.corner[di][0];
+    const F4 p1 = cell[1] + kFaceTable.corner[di][1];
+    const F4 p2 = cell[2] + kFaceTable.corner[di][2];
+    std::memcpy(pos, &p0, 16);
+    std::memcpy(pos + 16, &p1, 16);
+    std::memcpy(pos + 32, &p2, 16);
+    std::memcpy(nrm, kFaceTable.normal[di], 48);
+    std::uint32_t key;
+    std::memcpy(&key, &c, 4);
+    std::uint32_t split = 0;
+    if constexpr (kShaded) {
+      const std::uint32_t levels = PackedLightLevels<di>(x, y, z, *sides, layer, rowMasks);
+      if (key != shadedOf || !haveShaded) {
+        shadedOf = key;
+        haveShaded = true;
+        for (std::int32_t level = 0; level < 4; ++level) {
+          const pl::Color32 s = kLight.Adjust(c, level);
+          std::memcpy(&shaded[level], &s, 4);
+        }
+      }
+      const U4 q = {shaded[levels & 3u], shaded[(levels >> 2) & 3u], shaded[(levels >> 4) & 3u],
+                    shaded[(levels >> 6) & 3u]};
+      std::memcpy(col, &q, 16);
+      split = levels >> 8;
+    } else {
+      const U4 q = {key, key, key, key};
+      std::memcpy(col, &q, 16);
+    }
+    const U4(&tri)[2] = kFaceTable.triangles[split];
+    const U4 t0 = tri[0] + b, t1 = tri[1] + b;
+    std::memcpy(idx, &t0, 16);
+    std::memcpy(idx + 16, &t1, 8);
+    pos += 48;
+    nrm += 48;
+    col += 16;
+    idx += 24;
+    b += 4;
+  };
+  using Left = std::integral_constant<std::int32_t, 0>;
+  using Right = std::integral_constant<std::int32_t, 1>;
+  using Down = std::integral_constant<std::int32_t, 2>;
+  using Up = std::integral_constant<std::int32_t, 3>;
+  using Back = std::integral_constant<std::int32_t, 4>;
+  using Forward = std::integral_constant<std::int32_t, 5>;
+  const std::uint64_t low32 = 0xffffffffull;
+  for (std::int32_t x = lo; x <= lo + 31; ++x) {
+    for (std::int32_t y = lo; y <= lo + 31; ++y) {
+      const std::uint32_t inRow = ctx.rowFaces[x - lo][y - lo];
+      if (inRow == 0) continue;
+      LayerGroups groups;
+      layer = nullptr;
+      if (kShaded && inRow >= kLayerGroupFaces) {
+        MakeLayerGroups(x, y, rowMasks, groups);
+        layer = &groups;
+      }
+      // Only the shaded mesher reads them; the basic one's rows at x or y = 31 have no
+      // neighbour row past them in the masks.
+      std::optional<SideRows> rows;
+      if constexpr (kShaded) {
+        rows.emplace(x, y, rowMasks);
+        sides = &*rows;
+      }
+      // Bit (z - lo) of each mask is the solidity of O, L, D or B of cell (x, y, z).
+      const std::uint64_t r = rowMasks.Row(x, y);
+      const std::uint64_t o = (r >> (lo + 2)) & low32;
+      const std::uint64_t l = (rowMasks.Row(x - 1, y) >> (lo + 2)) & low32;
+      const std::uint64_t d = (rowMasks.Row(x, y - 1) >> (lo + 2)) & low32;
+      const std::uint64_t bk = (r >> (lo + 1)) & low32;
+      std::uint64_t cells = (o ^ l) | (o ^ d) | (o ^ bk);
+      const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+      while (cells != 0) {
+        const std::int32_t bit = std::countr_zero(cells);
+        cells &= cells - 1;
+        const std::int32_t z = lo + bit;
+        const bool os = ((o >> bit) & 1u) != 0, ls = ((l >> bit) & 1u) != 0,
+                   ds = ((d >> bit) & 1u) != 0, bs = ((bk >> bit) & 1u) != 0;
+        const float fz = static_cast<float>(z);
+        // The cell centre repeated over the 12 floats of four corners.
+        const F4 cell[3] = {{fx, fy, fz, fx}, {fy, fz, fx, fy}, {fz, fx, fy, fz}};
+        if (os) {
+          const pl::Color32 c = color(n.At(x, y, z));
+          if (!ls) face(Left{}, x, y, z, cell, c);
+          if (!ds) face(Down{}, x, y, z, cell, c);
+          if (!bs) face(Back{}, x, y, z, cell, c);
+        } else {
+          if (ls) face(Right{}, x, y, z, cell, color(n.At(x - 1, y, z)));
+          if (ds) face(Up{}, x, y, z, cell, color(n.At(x, y - 1, z)));
+          if (bs) face(Forward{}, x, y, z, cell, color(n.At(x, y, z - 1)));
+        }
+      }
+    }
+  }
+  if (b != end) throw std::logic_error("MeshBuilder: fewer faces than counted");
+  mesh->markChanged();
+  return mesh;
+}
+
+}  // namespace
+
+// [SECTION] Frame
+
+std::unique_ptr<pl::Mesh> MeshBuilder::BuildMesh(const MeshInput& input, MeshType meshType,
+                                                  MeshContext& context) {
+  const std::int32_t type = static_cast<std::int32_t>(meshType);
+  if (type < 0 || type > 2) {
+    throw std::out_of_range("meshType: unknown mesh type " + std::to_string(type));
+  }
+  // A failed earlier build left nothing behind, but a collection filled by anything else must
+  // not leak into this one either.
+  context.Clean();
+  CleanGuard guard{context};
+  switch (meshType) {
+    case MeshType::Gradient: return GradientMesh(input, context);
+    case MeshType::AmbientOcclusion: return AmbientOcclusionMesh(input, context);
+    case MeshType::Basic: break;
+  }
+  return BasicMesh(input, context);
+}
+
+bool MeshBuilder::NeedsNeighbour(MeshType meshType, std::int32_t side) {
+  // The basic mesher visits cells 0..31: it reaches one voxel back along each axis at a time.
+  return meshType != MeshType::Basic || side <= static_cast<std::int32_t>(Chunk::AdjDirection::Back);
+}
+
+MeshInput MeshBuilder::InputOf(const Chunk& c, const DensityColors* colors) {
+  MeshInput in;
+  in.chunkPos = c.chunkPos;
+  in.voxels = c.voxelData.data();
+  for (std::size_t d = 0; d < in.adjVoxels.size(); ++d) {
+    if (const Chunk* adj = c.adjChunks[d]) in.adjVoxels[d] = adj->voxelData.data();
+  }
+  in.colors = colors;
+  return in;
+}
+
+std::unique_ptr<pl::Mesh> MeshBuilder::BuildMesh(Chunk& c, MeshType meshType,
+                                                  const DensityColors& colors) {
+  struct Current {
+    ~Current() { chunk = nullptr; }
+  } current;
+  chunk = &c;
+  return BuildMesh(InputOf(c, &colors), meshType, SharedContext());
+}
+
+void MeshBuilder::Clean() {
+  chunk = nullptr;
+  SharedContext().Clean();
+}
+
+bool MeshBuilder::IsClean() { return chunk == nullptr && SharedContext().IsClean(); }
+
+Voxel MeshBuilder::GetAdjVoxel(const Chunk& c, std::int32_t x, std::int32_t y, std::int32_t z) {
+  static constexpr std::int32_t kSlot[8] = {-1, 0, 1, 3, 2, 4, 5, 6};
+  const std::uint32_t m = Neighbourhood::Mask(x, y, z);
+  const std::int32_t wx = x & 31, wy = y & 31, wz = z & 31;
+  if (m == 0) return c.GetVoxelUnsafe(wx, wy, wz);
+  const Chunk* adj = c.adjChunks[static_cast<std::size_t>(kSlot[m])];
+  if (adj == nullptr) Neighbourhood::Missing(c.chunkPos, kSlot[m]);
+  return adj->GetVoxelUnsafe(wx, wy, wz);
+}
+
+pl::Color32 MeshBuilder::LightColorAdjust(pl::Color32 color, std::int32_t lightLevel) {
+  if (lightLevel == 0) return color;
+  const float product = Chunk::AMBIENT_OCCLUSION_STRENGTH * static_cast<float>(lightLevel);
+  const float factor = 1.0f - product;
+  auto scale = [factor](std::uint8_t ch) {
+    return static_cast<std::uint8_t>(static_cast<std::int32_t>(factor * static_cast<float>(ch)));
+  };
+  return pl::Color32{scale(color.r), scale(color.g), scale(color.b), color.a};
+}
+
+pl::Vec3 MeshBuilder::Gradient(float a, float b, float c, float d, float e, float f, float g,
+                               float h) {
+  const float gx = b - a - c + d - e + f - g + h;
+  const float gy = -a - b + c + d - e - f + g + h;
+  const float gz = -a - b - c - d + e + f + g + h;
+  const pl::Vec3 G(gx * 0.25f, gy * 0.25f, gz * 0.25f);
+  const float s = (a + b + c + d + e + f + g + h) * -0.125f;
+  const float len2 = G.x * G.x + G.y * G.y + G.z * G.z;
+  // No gradient, no direction to move in: the corner stays where the cube puts it.
+  if (len2 == 0.0f) return pl::Vec3(0.0f);
+  const float k = s / len2;
+  return pl::Vec3(G.x * k, G.y * k, G.z * k);
+}
+
+// [SECTION] Basic mesher
+
+std::unique_ptr<pl::Mesh> MeshBuilder::BasicMesh(const MeshInput& input, MeshContext& ctx) {
+  const DensityColors& gen = ColorsOf(input);
+  const Neighbourhood n(input, MeshType::Basic);
+  return FaceMesh<false>(n, gen, 0, ctx);
+}
+
+// [SECTION] Ambient-occlusion mesher
+
+std::unique_ptr<pl::Mesh> MeshBuilder::AmbientOcclusionMesh(const MeshInput& input,
+                                                           MeshContext& ctx) {
+  const DensityColors& gen = ColorsOf(input);
+  const Neighbourhood n(input, MeshType::AmbientOcclusion);
+  return FaceMesh<true>(n, gen, -1, ctx);
+}
+
+// [SECTION] Gradient mesher
+
+std::unique_ptr<pl::Mesh> MeshBuilder::GradientMesh(const MeshInput& input, MeshContext& ctx) {
+  const DensityColors& gen = ColorsOf(input);
+  const Neighbourhood n(input, MeshType::Gradient);
+  std::vector<Quad>& quads = ctx.quads;
+  CornerMap& gradientVerts = ctx.gradientVerts;
+  auto cornerPosition = [&n](std::int32_t key) {
+    const std::int32_t cx = (key >> 12) - 1, cy = ((key >> 6) & 63) - 1, cz = (key & 63) - 1;
+    // The eight voxels whose centres surround the corner, x fastest, then y, then z.
+    const std::int32_t lx = cx - 1, ly = cy - 1, lz = cz - 1;
+    const pl::Vec3 offset = Gradient(
+        n.At(lx, ly, lz).density(), n.At(lx + 1, ly, lz).density(),
+        n.At(lx, ly + 1, lz).density(), n.At(lx + 1, ly + 1, lz).density(),
+        n.At(lx, ly, lz + 1).density(), n.At(lx + 1, ly, lz + 1).density(),
+        n.At(lx, ly + 1, lz + 1).density(), n.At(lx + 1, ly + 1, lz + 1).density());
+    return pl::Vec3(static_cast<float>(cx) - 0.5f + offset.x,
+                    static_cast<float>(cy) - 0.5f + offset.y,
+                    static_cast<float>(cz) - 0.5f + offset.z);
+  };
+  Walk(n, gen, -1, ctx,
+       [&](std::int32_t x, std::int32_t y, std::int32_t z, Direction dir, pl::Color32 color) {
+         const std::int32_t k = AdjIndex(x, y, z);
+         const auto& off = kCornerKeys[static_cast<std::int32_t>(dir)];
+         const Quad q(k + off[0], k + off[1], k + off[2], k + off[3], color);
+         for (std::int32_t key : {q.i0, q.i1, q.i2, q.i3}) {
+           if (!gradientVerts.contains(key)) {
+             gradientVerts.emplace(key, cornerPosition(key));
+           }
+         }
+         quads.push_back(q);
+       });
+  if (quads.empty()) return nullptr;
+  const std::size_t count = quads.size();
+  auto mesh = NewMesh(count, false);
+  for (std::size_t k = 0; k < count; ++k) {
+    const Quad& q = quads[k];
+    for (int j = 0; j < 4; ++j) mesh->colors.push_back(q.color);
+    const pl::Vec3 p[4] = {gradientVerts.at(q.i0), gradientVerts.at(q.i1),
+                           gradientVerts.at(q.i2), gradientVerts.at(q.i3)};
+    for (const pl::Vec3& v : p) mesh->positions.push_back(v);
+    const pl::Vec3 e02 = p[0] - p[2], e13 = p[1] - p[3];
+    const float d02 = e02.x * e02.x + e02.y * e02.y + e02.z * e02.z;
+    const float d13 = e13.x * e13.x + e13.y * e13.y + e13.z * e13.z;
+    AppendTriangles(mesh->indices, static_cast<std::uint32_t>(k * 4), d02 < d13);
+  }
+  mesh->recalculateNormals();
+  return mesh;
+}
+
+}  // namespace VoxelEngine

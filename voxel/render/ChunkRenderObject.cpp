@@ -1,0 +1,54 @@
+#include "voxel/render/ChunkRenderObject.h"
+
+#include <stdexcept>
+
+#include "engine/core/Scene.h"
+
+namespace VoxelEngine {
+
+std::string ChunkRenderObject::NameFor(const Vector3i& p) {
+  return "Chunk (" + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) +
+         ")";
+}
+
+void ChunkRenderObject::Setup(const Vector3i& chunkPos, const pl::Vec3& realPos,
+                              pl::Object& parent) {
+  if (!sceneObject || sceneObject->isDestroyed()) {
+    pl::Object* o = parent.scene().createObject(DEFAULT_NAME);
+    sceneObject = o;
+    meshFilter = o->addComponent<pl::MeshFilter>();
+    meshRenderer = o->addComponent<pl::MeshRenderer>();
+  }
+  pl::Object* o = sceneObject.get();
+  o->setParent(&parent, false);
+  o->setPosition(realPos);
+  o->setName(NameFor(chunkPos));
+  o->setActive(true);
+}
+
+void ChunkRenderObject::Clean() {
+  if (pl::Object* o = sceneObject.get()) {
+    o->setActive(false);
+    o->setName(POOLED_NAME);
+  }
+  if (meshFilter) meshFilter->setMesh(nullptr);
+}
+
+void ChunkRenderObject::Destroy() {
+  if (meshFilter) meshFilter->setMesh(nullptr);
+  meshFilter.reset();
+  meshRenderer.reset();
+  if (pl::Object* o = sceneObject.get()) o->scene().destroy(o);
+  sceneObject.reset();
+}
+
+void ChunkRenderObject::SetMesh(std::unique_ptr<pl::Mesh> mesh) {
+  if (!meshFilter) throw std::logic_error("ChunkRenderObject: SetMesh before Setup");
+  meshFilter->setMesh(std::shared_ptr<pl::Mesh>(std::move(mesh)));
+}
+
+const pl::Mesh* ChunkRenderObject::mesh() const {
+  return meshFilter ? meshFilter->sharedMesh().get() : nullptr;
+}
+
+}  // namespace VoxelEngine
