@@ -10,7 +10,11 @@ namespace pl {
 namespace fs = std::filesystem;
 
 namespace {
-std::string megabytes(std::size_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MB"; }
+// Rounded up: "1 KB" rather than "0 MB" for a small image.
+std::string sizeText(std::size_t bytes) {
+  if (bytes < (std::size_t(1) << 20)) return std::to_string((bytes + 1023) >> 10) + " KB";
+  return std::to_string((bytes + (std::size_t(1) << 20) - 1) >> 20) + " MB";
+}
 }  // namespace
 
 TextureCache& TextureCache::assets() {
@@ -56,8 +60,8 @@ std::shared_ptr<Texture2D> TextureCache::load(const std::string& path, std::stri
   if (!makeRoom(bytes)) {
     if (error)
       *error = path + ": cannot load the image (" + std::to_string(width) + "x" + std::to_string(height) + " pixels take " +
-               megabytes(bytes) + " decoded; the images in use take " + megabytes(held_) + " of the " +
-               megabytes(budget_) + " budget)";
+               sizeText(bytes) + " decoded; the images in use take " + sizeText(held_) + " of the " +
+               sizeText(budget_) + " budget)";
     return nullptr;
   }
   Image image;
