@@ -1,5 +1,8 @@
 #include "engine/render/AssetFiles.h"
 
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -9,6 +12,12 @@
 namespace pl {
 
 namespace {
+// 10000 and 3.4e+38 rather than 10000.000000 and 340000000000000000000000000000000000000.000000.
+std::string numberText(double v) {
+  if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
+  return nlohmann::json(v).dump();
+}
+
 std::string& assetRoot() {
   static std::string root =
 #ifdef POLYLOOP_DEFAULT_ASSET_DIR
@@ -22,6 +31,17 @@ std::string& assetRoot() {
 
 void setRenderAssetRoot(const std::string& dir) { assetRoot() = dir; }
 const std::string& renderAssetRoot() { return assetRoot(); }
+
+bool renderAssetPath(const std::string& name, std::string& path, std::string* error) {
+  namespace fs = std::filesystem;
+  const fs::path relative = fs::path(name).lexically_normal();
+  if (name.empty() || relative.is_absolute() || relative.has_root_name() || *relative.begin() == "..") {
+    if (error) *error = "'" + name + "' is not a path inside the asset folder";
+    return false;
+  }
+  path = (fs::path(assetRoot()) / relative).string();
+  return true;
+}
 
 AssetFile::AssetFile(const std::string& path) : path_(path) {
   FileText file = readFileText(path);
@@ -43,14 +63,23 @@ void AssetFile::fail(const std::string& pointer, const std::string& what) const 
   throw DataError(path_ + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": " + field + ": " + what);
 }
 
-float AssetFile::number(const nlohmann::json& v, const std::string& pointer) const {
+float AssetFile::number(const nlohmann::json& v, const std::string& pointer, double limit) const {
   if (!v.is_number()) fail(pointer, "expected a number, got " + v.dump());
-  return v.get<float>();
+  const double d = v.get<double>();
+  if (!(std::fabs(d) <= limit)) fail(pointer, "expected a number from " + numberText(-limit) + " to " + numberText(limit) + ", got " + v.dump());
+  return static_cast<float>(d);
 }
 
-void AssetFile::numbers(const nlohmann::json& v, const std::string& pointer, float* out, std::size_t n) const {
+int AssetFile::integer(const nlohmann::json& v, const std::string& pointer, int lo, int hi) const {
+  if (!v.is_number_integer() || v.get<double>() < lo || v.get<double>() > hi)
+    fail(pointer, "expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", got " + v.dump());
+  return static_cast<int>(v.get<std::int64_t>());
+}
+
+void AssetFile::numbers(const nlohmann::json& v, const std::string& pointer, float* out, std::size_t n,
+                        double limit) const {
   if (!v.is_array() || v.size() != n) fail(pointer, "expected an array of " + std::to_string(n) + " numbers, got " + v.dump());
-  for (std::size_t i = 0; i < n; ++i) out[i] = number(v[i], pointer + "/" + std::to_string(i));
+  for (std::size_t i = 0; i < n; ++i) out[i] = number(v[i], pointer + "/" + std::to_string(i), limit);
 }
 
 }  // namespace pl

@@ -1,6 +1,7 @@
 #include "engine/render/Font.h"
 
 #include "engine/core/FileText.h"
+#include "engine/render/FontCheck.h"
 
 // Required for: rasterising and packing glyphs (Debian's libstb-dev; implementation compiled here).
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -48,40 +49,6 @@ std::vector<std::vector<std::uint32_t>> decodeLines(const std::string& text) {
   return lines;
 }
 
-// stb_truetype trusts its input and reads out of bounds on a damaged file: check the header, that
-// every table lies inside the file and every table's checksum before handing it over. "" when the
-// file is fit, else what is wrong with it.
-std::string fontProblem(const std::vector<unsigned char>& d) {
-  auto u32 = [&](std::size_t at) {
-    return (std::uint32_t(d[at]) << 24) | (std::uint32_t(d[at + 1]) << 16) | (std::uint32_t(d[at + 2]) << 8) | d[at + 3];
-  };
-  const std::string notFont = "not a TrueType font";
-  if (d.size() < 12) return notFont;
-  const std::uint32_t tag = u32(0);
-  if (tag != 0x00010000u && tag != 0x74727565u /* true */ && tag != 0x4F54544Fu /* OTTO */) return notFont;
-  const std::size_t tables = (std::size_t(d[4]) << 8) | d[5];
-  if (tables == 0 || 12 + tables * 16 > d.size()) return notFont;
-  for (std::size_t i = 0; i < tables; ++i) {
-    const std::size_t rec = 12 + i * 16;
-    const std::uint64_t off = u32(rec + 8), len = u32(rec + 12);
-    std::string name(reinterpret_cast<const char*>(&d[rec]), 4);
-    for (char& c : name)
-      if (c < ' ' || c > '~') c = '?';
-    if (off + len > d.size()) return "the font file is cut short (its '" + name + "' table runs past the end)";
-    // The sum of the table's big-endian words, zero-padded; 'head' counts its checkSumAdjustment as 0.
-    const bool head = u32(rec) == 0x68656164u;
-    std::uint32_t sum = 0;
-    for (std::uint64_t at = off; at < off + len; at += 4) {
-      std::uint32_t word = 0;
-      for (std::uint64_t b = 0; b < 4; ++b) word = (word << 8) | (at + b < off + len ? d[at + b] : 0u);
-      if (!(head && at == off + 8)) sum += word;
-    }
-    if (sum != u32(rec + 4))
-      return "the font file is damaged (its '" + name + "' table does not match its checksum)";
-  }
-  return "";
-}
-
 }  // namespace
 
 void Font::setDirectory(const std::string& dir) { fontDir() = dir; }
@@ -95,7 +62,8 @@ std::shared_ptr<Font> Font::load(const std::string& path, float bakePixelHeight,
   }
   const std::vector<unsigned char> ttf(file.text.begin(), file.text.end());
   stbtt_fontinfo info;
-  const std::string problem = fontProblem(ttf);
+  // Checked first: stb_truetype follows the file's offsets wherever they point.
+  const std::string problem = fontFileProblem(ttf.data(), ttf.size());
   if (!problem.empty() || !stbtt_InitFont(&info, ttf.data(), 0)) {
     if (error) *error = path + ": " + (problem.empty() ? "not a TrueType font" : problem);
     return nullptr;

@@ -1,10 +1,17 @@
-#include <filesystem>
-
 #include "engine/core/DataError.h"
 #include "engine/render/AssetFiles.h"
 #include "engine/render/Material.h"
+#include "engine/render/TextureCache.h"
 
 namespace pl {
+
+namespace {
+// A texture repeated more often than this across a surface, or shifted further, is no material
+// anyone drew: such numbers come from a damaged file.
+constexpr double kMaxTiling = 10000;
+// Render queues as the stock shaders' (2000 opaque, 3000 blended) with room around them.
+constexpr int kMaxRenderQueue = 5000;
+}  // namespace
 
 std::shared_ptr<Material> Material::loadAsset(const std::string& path) {
   const AssetFile f(path);
@@ -14,14 +21,14 @@ std::shared_ptr<Material> Material::loadAsset(const std::string& path) {
   auto shader = Shader::find(doc["shader"].get<std::string>(), &err);
   if (!shader) f.fail("/shader", err);
   auto mat = std::make_shared<Material>(shader);
-  if (doc.contains("renderQueue")) mat->renderQueue = static_cast<int>(f.number(doc["renderQueue"], "/renderQueue"));
+  if (doc.contains("renderQueue")) mat->renderQueue = f.integer(doc["renderQueue"], "/renderQueue", 0, kMaxRenderQueue);
   if (doc.contains("properties")) {
     const auto& props = doc["properties"];
     if (!props.is_object()) f.fail("/properties", "expected an object of named properties");
     for (const auto& [name, v] : props.items()) {
       const std::string p = "/properties/" + jsonPointerToken(name);
       if (v.is_number()) {
-        mat->setFloat(name, v.get<float>());
+        mat->setFloat(name, f.number(v, p));
       } else if (v.is_array() && v.size() >= 2 && v.size() <= 4) {
         float n[4] = {0, 0, 0, 0};
         f.numbers(v, p, n, v.size());
@@ -29,17 +36,18 @@ std::shared_ptr<Material> Material::loadAsset(const std::string& path) {
         mat->setVector(name, Vec4(n[0], n[1], n[2], n[3]));
       } else if (v.is_object() && v.contains("texture")) {
         if (!v["texture"].is_string()) f.fail(p + "/texture", "expected the path of a PNG file");
-        const std::string texPath = (std::filesystem::path(renderAssetRoot()) / v["texture"].get<std::string>()).string();
-        auto tex = Texture2D::loadPng(texPath, &err);
+        std::string texPath;
+        if (!renderAssetPath(v["texture"].get<std::string>(), texPath, &err)) f.fail(p + "/texture", err);
+        auto tex = TextureCache::assets().load(texPath, &err);
         if (!tex) f.fail(p + "/texture", err);
         mat->setTexture(name, tex);
         float t[2];
         if (v.contains("tiling")) {
-          f.numbers(v["tiling"], p + "/tiling", t, 2);
+          f.numbers(v["tiling"], p + "/tiling", t, 2, kMaxTiling);
           mat->setTextureScale(name, {t[0], t[1]});
         }
         if (v.contains("offset")) {
-          f.numbers(v["offset"], p + "/offset", t, 2);
+          f.numbers(v["offset"], p + "/offset", t, 2, kMaxTiling);
           mat->setTextureOffset(name, {t[0], t[1]});
         }
       } else {

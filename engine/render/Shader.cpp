@@ -1,5 +1,6 @@
 #include "engine/render/Shader.h"
 
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -27,11 +28,26 @@ std::map<std::string, std::weak_ptr<Shader>>& cache() {
   return c;
 }
 
-// Empty when the file was read; otherwise the message, which names the file.
+// Our shaders are a few kilobytes; the GL compiler is not asked to parse megabytes.
+constexpr std::uintmax_t kMaxShaderBytes = 1u << 20;
+
+// Empty when the file was read and is text; otherwise the message, which names the file.
 std::string readFile(const std::string& path, std::string& out) {
-  FileText file = readFileText(path);
+  FileText file = readFileText(path, kMaxShaderBytes);
   if (file.status == FileReadStatus::Missing) return path + ": shader file not found";
-  if (!file.ok()) return path + ": " + file.problem();
+  if (!file.ok()) return path + ": " + file.problem(kMaxShaderBytes);
+  // GL takes the source as a C string: a NUL byte would cut it short, and other control bytes
+  // are no GLSL (bytes from 0x80 up may be UTF-8 in comments).
+  int line = 1;
+  for (const char ch : file.text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\n') ++line;
+    else if ((c < 0x20 && c != '\t' && c != '\r' && c != '\f' && c != '\v') || c == 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", c);
+      return path + ":" + std::to_string(line) + ": not shader text (a " + hex + " byte)";
+    }
+  }
   out = std::move(file.text);
   return "";
 }

@@ -6,6 +6,7 @@
 
 #include "engine/render/Graphics.h"
 #include "engine/render/Image.h"
+#include "engine/render/TextureCache.h"
 #include "engine/render/gl/GlBackend.h"
 
 namespace pl {
@@ -116,7 +117,7 @@ std::shared_ptr<Texture2D> Texture2D::loadPng(const std::string& path, std::stri
 
 std::shared_ptr<Texture2D> Texture2D::loadAsset(const std::string& path) {
   std::string err;
-  auto t = loadPng(path, &err);
+  auto t = TextureCache::assets().load(path, &err);
   if (!t) throw DataError(err);
   return t;
 }

@@ -62,7 +62,7 @@ class Texture2D final : public Texture {
   bool readPixels(int x, int y, int w, int h, int destX, int destY, std::string* error = nullptr);
 
   static std::shared_ptr<Texture2D> loadPng(const std::string& path, std::string* error);
-  // As a scene-data asset: a PNG file. Throws DataError.
+  // As a scene-data asset: a PNG file, shared through TextureCache::assets(). Throws DataError.
   static constexpr const char* kAssetType = "texture";
   static std::shared_ptr<Texture2D> loadAsset(const std::string& path);
 

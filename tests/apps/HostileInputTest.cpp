@@ -21,6 +21,7 @@
 #include <unistd.h>    // Required for: getpid
 
 #include "RunProcess.h"
+#include "tests/engine/render/FontBytes.h"
 
 namespace fs = std::filesystem;
 
@@ -92,6 +93,30 @@ Hostile chunkRow(const char* name, const char* generator, const char* chunk) {
           },
           0, "fill (Empty|Solid|Mixed)",
           [](const Scratch& s) { EXPECT_EQ(fs::file_size(s.dir / "chunk.bin"), 32768u); }};
+}
+
+// -- helpers of the damaged-asset rows --
+std::string fileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in) << path;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+// The build's font, damaged and with its checksums made to agree, as the scratch assets' font.
+void damagedFont(const Scratch& s, const std::function<void(pl::test::FontBytes&)>& damage) {
+  pl::test::FontBytes font(fileBytes(fs::path(POLYLOOP_BUILD_FONT_DIR) / "DejaVuSans.ttf"));
+  damage(font);
+  font.fixChecksums();
+  s.write("assets/fonts/DejaVuSans.ttf", font.d);
+}
+// The splash draws text, and the screenshot makes it draw headless.
+std::string drawSplash(const Scratch& s) {
+  return s.base() + " --scene SplashScene --frames 3 --screenshot " + (s.dir / "shot.png").string();
+}
+// A material file whose one texture property is `texture`.
+std::string texturedMaterial(const Scratch& s, const std::string& texture) {
+  s.write("assets/materials/Warp.json",
+          "{ \"shader\": \"Warp\",\n  \"properties\": {\n    \"_MainTex\": " + texture + " } }\n");
+  return s.base() + " --scene SquareScene --frames 3";
 }
 
 // The rows, grouped by the class of input they attack.
@@ -221,6 +246,59 @@ const Hostile kHostile[] = {
      2, R"(bad\.json:1:\d+)", {}},
 
     // -- damaged assets and terrain streaming ----------------------------------------------------
+    // The font's character map records point far past the file (this crashed the runner).
+    {"FontCharacterMapPastTheFile", Tool::Polyloop,
+     [](const Scratch& s) {
+       damagedFont(s, [](pl::test::FontBytes& f) {
+         const std::size_t cmap = f.table("cmap");
+         for (std::size_t i = 0; i < f.u16(cmap + 2); ++i) f.set32(cmap + 8 + 8 * i, 0x7ff00000);
+       });
+       return drawSplash(s);
+     },
+     0, R"(fonts/DejaVuSans\.ttf: the font file is damaged \(its 'cmap' table: its Unicode map lies outside it\))", {}},
+    {"FontCompositeGlyphOfItself", Tool::Polyloop,
+     [](const Scratch& s) {
+       damagedFont(s, [](pl::test::FontBytes& f) {
+         const std::uint32_t g = f.firstGlyph([](int contours) { return contours < 0; });
+         f.set16(f.glyph(g) + 12, g);
+       });
+       return drawSplash(s);
+     },
+     0, R"(fonts/DejaVuSans\.ttf: the font file is damaged \(its 'glyf' table: glyph \d+ is made of itself\))", {}},
+    // A PNG of a thousand bytes whose header claims 60000 x 60000 pixels (14 GB decoded).
+    {"ImageHeaderClaimsGigabytes", Tool::Polyloop,
+     [](const Scratch& s) {
+       std::string png = fileBytes(s.assets() / "materials/TapHint.png");
+       png.replace(16, 8, std::string("\0\0\xea\x60\0\0\xea\x60", 8));
+       s.write("assets/materials/TapHint.png", png);
+       return s.base() + " --scene SquareScene --frames 3";
+     },
+     2, R"(materials/TapHint\.png: cannot read PNG \(60000x60000 pixels; at most 16384 on a side\))", {}},
+    {"ShaderWithNulBytes", Tool::Polyloop,
+     [](const Scratch& s) {
+       s.write("assets/shaders/Unlit.frag", std::string("void main() {\n  gl_FragColor = vec4(1.0);\0\0\0 }\n", 45));
+       return s.base() + " --scene SquareScene --frames 3";
+     },
+     2, R"(shaders/Unlit\.frag:2: not shader text \(a 0x00 byte\))", {}},
+    {"ShaderOfMegabytes", Tool::Polyloop,
+     [](const Scratch& s) {
+       s.write("assets/shaders/Unlit.frag", "void main() {}\n" + std::string(3u << 20, ' '));
+       return s.base() + " --scene SquareScene --frames 3";
+     },
+     2, R"(shaders/Unlit\.frag: the file has \d+ bytes; at most 1048576 are read)", {}},
+    {"MaterialTextureNotAnImage", Tool::Polyloop,
+     [](const Scratch& s) { return texturedMaterial(s, R"({"texture": "scenes/build.json"})"); }, 2,
+     R"(materials/Warp\.json:3:\d+: properties/_MainTex/texture: \S*scenes/build\.json: cannot read PNG)", {}},
+    {"MaterialTextureOutsideTheAssets", Tool::Polyloop,
+     [](const Scratch& s) { return texturedMaterial(s, R"({"texture": "../../../../../etc/passwd"})"); }, 2,
+     R"(materials/Warp\.json:3:\d+: properties/_MainTex/texture: '\.\./\.\./\.\./\.\./\.\./etc/passwd' is not a path inside the asset folder)",
+     {}},
+    {"MaterialTilingAbsurd", Tool::Polyloop,
+     [](const Scratch& s) {
+       return texturedMaterial(s, R"({"texture": "materials/TapHint.png", "tiling": [1e300, 1]})");
+     },
+     2, R"(materials/Warp\.json:3:\d+: properties/_MainTex/tiling/0: expected a number from -10000 to 10000, got 1e\+300)",
+     {}},
     {"VoxelToolUnknownCommand", Tool::VoxelTool, [](const Scratch&) { return std::string("explode"); }, 2, "", {}},
 };
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/core/DataError.h"
 #include "engine/render/AssetFiles.h"
 #include "engine/render/Material.h"
@@ -70,6 +73,37 @@ TEST(MaterialAsset, BadFilesNameFileLineAndField) {
   EXPECT_EQ(errorOf([&] { Material::loadAsset(missing); }),
             missing + ":1:13: shader: " + POLYLOOP_ASSET_DIR + "/shaders/NoSuchShader.vert: shader file not found");
 }
+
+// Numbers and names no material means, each refused with its field.
+struct BadMaterial {
+  const char* text;
+  const char* says;  // after the file's path
+};
+class BadMaterials : public ::testing::TestWithParam<BadMaterial> {};
+TEST_P(BadMaterials, NameFileLineAndField) {
+  setRenderAssetRoot(RENDER_TEST_DATA_DIR);
+  Shader::setDirectory(std::string(POLYLOOP_ASSET_DIR) + "/shaders");
+  const std::string path = (std::filesystem::temp_directory_path() / "polyloop-bad.material.json").string();
+  std::ofstream(path, std::ios::trunc) << GetParam().text;
+  EXPECT_EQ(errorOf([&] { Material::loadAsset(path); }), path + GetParam().says);
+  setRenderAssetRoot(POLYLOOP_ASSET_DIR);
+  std::filesystem::remove(path);
+}
+INSTANTIATE_TEST_SUITE_P(
+    MaterialAsset, BadMaterials,
+    ::testing::Values(
+        BadMaterial{R"({"shader": "Unlit", "renderQueue": 1e12})",
+                    ":1:36: renderQueue: expected a whole number from 0 to 5000, got 1000000000000.0"},
+        BadMaterial{R"({"shader": "Unlit", "renderQueue": -1})",
+                    ":1:36: renderQueue: expected a whole number from 0 to 5000, got -1"},
+        BadMaterial{R"({"shader": "Unlit", "properties": {"_Glow": 1e39}})",
+                    ":1:45: properties/_Glow: expected a number from -3.4e+38 to 3.4e+38, got 1e+39"},
+        BadMaterial{R"({"shader": "Unlit", "properties": {"_MainTex": {"texture": "checker.png", "tiling": [1, -1e7]}}})",
+                    ":1:89: properties/_MainTex/tiling/1: expected a number from -10000 to 10000, got -10000000.0"},
+        BadMaterial{R"({"shader": "Unlit", "properties": {"_MainTex": {"texture": "/etc/passwd"}}})",
+                    ":1:60: properties/_MainTex/texture: '/etc/passwd' is not a path inside the asset folder"},
+        BadMaterial{R"({"shader": "Unlit", "properties": {"_MainTex": {"texture": "../../../../etc/passwd"}}})",
+                    ":1:60: properties/_MainTex/texture: '../../../../etc/passwd' is not a path inside the asset folder"}));
 
 }  // namespace
 }  // namespace pl
