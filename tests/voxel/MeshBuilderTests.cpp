@@ -192,26 +192,26 @@ TEST_F(MeshWorld, AmbientOcclusionLevelsAndSplitFollowTheRuleOnEveryFace) {
     const auto mesh = MeshBuilder::BuildMesh(c, MeshType::AmbientOcclusion);
     ASSERT_TRUE(mesh);
     for (std::size_t q = 0; q * 4 < mesh->positions.size(); ++q) {
-      const pl::Vec3* v = &mesh->positions[q * 4];
+      const pl::Vec3* corner = &mesh->positions[q * 4];
       const pl::Vec3 n = mesh->normals[q * 4];
-      const pl::Vec3 centre = (v[0] + v[1] + v[2] + v[3]) * 0.25f;
+      const pl::Vec3 centre = (corner[0] + corner[1] + corner[2] + corner[3]) * 0.25f;
       const glm::ivec3 open(glm::round(centre + n * 0.5f));
       const int axis = n.x != 0 ? 0 : n.y != 0 ? 1 : 2;
-      const int u = axis == 0 ? 1 : 0, w2 = axis == 2 ? 1 : 2;  // the face's two other axes
+      const int u = axis == 0 ? 1 : 0, v = axis == 2 ? 1 : 2;  // the face's two other axes
       int level[4];
       for (int j = 0; j < 4; ++j) {
-        const pl::Vec3 d = v[j] - centre;
+        const pl::Vec3 d = corner[j] - centre;
         glm::ivec3 side1 = open, side2 = open, diagonal = open;
         side1[u] += d[u] > 0 ? 1 : -1;
-        side2[w2] += d[w2] > 0 ? 1 : -1;
+        side2[v] += d[v] > 0 ? 1 : -1;
         diagonal[u] = side1[u];
-        diagonal[w2] = side2[w2];
+        diagonal[v] = side2[v];
         const bool s1 = w.solid(side1.x, side1.y, side1.z), s2 = w.solid(side2.x, side2.y, side2.z),
                    dg = w.solid(diagonal.x, diagonal.y, diagonal.z);
         level[j] = s1 && s2 ? 3 : int(s1) + int(s2) + int(dg);
         diagonalOnlyCorners += dg && !s1 && !s2;
         EXPECT_EQ(mesh->colors[q * 4 + std::size_t(j)], MeshBuilder::LightColorAdjust(base, level[j]))
-            << "face " << q << " corner " << j << " at " << v[j].x << ", " << v[j].y << ", " << v[j].z;
+            << "face " << q << " corner " << j << " at " << corner[j].x << ", " << corner[j].y << ", " << corner[j].z;
       }
       const std::uint32_t b = static_cast<std::uint32_t>(q * 4);
       const bool split02 = level[0] + level[2] < level[1] + level[3];
