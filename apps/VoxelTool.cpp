@@ -6,13 +6,8 @@
 #include <ostream>
 #include <sstream>
 
-#include "engine/anim/AnimComponents.h"
-#include "engine/audio/AudioComponents.h"
+#include "engine/EngineComponents.h"
 #include "engine/core/Engine.h"
-#include "engine/core/components/CoreComponents.h"
-#include "engine/physics2d/Collider2D.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/ui/UiSystem.h"
 #include "voxel/Chunk.h"
 #include "voxel/TerrainGeneratorSIMD_Caves.h"
 #include "voxel/TerrainGeneratorSIMD_Desert.h"
@@ -160,12 +155,7 @@ void Close(std::ofstream& out, const std::string& path) {
 
 void RegisterComponents() {
   static const bool once = [] {
-    registerCoreComponents();
-    registerRenderComponents();
-    registerPhysics2DComponents();
-    registerAnimComponents();
-    registerAudioComponents();
-    registerUiComponents();
+    registerEngineComponents();
     registerVoxelComponents();
     return true;
   }();

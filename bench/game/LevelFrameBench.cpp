@@ -2,10 +2,7 @@
 // bars, clones, beat pulse, UI layout), headless with the renderer's null device.
 #include <benchmark/benchmark.h>
 
-#include "engine/anim/AnimComponents.h"
-#include "engine/audio/AudioComponents.h"
 #include "engine/core/Engine.h"
-#include "engine/core/components/CoreComponents.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "run/GameComponents.h"
@@ -18,12 +15,6 @@ void registerPhysics2DComponents();  // engine/physics2d/Collider2D.h clashes wi
 namespace {
 
 void LevelFrame(benchmark::State& state, const char* scene) {
-  pl::registerCoreComponents();
-  pl::registerRenderComponents();
-  pl::registerPhysics2DComponents();
-  pl::registerUiComponents();
-  pl::registerAnimComponents();
-  pl::registerAudioComponents();
   game::registerGameComponents();
   pl::Engine engine(pl::EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt});
   pl::installRenderer(engine);

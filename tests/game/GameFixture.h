@@ -12,7 +12,7 @@ struct GameFixture : ::testing::Test {
   pl::Engine engine{pl::EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt}};
 
   GameFixture() {
-    registerGameSceneComponents();
+    game::registerGameComponents();
     pl::installRenderer(engine);
     pl::installUi();
     engine.loadBuildList();
