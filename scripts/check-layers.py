@@ -10,12 +10,16 @@ The tables live in docs/ARCHITECTURE.md (their header rows say which is which):
 A folder's row covers its subfolders unless a subfolder has a row of its own. Folders are written
 in backticks with a trailing slash (`engine/core/`), files in backticks (`voxel/Chunk.h`).
 Prints file:line and the broken rule for each bad include and exits 1; exits 0 when all hold.
+Usage: check-layers.py [ROOT]   (the repository this script is in by default)
 """
 import os
 import re
 import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+if len(sys.argv) > 1:
+    ROOT = os.path.abspath(sys.argv[1])
+else:
+    ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TABLE = os.path.join("docs", "ARCHITECTURE.md")
 SOURCE_EXTENSIONS = (".h", ".cpp", ".inc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
