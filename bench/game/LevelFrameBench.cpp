@@ -8,10 +8,6 @@
 #include "run/GameComponents.h"
 #include "run/PlayerController.h"
 
-namespace pl {
-void registerPhysics2DComponents();  // engine/physics2d/Collider2D.h clashes with the render headers
-}
-
 namespace {
 
 void LevelFrame(benchmark::State& state, const char* scene) {
