@@ -6,15 +6,10 @@
 #include <ostream>
 #include <sstream>
 
-#include "engine/anim/AnimComponents.h"
-#include "engine/audio/AudioComponents.h"
+#include "engine/EngineComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FileWrite.h"
 #include "engine/core/ParseNumber.h"
-#include "engine/core/components/CoreComponents.h"
-#include "engine/physics2d/Collider2D.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/ui/UiSystem.h"
 #include "voxel/storage/Chunk.h"
 #include "voxel/generators/TerrainGeneratorSIMD_Caves.h"
 #include "voxel/generators/TerrainGeneratorSIMD_Desert.h"
@@ -151,12 +146,7 @@ void WriteOut(const std::string& path, std::string_view bytes) {
 
 void RegisterComponents() {
   static const bool once = [] {
-    registerCoreComponents();
-    registerRenderComponents();
-    registerPhysics2DComponents();
-    registerAnimComponents();
-    registerAudioComponents();
-    registerUiComponents();
+    registerEngineComponents();
     registerVoxelComponents();
     return true;
   }();

@@ -9,14 +9,9 @@
 #include "engine/core/FileWrite.h"
 #include "engine/core/InputScript.h"
 #include "engine/core/StateDump.h"
-#include "engine/core/components/CoreComponents.h"
-#include "engine/anim/AnimComponents.h"
-#include "engine/audio/AudioComponents.h"
 #include "engine/audio/AudioSystem.h"
-#include "engine/physics2d/Collider2D.h"
 #include "engine/platform/desktop/DesktopRun.h"
 #include "engine/platform/headless/HeadlessRun.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "run/GameComponents.h"
 #include "voxel/VoxelComponents.h"
@@ -36,15 +31,10 @@ bool writeDump(const pl::Engine& engine, const std::string& file) {
   return true;
 }
 
+// The game's scenes and the terrain's: the runner plays both.
 void registerAll() {
-  pl::registerCoreComponents();
-  pl::registerRenderComponents();
-  pl::registerPhysics2DComponents();
-  pl::registerAnimComponents();
-  pl::registerAudioComponents();
-  pl::registerUiComponents();
-  VoxelEngine::registerVoxelComponents();
   game::registerGameComponents();
+  VoxelEngine::registerVoxelComponents();
 }
 
 void loadFirstScene(pl::Engine& engine, const pl::RunnerOptions& options) {

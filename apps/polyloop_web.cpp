@@ -4,35 +4,15 @@
 #include <exception>
 #include <string>
 
-#include "engine/anim/AnimComponents.h"
-#include "engine/audio/AudioComponents.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/DataError.h"
 #include "engine/core/Engine.h"
-#include "engine/core/components/CoreComponents.h"
-#include "engine/physics2d/Collider2D.h"
 #include "engine/platform/web/WebPage.h"
 #include "engine/platform/web/WebRun.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
-#if __has_include("run/GameComponents.h")
 #include "run/GameComponents.h"
-#define POLYLOOP_WEB_GAME 1
-#endif
 
 namespace {
-
-void registerAll() {
-  pl::registerCoreComponents();
-  pl::registerRenderComponents();
-  pl::registerPhysics2DComponents();
-  pl::registerAnimComponents();
-  pl::registerAudioComponents();
-  pl::registerUiComponents();
-#ifdef POLYLOOP_WEB_GAME
-  game::registerGameComponents();
-#endif
-}
 
 // The value of a query parameter of the page address ("" when absent).
 std::string queryValue(const std::string& url, const std::string& name) {
@@ -63,7 +43,7 @@ void loadFirstScene(pl::Engine& engine) {
 }  // namespace
 
 int main() {
-  registerAll();
+  game::registerGameComponents();
   pl::EngineConfig config;
   config.assetDir = "/assets";
   // The page's frames call into these after main returns: they live as long as the page.

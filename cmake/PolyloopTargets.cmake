@@ -1,10 +1,92 @@
-# polyloop_library(NAME SOURCES... [LINKS deps...]) : one of our own libraries, with warnings and
-# the repository root as include root (headers are included as "engine/core/Object.h").
+# polyloop_library(NAME SOURCES... [LINKS deps...] [HEADERS paths...] [PRIVATE_HEADERS paths...]) :
+# one of our own libraries, with warnings. Headers are included by their path from the repository
+# root ("engine/core/Object.h"), but a library's public include folder is not the root: it is
+# <build>/include/NAME, a folder of links that holds only the paths the library owns. A target
+# therefore sees the headers of the libraries it links and no others, and an include across the
+# layer table fails to compile (docs/ARCHITECTURE.md).
+#   HEADERS: the folders (or single headers) the library owns, from the repository root; the
+#     calling folder by default. Subfolders another library owns are left out.
+#   PRIVATE_HEADERS: subfolders of those that only the library itself includes; they go into
+#     <build>/include/NAME-private, which a test adds explicitly when it reaches inside.
+set(POLYLOOP_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/include)
 function(polyloop_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;HEADERS;PRIVATE_HEADERS" ${ARGN})
+  if(NOT ARG_HEADERS)
+    file(RELATIVE_PATH ARG_HEADERS ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${POLYLOOP_INCLUDE_ROOT}/${name})
+  foreach(path ${ARG_HEADERS})
+    set_property(GLOBAL APPEND PROPERTY POLYLOOP_HEADER_TREES "${name}|${path}")
+  endforeach()
+  if(ARG_PRIVATE_HEADERS)
+    target_include_directories(${name} PRIVATE ${POLYLOOP_INCLUDE_ROOT}/${name}-private)
+    foreach(path ${ARG_PRIVATE_HEADERS})
+      set_property(GLOBAL APPEND PROPERTY POLYLOOP_HEADER_TREES "${name}-private|${path}")
+    endforeach()
+  endif()
   target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE polyloop_warnings)
+endfunction()
+
+# Links <source>/PATH as TREE/PATH. Where a path below it belongs to another tree (CLAIMED),
+# TREE/PATH becomes a real folder and each of its entries is linked the same way, so the claimed
+# path is left out.
+function(_polyloop_link_tree tree path claimed)
+  set(below "")
+  foreach(other ${claimed})
+    string(FIND "${other}" "${path}/" at)
+    if(at EQUAL 0)
+      list(APPEND below ${other})
+    endif()
+  endforeach()
+  if(NOT below)
+    get_filename_component(parent ${tree}/${path} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${path} ${tree}/${path} SYMBOLIC)
+    return()
+  endif()
+  file(MAKE_DIRECTORY ${tree}/${path})
+  # A header added to such a folder reruns the configure step, which links it in.
+  file(GLOB entries RELATIVE ${CMAKE_SOURCE_DIR} LIST_DIRECTORIES true CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/${path}/*)
+  foreach(entry ${entries})
+    if(entry IN_LIST below)
+      continue()
+    endif()
+    if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${entry} OR entry MATCHES "\\.(h|inc)$")
+      _polyloop_link_tree(${tree} ${entry} "${below}")
+    endif()
+  endforeach()
+endfunction()
+
+# Runs once every library is declared (at the end of the top folder), since a folder's tree leaves
+# out the subfolders that libraries declared later own. Rebuilt from nothing on each configure, so
+# a moved header leaves no stale link.
+function(_polyloop_make_include_trees)
+  get_property(entries GLOBAL PROPERTY POLYLOOP_HEADER_TREES)
+  file(REMOVE_RECURSE ${POLYLOOP_INCLUDE_ROOT})
+  foreach(entry ${entries})
+    string(REPLACE "|" ";" fields "${entry}")
+    list(GET fields 0 tree)
+    list(GET fields 1 path)
+    set(claimed "")
+    foreach(other ${entries})
+      string(REPLACE "|" ";" other_fields "${other}")
+      list(GET other_fields 0 other_tree)
+      if(NOT other_tree STREQUAL tree)
+        list(GET other_fields 1 other_path)
+        list(APPEND claimed ${other_path})
+      endif()
+    endforeach()
+    _polyloop_link_tree(${POLYLOOP_INCLUDE_ROOT}/${tree} ${path} "${claimed}")
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _polyloop_make_include_trees)
+
+# polyloop_private_headers(TARGET LIBRARY) : TARGET (a test or benchmark of LIBRARY) includes the
+# library's private headers too.
+function(polyloop_private_headers target library)
+  target_include_directories(${target} PRIVATE ${POLYLOOP_INCLUDE_ROOT}/${library}-private)
 endfunction()
 
 # polyloop_test(NAME SOURCES... LINKS deps... [GL | GL_LEAK_CHECKED]) : one GoogleTest executable

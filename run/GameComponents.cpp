@@ -2,6 +2,7 @@
 
 #include "effects/EffectsComponents.h"
 #include "effects/WarpPlaneMaterialPropertySetter.h"
+#include "engine/EngineComponents.h"
 #include "engine/core/ComponentRegistry.h"
 #include "run/BeatPump.h"
 #include "run/DangerIndicators.h"
@@ -16,6 +17,13 @@
 namespace game {
 
 void registerGameComponents() {
+  pl::registerEngineComponents();
+  registerRunComponents();
+  registerEffectsComponents();
+  registerFlowComponents();
+}
+
+void registerRunComponents() {
   auto& r = pl::ComponentRegistry::instance();
   r.add<GameStateManager>();
   r.add<PlayerController>();
@@ -29,8 +37,6 @@ void registerGameComponents() {
   r.add<PlayerClone>();
   r.add<MaterialColorManager>();
   r.add<WarpPlaneMaterialPropertySetter>();
-  registerEffectsComponents();
-  registerFlowComponents();
 }
 
 }  // namespace game

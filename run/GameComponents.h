@@ -2,8 +2,12 @@
 
 namespace game {
 
-// Adds the game's component types (run loop, panels, screen effects) to the registry so scene
-// data can name them. The executables call it once at start, beside the host's own registrations.
+// Adds every component type a game scene may name to the registry: the host's
+// (pl::registerEngineComponents) and the game's own, run loop, panels and screen effects. The
+// runners, the game's tests, its fuzz target and its benchmark call it once at start.
 void registerGameComponents();
+
+// The run loop's own types (the player, the state and score managers, the beat and the clones).
+void registerRunComponents();
 
 }  // namespace game

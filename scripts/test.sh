@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, then:
+# Installs what is missing, checks every include against the layer table (docs/ARCHITECTURE.md),
+# then:
 #   1. runs every test under AddressSanitizer + UndefinedBehaviorSanitizer, and the terrain soak
 #      (60 s of game time streaming with generator switches) under LeakSanitizer;
 #   2. runs the terrain's threaded tests under ThreadSanitizer;
@@ -18,6 +19,7 @@ step() {
   echo "test.sh: $* took $((SECONDS - start)) s"
 }
 step bash scripts/setup.sh
+step python3 scripts/check-layers.py
 step bash scripts/build.sh asan
 step ctest --preset asan -LE soak
 POLYLOOP_SOAK=1 step ctest --preset asan -L soak

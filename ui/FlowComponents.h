@@ -3,7 +3,7 @@
 namespace game {
 
 // Adds the panel, scene-flow, device-setting and portal component types to the registry.
-// registerGameComponents() calls it.
+// registerGameComponents() calls it with the other modules of the game.
 void registerFlowComponents();
 
 }  // namespace game

@@ -19,13 +19,9 @@
 #include "effects/EffectsComponents.h"
 #include "effects/WarpManager.h"
 #include "effects/WarpPlaneMesh.h"
-#include "engine/anim/AnimComponents.h"
-#include "engine/audio/AudioComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
-#include "engine/core/components/CoreComponents.h"
-#include "engine/physics2d/Collider2D.h"
 #include "engine/platform/headless/HeadlessGL.h"
 #include "engine/render/Glow.h"
 #include "engine/render/Graphics.h"
@@ -211,12 +207,6 @@ bool startLevelRun(LevelScene& s, benchmark::State& state) {
     state.SkipWithError(err.c_str());
     return false;
   }
-  registerCoreComponents();
-  registerRenderComponents();
-  registerPhysics2DComponents();
-  registerUiComponents();
-  registerAnimComponents();
-  registerAudioComponents();
   game::registerGameComponents();
   s.engine = std::make_unique<Engine>(EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt});
   installRenderer(*s.engine);

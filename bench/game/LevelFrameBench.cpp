@@ -2,28 +2,15 @@
 // bars, clones, beat pulse, UI layout), headless with the renderer's null device.
 #include <benchmark/benchmark.h>
 
-#include "engine/anim/AnimComponents.h"
-#include "engine/audio/AudioComponents.h"
 #include "engine/core/Engine.h"
-#include "engine/core/components/CoreComponents.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "run/GameComponents.h"
 #include "run/PlayerController.h"
 
-namespace pl {
-void registerPhysics2DComponents();  // engine/physics2d/Collider2D.h clashes with the render headers
-}
-
 namespace {
 
 void LevelFrame(benchmark::State& state, const char* scene) {
-  pl::registerCoreComponents();
-  pl::registerRenderComponents();
-  pl::registerPhysics2DComponents();
-  pl::registerUiComponents();
-  pl::registerAnimComponents();
-  pl::registerAudioComponents();
   game::registerGameComponents();
   pl::Engine engine(pl::EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt});
   pl::installRenderer(engine);

@@ -21,7 +21,7 @@
 #include <unistd.h>    // Required for: getpid
 
 #include "RunProcess.h"
-#include "tests/engine/render/FontBytes.h"
+#include "../engine/render/FontBytes.h"
 
 namespace fs = std::filesystem;
 

@@ -7,13 +7,9 @@
 
 #include "effects/WarpManager.h"
 #include "effects/WarpPlaneMaterialPropertySetter.h"
-#include "engine/anim/AnimComponents.h"
 #include "engine/anim/TimelinePlayer.h"
-#include "engine/audio/AudioComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
-#include "engine/core/components/CoreComponents.h"
-#include "engine/physics2d/Collider2D.h"
 #include "engine/render/Glow.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
@@ -37,12 +33,6 @@ struct Level {
 class LevelWarp : public ::testing::TestWithParam<Level> {
  protected:
   void SetUp() override {
-    pl::registerCoreComponents();
-    pl::registerRenderComponents();
-    pl::registerPhysics2DComponents();
-    pl::registerUiComponents();
-    pl::registerAnimComponents();
-    pl::registerAudioComponents();
     registerGameComponents();
     pl::Graphics::setScreenSize(1280, 720);
     pl::installRenderer(engine);

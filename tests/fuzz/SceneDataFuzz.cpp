@@ -8,22 +8,12 @@
 #include "engine/core/DataError.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneData.h"
-#include "engine/core/components/CoreComponents.h"
-#include "engine/anim/AnimComponents.h"
-#include "engine/audio/AudioComponents.h"
-#include "engine/physics2d/Collider2D.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "run/GameComponents.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool registered = [] {
-    pl::registerCoreComponents();
-    pl::registerRenderComponents();
-    pl::registerPhysics2DComponents();
-    pl::registerAnimComponents();
-    pl::registerAudioComponents();
-    pl::registerUiComponents();
     game::registerGameComponents();
     return true;
   }();

@@ -4,10 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
-#include "engine/core/components/CoreComponents.h"
-#include "engine/anim/AnimComponents.h"
-#include "engine/audio/AudioComponents.h"
-#include "engine/physics2d/Collider2D.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "run/GameComponents.h"
@@ -15,17 +11,6 @@
 namespace gametest {
 
 constexpr float kDt = 1.0f / 60.0f;
-
-// Every component type a game scene may name.
-inline void registerGameSceneComponents() {
-  pl::registerCoreComponents();
-  pl::registerRenderComponents();
-  pl::registerPhysics2DComponents();
-  pl::registerUiComponents();
-  pl::registerAnimComponents();
-  pl::registerAudioComponents();
-  game::registerGameComponents();
-}
 
 inline void stepFrames(pl::Engine& engine, int frames, float dt) {
   for (int i = 0; i < frames; ++i) engine.step(dt);

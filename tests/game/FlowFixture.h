@@ -25,7 +25,7 @@ struct FlowFixture : ::testing::Test {
 
   FlowFixture() {
     std::filesystem::create_directories(dir);
-    registerGameSceneComponents();
+    game::registerGameComponents();
     pl::Graphics::setScreenSize(1280, 720);
     start();
   }

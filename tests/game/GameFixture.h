@@ -15,7 +15,7 @@ struct GameFixture : ::testing::Test {
   // Preferences in memory unless a store file is given.
   explicit GameFixture(std::optional<std::string> prefsFile = std::nullopt)
       : engine(pl::EngineConfig{POLYLOOP_ASSET_DIR, std::move(prefsFile)}) {
-    registerGameSceneComponents();
+    game::registerGameComponents();
     pl::installRenderer(engine);
     pl::installUi();
     engine.loadBuildList();

@@ -330,7 +330,6 @@ TEST_F(Panel, ChildrenCanBeLeftAlone) {
 TEST(PanelData, BothCurvesAreRequired) {
   pl::Engine engine{pl::EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt}};
   game::registerGameComponents();
-  pl::registerUiComponents();
   const std::string text = R"({"objects": [{"name": "P", "components": [
     {"type": "UIShowHide", "_alphaTweenCurve": {"linear": [0, 0, 1, 1]}}]}]})";
   try {

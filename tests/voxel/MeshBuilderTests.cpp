@@ -189,7 +189,7 @@ TEST_F(MeshWorld, AmbientOcclusionLevelsAndSplitFollowTheRuleOnEveryFace) {
   for (const World& w : worlds) {
     SCOPED_TRACE(w.what);
     Chunk& c = Build([&w](int x, int y, int z) { return w.solid(x, y, z) ? SOLID : OPEN; });
-    const auto mesh = MeshBuilder::BuildMesh(c, MeshType::AmbientOcclusion);
+    const auto mesh = MeshBuilder::BuildMesh(c, MeshType::AmbientOcclusion, gen);
     ASSERT_TRUE(mesh);
     for (std::size_t q = 0; q * 4 < mesh->positions.size(); ++q) {
       const pl::Vec3* corner = &mesh->positions[q * 4];

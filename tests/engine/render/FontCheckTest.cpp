@@ -12,7 +12,7 @@
 
 #include "engine/render/Font.h"
 #include "engine/render/FontCheck.h"
-#include "tests/engine/render/FontBytes.h"
+#include "FontBytes.h"
 
 namespace pl {
 namespace {
