@@ -48,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"bad_colors.mesh.json", ":3:32: colors/1: colour bytes run from 0 to 255"},
                       BadFile{"short_shape.mesh.json", ":4:41: blendShapes/0/deltaPositions: expected one [x, y, z] per vertex (6)"},
                       BadFile{"not_json.mesh.json", ":3:1: invalid JSON"},
+                      BadFile{"huge_grid.mesh.json", ":1:39: grid/cells/0: expected a number from -1000000 to 1000000, got 1e+30"},
                       BadFile{"absent.mesh.json", ": cannot open the file"}));
 
 TEST(MaterialAsset, PropertiesAndTexturesFromTheFile) {
