@@ -101,29 +101,30 @@ bool pngSize(const std::string& name, const std::string& bytes, int& width, int&
   if (bytes.size() > static_cast<std::size_t>(kMaxDataFileBytes)) return fail("the file is too large");
   // The size is read from the header first (stb_image refuses a huge one without saying its size),
   // and the chunks are checked to lie inside the file.
+  // What is wrong with a size, or "".
+  const auto sizeProblem = [](std::uint64_t w, std::uint64_t h) -> std::string {
+    const std::string size = std::to_string(w) + "x" + std::to_string(h) + " pixels";
+    if (w == 0 || h == 0) return size;
+    if (w > static_cast<std::uint64_t>(kMaxImageSide) || h > static_cast<std::uint64_t>(kMaxImageSide))
+      return size + "; at most " + std::to_string(kMaxImageSide) + " on a side";
+    if (w * h > kMaxImagePixels) return size + "; at most " + std::to_string(kMaxImagePixels) + " pixels in all";
+    return "";
+  };
   static const char kSignature[] = "\x89PNG\r\n\x1a\n", kHeader[] = "\0\0\0\x0dIHDR";
   width = height = 0;
   const bool png = bytes.compare(0, 8, kSignature, 8) == 0;
-  if (png && bytes.size() >= 24 && bytes.compare(8, 8, kHeader, 8) == 0) {
-    const std::uint32_t w = bigEndian32(bytes, 16), h = bigEndian32(bytes, 20);
-    const std::string size = std::to_string(w) + "x" + std::to_string(h) + " pixels";
-    if (w > static_cast<std::uint32_t>(kMaxImageSide) || h > static_cast<std::uint32_t>(kMaxImageSide))
-      return fail(size + "; at most " + std::to_string(kMaxImageSide) + " on a side");
-    if (std::uint64_t(w) * h > kMaxImagePixels)
-      return fail(size + "; at most " + std::to_string(kMaxImagePixels) + " pixels in all");
-  }
-  const std::string chunks = png ? chunkProblem(bytes) : "";
-  if (!chunks.empty()) return fail(chunks);
+  std::string problem;
+  if (png && bytes.size() >= 24 && bytes.compare(8, 8, kHeader, 8) == 0)
+    problem = sizeProblem(bigEndian32(bytes, 16), bigEndian32(bytes, 20));
+  if (problem.empty() && png) problem = chunkProblem(bytes);
+  if (!problem.empty()) return fail(problem);
+  // stb_image has the last word (it also reads files whose first chunk is not the header).
   int channels = 0;
   if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &width,
                              &height, &channels))
     return fail(stbi_failure_reason() ? stbi_failure_reason() : "not a PNG image");
-  const std::string size = std::to_string(width) + "x" + std::to_string(height) + " pixels";
-  if (width <= 0 || height <= 0) return fail(size);
-  if (width > kMaxImageSide || height > kMaxImageSide)
-    return fail(size + "; at most " + std::to_string(kMaxImageSide) + " on a side");
-  if (static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > kMaxImagePixels)
-    return fail(size + "; at most " + std::to_string(kMaxImagePixels) + " pixels in all");
+  problem = sizeProblem(static_cast<std::uint64_t>(std::max(width, 0)), static_cast<std::uint64_t>(std::max(height, 0)));
+  if (!problem.empty()) return fail(problem);
   return true;
 }
 

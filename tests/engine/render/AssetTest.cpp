@@ -77,6 +77,7 @@ TEST(MaterialAsset, BadFilesNameFileLineAndField) {
 
 // Numbers and names no material means, each refused with its field.
 struct BadMaterial {
+  const char* name;
   const char* text;
   const char* says;  // after the file's path
 };
@@ -84,7 +85,9 @@ class BadMaterials : public ::testing::TestWithParam<BadMaterial> {};
 TEST_P(BadMaterials, NameFileLineAndField) {
   setRenderAssetRoot(RENDER_TEST_DATA_DIR);
   Shader::setDirectory(std::string(POLYLOOP_ASSET_DIR) + "/shaders");
-  const std::string path = (std::filesystem::temp_directory_path() / "polyloop-bad.material.json").string();
+  // A file per case: CTest runs the cases side by side.
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("polyloop-" + std::string(GetParam().name) + ".material.json")).string();
   std::ofstream(path, std::ios::trunc) << GetParam().text;
   EXPECT_EQ(errorOf([&] { Material::loadAsset(path); }), path + GetParam().says);
   setRenderAssetRoot(POLYLOOP_ASSET_DIR);
@@ -93,18 +96,22 @@ TEST_P(BadMaterials, NameFileLineAndField) {
 INSTANTIATE_TEST_SUITE_P(
     MaterialAsset, BadMaterials,
     ::testing::Values(
-        BadMaterial{R"({"shader": "Unlit", "renderQueue": 1e12})",
+        BadMaterial{"RenderQueuePastTheRange", R"({"shader": "Unlit", "renderQueue": 1e12})",
                     ":1:36: renderQueue: expected a whole number from 0 to 5000, got 1000000000000.0"},
-        BadMaterial{R"({"shader": "Unlit", "renderQueue": -1})",
+        BadMaterial{"RenderQueueNegative", R"({"shader": "Unlit", "renderQueue": -1})",
                     ":1:36: renderQueue: expected a whole number from 0 to 5000, got -1"},
-        BadMaterial{R"({"shader": "Unlit", "properties": {"_Glow": 1e39}})",
+        BadMaterial{"FloatPastTheRange", R"({"shader": "Unlit", "properties": {"_Glow": 1e39}})",
                     ":1:45: properties/_Glow: expected a number from -3.4e+38 to 3.4e+38, got 1e+39"},
-        BadMaterial{R"({"shader": "Unlit", "properties": {"_MainTex": {"texture": "checker.png", "tiling": [1, -1e7]}}})",
+        BadMaterial{"TilingAbsurd",
+                    R"({"shader": "Unlit", "properties": {"_MainTex": {"texture": "checker.png", "tiling": [1, -1e7]}}})",
                     ":1:89: properties/_MainTex/tiling/1: expected a number from -10000 to 10000, got -10000000.0"},
-        BadMaterial{R"({"shader": "Unlit", "properties": {"_MainTex": {"texture": "/etc/passwd"}}})",
+        BadMaterial{"TextureAbsolutePath",
+                    R"({"shader": "Unlit", "properties": {"_MainTex": {"texture": "/etc/passwd"}}})",
                     ":1:60: properties/_MainTex/texture: '/etc/passwd' is not a path inside the asset folder"},
-        BadMaterial{R"({"shader": "Unlit", "properties": {"_MainTex": {"texture": "../../../../etc/passwd"}}})",
-                    ":1:60: properties/_MainTex/texture: '../../../../etc/passwd' is not a path inside the asset folder"}));
+        BadMaterial{"TextureOutsideTheAssets",
+                    R"({"shader": "Unlit", "properties": {"_MainTex": {"texture": "../../../../etc/passwd"}}})",
+                    ":1:60: properties/_MainTex/texture: '../../../../etc/passwd' is not a path inside the asset folder"}),
+    [](const ::testing::TestParamInfo<BadMaterial>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace pl
