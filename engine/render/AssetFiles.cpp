@@ -66,7 +66,8 @@ void AssetFile::fail(const std::string& pointer, const std::string& what) const 
 float AssetFile::number(const nlohmann::json& v, const std::string& pointer, double limit) const {
   if (!v.is_number()) fail(pointer, "expected a number, got " + v.dump());
   const double d = v.get<double>();
-  if (!(std::fabs(d) <= limit)) fail(pointer, "expected a number from " + numberText(-limit) + " to " + numberText(limit) + ", got " + v.dump());
+  if (!(std::fabs(d) <= limit))
+    fail(pointer, "expected a number from " + numberText(-limit) + " to " + numberText(limit) + ", got " + v.dump());
   return static_cast<float>(d);
 }
 

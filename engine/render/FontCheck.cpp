@@ -65,6 +65,12 @@ class Checker {
     if (at < t.begin || at > t.end || length > t.end - at) damaged(tag, what);
   }
 
+  // As need, for bytes of glyph g; `what` follows the glyph's name. Checked per point: the
+  // message is made only when it is needed.
+  static void needInGlyph(const Table& body, std::uint64_t at, std::uint64_t length, std::uint32_t g, const char* what) {
+    if (at < body.begin || at > body.end || length > body.end - at) damaged("glyf", glyphName(g) + what);
+  }
+
   void readDirectory() {
     if (n_ < 12) throw Damage{"not a TrueType font"};
     const std::uint32_t version = u32(0);
@@ -144,6 +150,9 @@ class Checker {
     // An empty glyph is never read.
     if (start != end) {
       if (end - start < 10) damaged("glyf", glyphName(g) + " is shorter than its header");
+      // The atlas packer is given the box's width and height, and cannot take negative ones.
+      if (s16(start + 2) > s16(start + 6) || s16(start + 4) > s16(start + 8))
+        damaged("glyf", glyphName(g) + "'s box ends before it starts");
       const std::int32_t contours = s16(start);
       if (contours > 0) simpleGlyph(g, start, end, static_cast<std::uint32_t>(contours), f);
       else if (contours < 0) compositeGlyph(g, start, end, level, f);
@@ -154,30 +163,30 @@ class Checker {
 
   void simpleGlyph(std::uint32_t g, std::uint64_t start, std::uint64_t end, std::uint32_t contours, GlyphFacts& f) {
     const Table body{start, end, true};
-    const std::string name = glyphName(g);
     std::uint64_t p = start + 10;
-    need(body, "glyf", p, 2ull * contours + 2, name + "'s contour list runs past its end");
+    needInGlyph(body, p, 2ull * contours + 2, g, "'s contour list runs past its end");
     std::int64_t last = -1;
-    std::vector<std::uint32_t> ends(contours);
+    std::vector<std::uint32_t>& ends = ends_;
+    ends.assign(contours, 0);
     for (std::uint32_t c = 0; c < contours; ++c) {
       ends[c] = u16(p + 2ull * c);
-      if (static_cast<std::int64_t>(ends[c]) <= last) damaged("glyf", name + "'s contours are not in order");
+      if (static_cast<std::int64_t>(ends[c]) <= last) damaged("glyf", glyphName(g) + "'s contours are not in order");
       last = ends[c];
     }
     const std::uint32_t points = static_cast<std::uint32_t>(last) + 1;
     p += 2ull * contours;
     const std::uint32_t instructions = u16(p);
     p += 2;
-    need(body, "glyf", p, instructions, name + "'s instructions run past its end");
+    needInGlyph(body, p, instructions, g, "'s instructions run past its end");
     p += instructions;
     // Flags, a byte a point; bit 3 repeats a flag for the next byte's count of points.
     flags_.assign(points, 0);
     for (std::uint32_t i = 0; i < points; ++i) {
-      need(body, "glyf", p, 1, name + "'s point flags run past its end");
+      needInGlyph(body, p, 1, g, "'s point flags run past its end");
       const std::uint8_t flag = d_[p++];
       flags_[i] = flag;
       if (flag & 8) {
-        need(body, "glyf", p, 1, name + "'s point flags run past its end");
+        needInGlyph(body, p, 1, g, "'s point flags run past its end");
         for (std::uint32_t r = u8(p++); r > 0 && i + 1 < points; --r) flags_[++i] = flag;
       }
     }
@@ -188,11 +197,11 @@ class Checker {
       for (std::uint32_t i = 0; i < points; ++i) {
         const std::uint8_t flag = flags_[i];
         if (flag & shortBit) {
-          need(body, "glyf", p, 1, name + "'s coordinates run past its end");
+          needInGlyph(body, p, 1, g, "'s coordinates run past its end");
           const std::int32_t delta = d_[p++];
           v += (flag & sameBit) ? delta : -delta;
         } else if (!(flag & sameBit)) {
-          need(body, "glyf", p, 2, name + "'s coordinates run past its end");
+          needInGlyph(body, p, 2, g, "'s coordinates run past its end");
           v += s16(p);
           p += 2;
         }
@@ -207,7 +216,7 @@ class Checker {
     // contour of a single such point would have stb_truetype read past the last one.
     std::uint32_t first = 0;
     for (std::uint32_t c = 0; c < contours; ++c) {
-      if (ends[c] == first && !(flags_[first] & 1)) damaged("glyf", name + " has a contour of one off-curve point");
+      if (ends[c] == first && !(flags_[first] & 1)) damaged("glyf", glyphName(g) + " has a contour of one off-curve point");
       first = ends[c] + 1;
     }
     f.vertices = points + 2ull * contours;
@@ -215,16 +224,15 @@ class Checker {
 
   void compositeGlyph(std::uint32_t g, std::uint64_t start, std::uint64_t end, int level, GlyphFacts& f) {
     const Table body{start, end, true};
-    const std::string name = glyphName(g);
     std::uint64_t p = start + 10;
     for (bool more = true; more;) {
-      need(body, "glyf", p, 4, name + "'s components run past its end");
+      needInGlyph(body, p, 4, g, "'s components run past its end");
       const std::uint32_t flags = u16(p), component = u16(p + 2);
       p += 4;
-      if (!(flags & 2)) damaged("glyf", name + " places a component by matching points, which is not read");
+      if (!(flags & 2)) damaged("glyf", glyphName(g) + " places a component by matching points, which is not read");
       const std::uint64_t argBytes = (flags & 1) ? 4 : 2;
       const std::uint64_t scaleBytes = (flags & 8) ? 2 : (flags & 64) ? 4 : (flags & 128) ? 8 : 0;
-      need(body, "glyf", p, argBytes + scaleBytes, name + "'s components run past its end");
+      needInGlyph(body, p, argBytes + scaleBytes, g, "'s components run past its end");
       const auto signedByte = [&](std::uint64_t at) { return static_cast<std::int32_t>(static_cast<std::int8_t>(d_[at])); };
       const double dx = (flags & 1) ? s16(p) : signedByte(p), dy = (flags & 1) ? s16(p + 2) : signedByte(p + 1);
       p += argBytes;
@@ -248,11 +256,11 @@ class Checker {
       const GlyphFacts& part = checkGlyph(component, level + 1);
       f.depth = std::max(f.depth, part.depth + 1);
       if (f.depth > kMaxFontCompositeDepth)
-        damaged("glyf", name + " nests composite glyphs more than " + std::to_string(kMaxFontCompositeDepth) + " deep");
+        damaged("glyf", glyphName(g) + " nests composite glyphs more than " + std::to_string(kMaxFontCompositeDepth) + " deep");
       if (part.vertices == 0) continue;
       f.vertices += part.vertices;
       if (f.vertices > kMaxFontGlyphPoints)
-        damaged("glyf", name + " has more than " + std::to_string(kMaxFontGlyphPoints) + " points with its components");
+        damaged("glyf", glyphName(g) + " has more than " + std::to_string(kMaxFontGlyphPoints) + " points with its components");
       // Each vertex becomes m * (a x + c y + dx), n * (b x + e y + dy), stored in 16 bits: the
       // extremes lie at the corners of the part's coordinate box.
       const double m = std::sqrt(double(a) * a + double(b) * b), n = std::sqrt(double(c) * c + double(e) * e);
@@ -260,7 +268,7 @@ class Checker {
         for (const double y : {part.minY, part.maxY}) {
           const double tx = m * (a * x + c * y + dx), ty = n * (b * x + e * y + dy);
           if (std::fabs(tx) >= 32767 || std::fabs(ty) >= 32767)
-            damaged("glyf", name + " places a component outside the coordinate range");
+            damaged("glyf", glyphName(g) + " places a component outside the coordinate range");
           f.minX = std::min(f.minX, tx);
           f.maxX = std::max(f.maxX, tx);
           f.minY = std::min(f.minY, ty);
@@ -372,7 +380,8 @@ class Checker {
   Table head_, hhea_, maxp_, hmtx_, cmap_, loca_, glyf_;
   std::uint32_t numGlyphs_ = 0, numMetrics_ = 0, longOffsets_ = 0;
   std::vector<GlyphFacts> facts_;
-  std::vector<std::uint8_t> flags_;
+  std::vector<std::uint8_t> flags_;  // scratch of one simple glyph
+  std::vector<std::uint32_t> ends_;
 };
 
 }  // namespace

@@ -3,7 +3,9 @@
 // follows the table directory, the character map, the glyph index and the outlines without
 // looking at where they point, so a damaged file makes it read outside the buffer, recurse
 // without end or abort. Table checksums prove nothing (a damaged file can carry matching ones),
-// so every offset and count those readers follow is checked here instead.
+// so every offset and count those readers follow is checked here instead. The kerning tables
+// ('kern', 'GPOS') are not checked: stb_truetype only notes where they are, and this code never
+// asks it for kerning (a caller that does must check them first).
 #include <cstddef>
 #include <string>
 

@@ -38,7 +38,8 @@ std::shared_ptr<Mesh> Mesh::loadAsset(const std::string& path) {
     const auto& g = doc["grid"];
     float size[2], cells[2];
     f.numbers(g.value("size", nlohmann::json()), "/grid/size", size, 2);
-    f.numbers(g.value("cells", nlohmann::json()), "/grid/cells", cells, 2);
+    // Bounded before the conversion to int, which a number past its range would make undefined.
+    f.numbers(g.value("cells", nlohmann::json()), "/grid/cells", cells, 2, 1e6);
     const int nx = static_cast<int>(cells[0]), ny = static_cast<int>(cells[1]);
     if (nx < 1 || ny < 1 || nx > 1024 || ny > 1024) f.fail("/grid/cells", "expected 1 to 1024 cells on each side");
     for (int y = 0; y <= ny; ++y)

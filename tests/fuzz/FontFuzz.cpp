@@ -3,7 +3,8 @@
 // form: odd, the rest is the font file itself; even, the rest is a list of damages to the build's
 // font (DejaVu Sans), so that mutations reach deep into a font that is otherwise sound. A damage
 // is a table (its index in the directory), a position in it (3 bytes), a count and that many
-// bytes to write there.
+// bytes to write there. The corpus's tiny-cmapN fonts (odd form) are made for it: five glyphs of
+// straight and curved contours, one of them composite, mapped by a character map of format N.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -48,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"bad_colors.mesh.json", ":3:32: colors/1: colour bytes run from 0 to 255"},
                       BadFile{"short_shape.mesh.json", ":4:41: blendShapes/0/deltaPositions: expected one [x, y, z] per vertex (6)"},
                       BadFile{"not_json.mesh.json", ":3:1: invalid JSON"},
+                      BadFile{"huge_grid.mesh.json", ":1:39: grid/cells/0: expected a number from -1000000 to 1000000, got 1e+30"},
                       BadFile{"absent.mesh.json", ": cannot open the file"}));
 
 TEST(MaterialAsset, PropertiesAndTexturesFromTheFile) {
@@ -76,6 +77,7 @@ TEST(MaterialAsset, BadFilesNameFileLineAndField) {
 
 // Numbers and names no material means, each refused with its field.
 struct BadMaterial {
+  const char* name;
   const char* text;
   const char* says;  // after the file's path
 };
@@ -83,7 +85,9 @@ class BadMaterials : public ::testing::TestWithParam<BadMaterial> {};
 TEST_P(BadMaterials, NameFileLineAndField) {
   setRenderAssetRoot(RENDER_TEST_DATA_DIR);
   Shader::setDirectory(std::string(POLYLOOP_ASSET_DIR) + "/shaders");
-  const std::string path = (std::filesystem::temp_directory_path() / "polyloop-bad.material.json").string();
+  // A file per case: CTest runs the cases side by side.
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("polyloop-" + std::string(GetParam().name) + ".material.json")).string();
   std::ofstream(path, std::ios::trunc) << GetParam().text;
   EXPECT_EQ(errorOf([&] { Material::loadAsset(path); }), path + GetParam().says);
   setRenderAssetRoot(POLYLOOP_ASSET_DIR);
@@ -92,18 +96,22 @@ TEST_P(BadMaterials, NameFileLineAndField) {
 INSTANTIATE_TEST_SUITE_P(
     MaterialAsset, BadMaterials,
     ::testing::Values(
-        BadMaterial{R"({"shader": "Unlit", "renderQueue": 1e12})",
+        BadMaterial{"RenderQueuePastTheRange", R"({"shader": "Unlit", "renderQueue": 1e12})",
                     ":1:36: renderQueue: expected a whole number from 0 to 5000, got 1000000000000.0"},
-        BadMaterial{R"({"shader": "Unlit", "renderQueue": -1})",
+        BadMaterial{"RenderQueueNegative", R"({"shader": "Unlit", "renderQueue": -1})",
                     ":1:36: renderQueue: expected a whole number from 0 to 5000, got -1"},
-        BadMaterial{R"({"shader": "Unlit", "properties": {"_Glow": 1e39}})",
+        BadMaterial{"FloatPastTheRange", R"({"shader": "Unlit", "properties": {"_Glow": 1e39}})",
                     ":1:45: properties/_Glow: expected a number from -3.4e+38 to 3.4e+38, got 1e+39"},
-        BadMaterial{R"({"shader": "Unlit", "properties": {"_MainTex": {"texture": "checker.png", "tiling": [1, -1e7]}}})",
+        BadMaterial{"TilingAbsurd",
+                    R"({"shader": "Unlit", "properties": {"_MainTex": {"texture": "checker.png", "tiling": [1, -1e7]}}})",
                     ":1:89: properties/_MainTex/tiling/1: expected a number from -10000 to 10000, got -10000000.0"},
-        BadMaterial{R"({"shader": "Unlit", "properties": {"_MainTex": {"texture": "/etc/passwd"}}})",
+        BadMaterial{"TextureAbsolutePath",
+                    R"({"shader": "Unlit", "properties": {"_MainTex": {"texture": "/etc/passwd"}}})",
                     ":1:60: properties/_MainTex/texture: '/etc/passwd' is not a path inside the asset folder"},
-        BadMaterial{R"({"shader": "Unlit", "properties": {"_MainTex": {"texture": "../../../../etc/passwd"}}})",
-                    ":1:60: properties/_MainTex/texture: '../../../../etc/passwd' is not a path inside the asset folder"}));
+        BadMaterial{"TextureOutsideTheAssets",
+                    R"({"shader": "Unlit", "properties": {"_MainTex": {"texture": "../../../../etc/passwd"}}})",
+                    ":1:60: properties/_MainTex/texture: '../../../../etc/passwd' is not a path inside the asset folder"}),
+    [](const ::testing::TestParamInfo<BadMaterial>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace pl

@@ -10,6 +10,8 @@
 #include <ostream>
 #include <string>
 
+#include <unistd.h>  // Required for: getpid
+
 #include "engine/render/Font.h"
 #include "engine/render/FontCheck.h"
 #include "FontBytes.h"
@@ -150,7 +152,8 @@ TEST(FontCheck, FontLoadNamesTheFileOfADamagedFont) {
   FontBytes f(dejaVu());
   f.set16(f.table("hhea") + 34, 0);
   f.fixChecksums();
-  const std::string path = (std::filesystem::temp_directory_path() / "polyloop-fontcheck-damaged.ttf").string();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("polyloop-fontcheck-" + std::to_string(::getpid()) + ".ttf")).string();
   std::ofstream(path, std::ios::binary | std::ios::trunc) << f.d;
   std::string err;
   EXPECT_EQ(Font::load(path, 24, &err), nullptr);
