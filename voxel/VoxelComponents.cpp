@@ -10,13 +10,13 @@
 #include "voxel/generators/TerrainGenerator_CrackedSurface.h"
 #include "voxel/generators/TerrainGenerator_GrassLand.h"
 #include "voxel/scene/TargetFlyer.h"
-#include "voxel/streaming/VoxelEngineManager.h"
+#include "voxel/overlay/VoxelEngineManagerOverlay.h"
 
 namespace VoxelEngine {
 
 void registerVoxelComponents() {
   auto& r = pl::ComponentRegistry::instance();
-  r.add<VoxelEngineManager>();
+  r.add(VoxelEngineManagerOverlay::Type());
   r.add<NoiseSource>();
   r.add<NoiseSetSource>();
   r.add<TerrainGenerator_GrassLand>();

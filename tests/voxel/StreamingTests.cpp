@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "StreamingWorld.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderers.h"
 #include "voxel/generators/TerrainGeneratorSIMD_Caves.h"
@@ -680,6 +681,10 @@ TEST(TerrainSceneAsset, StreamsOnItsOwnAndFlies) {
   auto* follow = engine.scene().findFirst<FollowCamera>();
   ASSERT_TRUE(manager && flyer && follow);
   ASSERT_TRUE(manager->directionalLight && manager->cameraLight && manager->meshMaterial.asset);
+  // Scene data makes the manager that draws the overlay, under the manager's one type name.
+  EXPECT_NE(dynamic_cast<VoxelEngineManagerOverlay*>(manager), nullptr);
+  EXPECT_EQ(manager->typeName(), "VoxelEngineManager");
+  EXPECT_EQ(&manager->typeInfo(), pl::ComponentRegistry::instance().find("VoxelEngineManager"));
   pl::Object& target = flyer->object();
   const auto frame = [&] {
     engine.step(1.0f / 60.0f);

@@ -16,7 +16,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "voxel/render/ChunkRenderObject.h"
-#include "voxel/streaming/VoxelEngineManager.h"
+#include "voxel/overlay/VoxelEngineManagerOverlay.h"
 
 namespace VoxelEngine::test {
 
@@ -55,7 +55,8 @@ class StreamingWorld : public ::testing::Test {
     target = engine.scene().createObject("Target");
     pl::Object* gens = engine.scene().createObject("Generators");
     gen = gens->addComponent<FunctionGenerator>();
-    manager = root->addComponent<VoxelEngineManager>();
+    // The manager as scene data makes it, drawing its overlay.
+    manager = root->addComponent<VoxelEngineManagerOverlay>();
     manager->SetTerrainGenerator(gen);
     manager->targetTransform = target;
     manager->meshMaterial.asset = std::make_shared<pl::Material>(nullptr);

@@ -469,19 +469,4 @@ void VoxelEngineManager::SelectGenerator(const GeneratorButton& button) {
   ResetAll(button.useCameraLight);
 }
 
-void VoxelEngineManager::onGUI() {
-  if (showDebugInfo) {
-    const std::vector<std::string> lines = DebugLines();
-    for (std::size_t i = 0; i < lines.size(); ++i)
-      pl::Gui::label({4.0f, 18.0f * static_cast<float>(i), 300.0f, 20.0f}, lines[i]);
-  }
-  const float x = pl::Gui::screenWidth() - 172.0f;
-  const auto& buttons = GeneratorButtons();
-  for (std::size_t i = 0; i < buttons.size(); ++i) {
-    if (pl::Gui::button({x, 2.0f + 22.0f * static_cast<float>(i), 170.0f, 20.0f}, buttons[i].text)) {
-      SelectGenerator(buttons[i]);
-    }
-  }
-}
-
 }  // namespace VoxelEngine

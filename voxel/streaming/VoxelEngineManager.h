@@ -11,8 +11,9 @@
 //   4. meshes ready chunks while the frame rate's surplus over targetFPS lasts, at least one
 //      (MeshChunksFromQueue).
 // Distances scale vertical differences by yDistanceModifier. The render objects of its chunks
-// are children of its object. It also draws the debug overlay (counters and one button per
-// terrain generator) and quits on Escape.
+// are children of its object. It quits on Escape. Its debug overlay (counters and one button per
+// terrain generator) is drawn by the manager that scene data makes (overlay/, which needs the
+// host's UI); here are the overlay's lines, buttons and what a press does.
 //
 // Threads: everything here runs on the main thread except the workers (ChunkWorker.h), which
 // generate one chunk each with the generator that was active when its load started (handed to
@@ -36,7 +37,6 @@
 #include "engine/core/Ref.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderers.h"
-#include "engine/ui/Gui.h"
 #include "voxel/storage/Chunk.h"
 #include "voxel/streaming/ChunkQueue.h"
 #include "voxel/streaming/ChunkWorker.h"
@@ -48,7 +48,7 @@ namespace VoxelEngine {
 
 class TerrainGeneratorBase;
 
-class VoxelEngineManager : public pl::Component, public pl::GuiHandler {
+class VoxelEngineManager : public pl::Component {
   PL_COMPONENT(VoxelEngineManager)
  public:
   static constexpr std::int32_t CHUNK_POOL_SIZE = 128;
@@ -167,8 +167,6 @@ class VoxelEngineManager : public pl::Component, public pl::GuiHandler {
   // Waits for every worker of this manager, abandoned ones included.
   void JoinWorkers() { workers_.JoinAll(); }
   const std::string& lastGenerationError() const { return lastGenerationError_; }
-
-  void onGUI() override;
 
  protected:
   void wake() override;
