@@ -204,6 +204,38 @@ TEST_F(SceneData, HugeFilesAndDeepNestingFailClearlyAndWideScenesLoad) {
   EXPECT_EQ(engine.scene().objectCount(), 100000u);
 }
 
+// An object's depth counts through the template files its instances name, whether the template
+// is read for this instance or was read before for a shallower one.
+TEST_F(SceneData, TemplateTreesCountTowardsTheDepthAndObjectBounds) {
+  std::string tall, close = "}";
+  for (int d = 0; d < 200; ++d) {
+    tall += std::string(d ? R"(, "children": [ )" : "") + R"({ "name": "t)" + std::to_string(d) + "\"";
+    if (d) close += " ] }";
+  }
+  write("templates/Tall.json", tall + close);
+  auto nestedInstance = [](int depth) {
+    std::string text = R"({ "objects": [ { "template": "templates/Tall.json", "name": "Shallow" }, )";
+    for (int d = 0; d < depth; ++d) text += R"({ "name": "n", "children": [ )";
+    text += R"({ "template": "templates/Tall.json" })";
+    for (int d = 0; d < depth; ++d) text += " ] }";
+    return text + " ] }";
+  };
+  pl::Engine engine(pl::EngineConfig{assets.string(), std::nullopt});
+  EXPECT_EQ(load(nestedInstance(56), engine), "") << "56 levels above a 200-level template: 256 deep";
+  const std::string message = load(nestedInstance(57), engine);
+  EXPECT_NE(message.find("objects are nested more than 256 deep with the 200 levels of templates/Tall.json"), std::string::npos)
+      << message.substr(0, 400);
+  EXPECT_EQ(engine.scene().objectCount(), 0u);
+
+  std::string wide = R"({ "name": "Wide", "children": [ )";
+  for (int i = 0; i < 999; ++i) wide += (i ? ", " : "") + std::string(R"({ "name": "c" })");
+  write("templates/Wide.json", wide + " ] }");
+  std::string many = R"({ "objects": [ )";
+  for (int i = 0; i <= 100; ++i) many += (i ? ", " : "") + std::string(R"({ "template": "templates/Wide.json" })");
+  EXPECT_NE(load(many + " ] }", engine).find("the file builds more than 100000 objects (template instances included)"), std::string::npos);
+  EXPECT_EQ(engine.scene().objectCount(), 0u);
+}
+
 TEST_F(SceneData, ATemplateThatIncludesItselfIsRejected) {
   write("templates/Loop.json", R"({ "name": "Loop", "children": [ { "template": "templates/Loop.json" } ] })");
   pl::Engine engine(pl::EngineConfig{assets.string(), std::nullopt});
@@ -229,6 +261,11 @@ TEST_F(SceneData, BuildListNamesScenesAndSceneLoadsReplaceTheScene) {
   EXPECT_NE(engine.scene().find("Two"), nullptr);
   EXPECT_NE(engine.scene().find("Keeper"), nullptr) << "objects kept across loads survive";
   EXPECT_THROW(engine.loadSceneNow("Third"), pl::DataError);
+  // A scene that game code or scene data asks for is a build-list name, never a path.
+  write("Outside.json", R"({ "objects": [ { "name": "Outside" } ] })");
+  engine.loadScene("../Outside.json");
+  EXPECT_THROW(engine.step(0.1f), pl::DataError);
+  EXPECT_EQ(engine.scene().find("Outside"), nullptr);
 }
 
 }  // namespace
