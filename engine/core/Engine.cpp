@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 
+#include "engine/core/AssetPath.h"
 #include "engine/core/DataError.h"
 #include "engine/core/DataJson.h"
 #include "engine/core/FileText.h"
@@ -28,13 +29,7 @@ Engine::~Engine() {
   templates_.reset();
 }
 
-std::string Engine::assetPath(const std::string& name) const {
-  const fs::path p(name);
-  const fs::path normal = p.lexically_normal();
-  if (name.empty() || p.has_root_path() || normal.empty() || *normal.begin() == "..")
-    throw DataError("\"" + name + "\" is not a name inside the asset folder (names are relative to it and may not leave it with \"..\")");
-  return (fs::path(config_.assetDir) / normal).string();
-}
+std::string Engine::assetPath(const std::string& name) const { return resolveAssetName(config_.assetDir, name); }
 
 std::shared_ptr<void> Engine::asset(const std::string& path, const std::string& type,
                                     const std::function<std::shared_ptr<void>(const std::string&)>& loader) {

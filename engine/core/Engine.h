@@ -70,9 +70,8 @@ class Engine {
 
   // Assets.
   const std::string& assetDir() const { return config_.assetDir; }
-  // The one resolver of names that data gives (assets, templates, scenes): the file of `name`
-  // inside the asset folder. Throws DataError for an absolute name or one that leaves the folder
-  // with "..".
+  // The file of a name that data gives (assets, templates, scenes) inside the asset folder, by
+  // the rule of AssetPath.h; throws DataError for an absolute name or one that leaves the folder.
   std::string assetPath(const std::string& name) const;
   std::shared_ptr<void> asset(const std::string& path, const std::string& type,
                               const std::function<std::shared_ptr<void>(const std::string&)>& loader);
