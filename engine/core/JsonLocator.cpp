@@ -41,6 +41,7 @@ void walk(const std::string& t, Visit& visit) {
   };
   while (at < t.size()) {
     const char c = t[at];
+    if (c == '\0') return;  // where the parser, too, takes the text to end
     if (isSpace(c) || c == ':') {
       advance();
       continue;
@@ -161,6 +162,7 @@ JsonLocator::JsonLocator(const std::string& text) {
 }
 
 std::string JsonLocator::keyOf(const Node& n) const {
+  if (n.key == 0) return {};  // a value without a key inside an object: only in a text that did not parse
   std::uint32_t length = 0;
   std::copy_n(keys_.data() + (n.key - 1), sizeof length, reinterpret_cast<char*>(&length));
   return keys_.substr(n.key - 1 + sizeof length, length);

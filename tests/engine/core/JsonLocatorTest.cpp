@@ -56,6 +56,21 @@ TEST(JsonLocator, FindsTheFirstKeyGivenTwice) {
   EXPECT_EQ(pl::JsonLocator(R"({"\u0041": 1, "A": 2})").duplicateKey()->key, "A") << "escapes are read as the parser reads them";
 }
 
+// The locator also indexes texts that other readers parsed less strictly, or not at all; it must
+// never read outside its index for them. The parser ends a text at a NUL byte, and so does the index.
+TEST(JsonLocator, ToleratesTextsThatDidNotParse) {
+  const std::string texts[] = {"{1, \"a\": 2, \"a\": 3, 4}", "{\"a\": 1, 2, \"b\"}", "]]}}{[", "[1, {\"a\"", std::string("[1]\0{\"x\": 1, \"x\": 2}", 19),
+                               "\"unterminated", "{\"a\":}", ""};
+  for (const std::string& t : texts) {
+    const pl::JsonLocator where(t);
+    where.find("/a");
+    where.find("/0/a");
+    where.find("/1");
+    where.duplicateKey();
+  }
+  EXPECT_EQ(pl::JsonLocator(std::string("[1]\0{\"x\": 1, \"x\": 2}", 19)).valueCount(), 2u);
+}
+
 TEST(DataJson, RefusesWithThePositionWhatTheParserTakesSilently) {
   struct Case {
     const char* what;
