@@ -11,7 +11,8 @@
 //     "overrides": [ { "object": "Child/Path", "component": "TypeName", "fields": { ... } } ] }
 // "components" and "children" of an instance are added to the copy. References in a file point at
 // objects of the same file by path from its roots ("Canvas/Panel"), or "." / "./Child" from the
-// object that holds the field.
+// object that holds the field. Files are held to the bounds of DataLimits.h and to those their
+// fields declare; the names they give resolve inside the asset folder (AssetPath.h).
 #include <string>
 
 namespace pl {
