@@ -17,8 +17,8 @@ void WarpManager::describe(pl::Describe<WarpManager>& d) {
   d.field("mainCamera", &WarpManager::mainCamera);
   d.field("warpPlaneRenderer", &WarpManager::warpPlaneRenderer);
   d.field("warpPlane", &WarpManager::warpPlane);
-  d.field("maxSuperSample", &WarpManager::maxSuperSample);
-  d.field("maxSubSample", &WarpManager::maxSubSample);
+  d.field("maxSuperSample", &WarpManager::maxSuperSample).between(1, 4);
+  d.field("maxSubSample", &WarpManager::maxSubSample).between(1, 16);
   d.field("reduceResolutionFps", &WarpManager::reduceResolutionFps);
   d.field("increasesResolutionFps", &WarpManager::increasesResolutionFps);
   d.field("fpsCheckCooldown", &WarpManager::fpsCheckCooldown);

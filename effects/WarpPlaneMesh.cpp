@@ -97,7 +97,7 @@ std::shared_ptr<pl::Mesh> buildWarpPlaneMesh(const WarpPlaneMeshOptions& options
 }
 
 void WarpPlaneMesh::describe(pl::Describe<WarpPlaneMesh>& d) {
-  d.field("cells", &WarpPlaneMesh::cells);
+  d.field("cells", &WarpPlaneMesh::cells).between(1, 1024);
   d.field("calmAspect", &WarpPlaneMesh::calmAspect);
 }
 

@@ -26,7 +26,7 @@ void ScoreManager::describe(pl::Describe<ScoreManager>& d) {
   d.field("lastBestScore", &ScoreManager::lastBestScore).internal();
   d.field("showTopTab", &ScoreManager::showTopTab).internal();
   d.field("isEasterEgg", &ScoreManager::isEasterEgg).internal();
-  d.field("portalSettings", &ScoreManager::portalSettings);
+  d.field("portalSettings", &ScoreManager::portalSettings).byDefault("settings/Portal.json");
   d.op("AddPoints", &ScoreManager::AddPoints);
   d.op("GameStarted", &ScoreManager::GameStarted);
   d.op("PlayerFailed", &ScoreManager::PlayerFailed);

@@ -82,7 +82,7 @@ bool addressIsOnDomain(const std::string& address, const std::string& domain) {
 // [SECTION] Kongregate
 
 void KongregateAPIManager::describe(pl::Describe<KongregateAPIManager>& d) {
-  d.field("settings", &KongregateAPIManager::settings);
+  d.field("settings", &KongregateAPIManager::settings).byDefault("settings/Kongregate.json");
   d.op("OnKongregateAPILoaded", &KongregateAPIManager::OnKongregateAPILoaded);
   d.op("OnKongregateUserInfo", &KongregateAPIManager::OnKongregateUserInfo);
 }

@@ -1,8 +1,10 @@
 #include "ui/UIShowHide.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Canvas.h"
 
@@ -24,14 +26,15 @@ void UIShowHide::describe(pl::Describe<UIShowHide>& d) {
   d.field("_hideOnStart", &UIShowHide::_hideOnStart);
   d.field("_immediateHideOnStart", &UIShowHide::_immediateHideOnStart);
   d.field("_immediateShowOnStart", &UIShowHide::_immediateShowOnStart);
-  // Every transition reads both curves: a panel without them would jump instead of easing.
-  d.field("_alphaTweenCurve", &UIShowHide::_alphaTweenCurve).required();
+  // The curves are read only while a transition runs: a panel that shows and hides at once
+  // needs neither (see ease()).
+  d.field("_alphaTweenCurve", &UIShowHide::_alphaTweenCurve);
   d.field("_shownAlpha", &UIShowHide::_shownAlpha);
   d.field("_hiddenAlpha", &UIShowHide::_hiddenAlpha);
   d.field("_shownPosition", &UIShowHide::_shownPosition);
   d.field("_hiddenPosition", &UIShowHide::_hiddenPosition);
   d.field("_positionsAreOffsets", &UIShowHide::_positionsAreOffsets);
-  d.field("_positionTweenCurve", &UIShowHide::_positionTweenCurve).required();
+  d.field("_positionTweenCurve", &UIShowHide::_positionTweenCurve);
   d.field("HandleShown", &UIShowHide::HandleShown);
   d.field("HandleHidden", &UIShowHide::HandleHidden);
   d.field("HandleShowing", &UIShowHide::HandleShowing);
@@ -141,12 +144,27 @@ pl::Routine UIShowHide::DoTransition(float endAlpha, pl::Vec3 endPosition, float
   const pl::Vec3 p0 = position();
   while (clock() < t1) {
     const float u = (clock() - t0) / transitionTime;
-    setAlpha(a0 + (endAlpha - a0) * std::clamp(_alphaTweenCurve.evaluate(u), 0.0f, 1.0f));
-    setPosition(p0 + (endPosition - p0) * _positionTweenCurve.evaluate(u));
+    // A curve matters (and is asked for) only when its value changes.
+    const float ea = endAlpha != a0 ? ease(_alphaTweenCurve, "_alphaTweenCurve", warnedAlphaCurve_, u, transitionTime) : 0.0f;
+    const float ep = endPosition != p0 ? ease(_positionTweenCurve, "_positionTweenCurve", warnedPositionCurve_, u, transitionTime) : 0.0f;
+    setAlpha(a0 + (endAlpha - a0) * std::clamp(ea, 0.0f, 1.0f));
+    setPosition(p0 + (endPosition - p0) * ep);
     co_await nextFrame();
   }
   setAlpha(endAlpha);
   setPosition(endPosition);
+}
+
+float UIShowHide::ease(const pl::Curve& curve, const char* field, bool& warned, float u, float transitionTime) {
+  if (!curve.empty()) return curve.evaluate(u);
+  if (!warned) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(transitionTime));
+    pl::warn("UIShowHide on '" + object().name() + "': a " + seconds + " s transition needs " + field +
+             ", which its scene data does not set; it eases linearly");
+    warned = true;
+  }
+  return u;
 }
 
 pl::Routine UIShowHide::DelayedTransformDisable() {

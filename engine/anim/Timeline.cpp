@@ -14,6 +14,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/DataError.h"
+#include "engine/core/DataJson.h"
 #include "engine/core/FileText.h"
 #include "engine/core/JsonLocator.h"
 #include "engine/core/Log.h"
@@ -31,7 +32,7 @@ namespace {
 // nested assets have no meaning there (targets are bound by the scene that names the file).
 class TimelineFileContext final : public LoadContext {
  public:
-  TimelineFileContext(std::string displayName, const std::string& text) : name_(std::move(displayName)), locator_(text) {}
+  TimelineFileContext(std::string displayName, JsonLocator locator) : name_(std::move(displayName)), locator_(std::move(locator)) {}
 
   std::string where() const override {
     std::vector<std::string> tokens = pointer_;
@@ -379,16 +380,12 @@ void readTimeline(const Json& v, Timeline& out, LoadContext& ctx) {
 }
 
 std::shared_ptr<Timeline> parseTimeline(const std::string& text, const std::string& displayName) {
-  Json doc;
-  try {
-    doc = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    const TextPosition p = JsonLocator::positionOf(text, e.byte > 0 ? e.byte - 1 : 0);
-    throw DataError(displayName + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": invalid JSON");
-  }
-  TimelineFileContext ctx(displayName, text);
+  JsonLocator locator;
+  DataDocument doc;
+  doc.json = parseDataJson(text, displayName, locator);
+  TimelineFileContext ctx(displayName, std::move(locator));
   auto t = std::make_shared<Timeline>();
-  readTimeline(doc, *t, ctx);
+  readTimeline(doc.json, *t, ctx);
   return t;
 }
 

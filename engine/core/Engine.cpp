@@ -5,7 +5,9 @@
 #include <fstream>
 #include <set>
 
+#include "engine/core/AssetPath.h"
 #include "engine/core/DataError.h"
+#include "engine/core/DataJson.h"
 #include "engine/core/FileText.h"
 #include "engine/core/JsonLocator.h"
 #include "engine/core/SceneData.h"
@@ -27,9 +29,7 @@ Engine::~Engine() {
   templates_.reset();
 }
 
-std::string Engine::assetPath(const std::string& relative) const {
-  return (fs::path(config_.assetDir) / relative).lexically_normal().string();
-}
+std::string Engine::assetPath(const std::string& name) const { return resolveAssetName(config_.assetDir, name); }
 
 std::shared_ptr<void> Engine::asset(const std::string& path, const std::string& type,
                                     const std::function<std::shared_ptr<void>(const std::string&)>& loader) {
@@ -41,19 +41,18 @@ std::shared_ptr<void> Engine::asset(const std::string& path, const std::string& 
   return loaded;
 }
 
-Object* Engine::loadTemplate(const std::string& path) {
-  const auto it = templateRoots_.find(path);
-  if (it != templateRoots_.end()) {
-    if (!it->second) throw DataError(path + ": the template includes itself");
+const TemplateTree& Engine::loadTemplateAt(const std::string& path, int depth) {
+  const auto it = templateTrees_.find(path);
+  if (it != templateTrees_.end()) {
+    if (!it->second.root) throw DataError(path + ": the template includes itself");
     return it->second;
   }
-  templateRoots_[path] = nullptr;  // marks it as loading, to catch cycles
+  const std::string file = assetPath(path);
+  templateTrees_[path] = {};  // marks it as loading, to catch cycles
   try {
-    Object* root = loadTemplateFile(*this, assetPath(path), path);
-    templateRoots_[path] = root;
-    return root;
+    return templateTrees_[path] = loadTemplateFile(*this, file, path, depth);
   } catch (...) {
-    templateRoots_.erase(path);
+    templateTrees_.erase(path);
     throw;
   }
 }
@@ -64,16 +63,10 @@ void Engine::loadBuildList() {
   if (file.status == FileReadStatus::Missing) throw DataError(display + ": cannot open the scene build list");
   if (!file.ok()) throw DataError(display + ": " + file.problem());
   const std::string& text = file.text;
-  Json doc;
-  try {
-    doc = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    const TextPosition p = JsonLocator::positionOf(text, e.byte > 0 ? e.byte - 1 : 0);
-    throw DataError(display + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": invalid JSON");
-  } catch (const Json::exception& e) {
-    throw DataError(display + ": invalid JSON: " + e.what());
-  }
-  const JsonLocator where(text);
+  JsonLocator where;
+  DataDocument parsed;
+  parsed.json = parseDataJson(text, display, where);
+  const Json& doc = parsed.json;
   auto at = [&](const std::string& pointer) {
     const TextPosition p = where.find(pointer);
     return display + (p.line ? ":" + std::to_string(p.line) + ":" + std::to_string(p.column) : "") + ": ";
@@ -86,6 +79,8 @@ void Engine::loadBuildList() {
     const Json& n = doc["scenes"][i];
     const std::string pointer = "/scenes/" + std::to_string(i);
     if (!n.is_string() || n.get<std::string>().empty()) throw DataError(at(pointer) + "expected a scene name");
+    if (n.get<std::string>().find_first_of("/\\") != std::string::npos || n.get<std::string>() == "..")
+      throw DataError(at(pointer) + "\"" + n.get<std::string>() + "\" is not a scene name (the name of a file in scenes/, without \".json\")");
     if (!seen.insert(n.get<std::string>()).second) throw DataError(at(pointer) + "scene \"" + n.get<std::string>() + "\" is listed twice");
     names.push_back(n.get<std::string>());
   }
@@ -116,22 +111,24 @@ void Engine::loadScene(int buildIndex) {
 }
 
 void Engine::loadSceneNow(const std::string& nameOrPath) {
-  std::string file, display, name;
+  // A path is the user's own file (the runner's --scene); what the file names resolves inside
+  // the asset folder all the same.
   const bool isPath = nameOrPath.find('/') != std::string::npos || fs::path(nameOrPath).extension() == ".json";
-  if (isPath) {
-    file = nameOrPath;
-    display = nameOrPath;
-    name = fs::path(nameOrPath).stem().string();
-  } else {
-    if (buildIndexOf(nameOrPath) < 0) {
-      std::string known;
-      for (const std::string& n : buildList_) known += (known.empty() ? "" : ", ") + n;
-      throw DataError("no scene \"" + nameOrPath + "\" in the build list (" + (known.empty() ? "it is empty" : known) + ")");
-    }
-    display = "scenes/" + nameOrPath + ".json";
-    file = assetPath(display);
-    name = nameOrPath;
+  if (!isPath || buildIndexOf(nameOrPath) >= 0) return loadListedScene(nameOrPath);
+  scene_->clear(true);
+  loadSceneFile(*this, *scene_, nameOrPath, nameOrPath);
+  sceneName_ = fs::path(nameOrPath).stem().string();
+  sceneIndex_ = buildIndexOf(sceneName_);
+}
+
+void Engine::loadListedScene(const std::string& name) {
+  if (buildIndexOf(name) < 0) {
+    std::string known;
+    for (const std::string& n : buildList_) known += (known.empty() ? "" : ", ") + n;
+    throw DataError("no scene \"" + name + "\" in the build list (" + (known.empty() ? "it is empty" : known) + ")");
   }
+  const std::string display = "scenes/" + name + ".json";
+  const std::string file = assetPath(display);
   scene_->clear(true);
   loadSceneFile(*this, *scene_, file, display);
   sceneName_ = name;
@@ -177,7 +174,7 @@ void Engine::step(float dt) {
   if (pendingScene_) {
     const std::string next = *pendingScene_;
     pendingScene_.reset();
-    loadSceneNow(next);
+    loadListedScene(next);  // names from game code and scene data: the build list's only
   }
 }
 

@@ -30,6 +30,15 @@ struct EngineConfig {
   std::optional<std::string> prefsPath;  // empty optional: preferences in memory only
 };
 
+// A loaded template file: its root, kept out of the scene, and the size of its tree (objects
+// deep, objects in all), so that an instance is bounded without walking it. A null root marks a
+// template still loading (a template that names itself).
+struct TemplateTree {
+  Object* root = nullptr;
+  int height = 0;
+  std::size_t objects = 0;
+};
+
 class Engine {
  public:
   explicit Engine(EngineConfig config = {});
@@ -61,11 +70,16 @@ class Engine {
 
   // Assets.
   const std::string& assetDir() const { return config_.assetDir; }
-  std::string assetPath(const std::string& relative) const;
+  // The file of a name that data gives (assets, templates, scenes) inside the asset folder, by
+  // the rule of AssetPath.h; throws DataError for an absolute name or one that leaves the folder.
+  std::string assetPath(const std::string& name) const;
   std::shared_ptr<void> asset(const std::string& path, const std::string& type,
                               const std::function<std::shared_ptr<void>(const std::string&)>& loader);
   // The root of a template file (loaded once); throws DataError for bad data.
-  Object* loadTemplate(const std::string& path);
+  Object* loadTemplate(const std::string& path) { return loadTemplateAt(path, 0).root; }
+  // The same for an instance whose parent is `depth` objects deep: the template's objects, and
+  // those of the templates it names, count from there towards limits::kObjectDepth.
+  const TemplateTree& loadTemplateAt(const std::string& path, int depth);
 
   // Scenes. The build list is the scene order (assets/scenes/build.json); a scene NAME is the
   // file scenes/NAME.json. Loads requested during a frame happen at its end.
@@ -79,6 +93,8 @@ class Engine {
   // Loads at once, replacing the scene; throws DataError. nameOrPath: a build-list name, or a
   // path to a .json scene file.
   void loadSceneNow(const std::string& nameOrPath);
+  // Loads the build-list scene NAME (scenes/NAME.json) at once; throws DataError for any other name.
+  void loadListedScene(const std::string& name);
   const std::string& sceneName() const { return sceneName_; }
   int sceneBuildIndex() const { return sceneIndex_; }
 
@@ -100,7 +116,7 @@ class Engine {
   std::unique_ptr<Scene> templates_;
   std::unique_ptr<Scene> scene_;
   PageScripting* page_ = nullptr;
-  std::map<std::string, Object*> templateRoots_;
+  std::map<std::string, TemplateTree> templateTrees_;
   std::map<std::string, std::shared_ptr<void>> assets_;
   std::vector<std::string> buildList_;
   std::string sceneName_;

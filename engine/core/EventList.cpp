@@ -28,6 +28,8 @@ void EventList::invoke() const {
 void FieldTraits<EventList>::read(const Json& v, EventList& out, LoadContext& ctx) {
   if (!v.is_array()) ctx.fail("expected an event list: [{\"object\": ..., \"component\": ..., \"operation\": ...}, ...]");
   out.calls.clear();
+  if (v.size() > limits::kArrayLength)
+    ctx.fail("an event list of " + std::to_string(v.size()) + " calls is too long (at most " + std::to_string(limits::kArrayLength) + ")");
   out.calls.reserve(v.size());  // the deferred references point into the elements
   for (std::size_t i = 0; i < v.size(); ++i) {
     ctx.push(i);

@@ -13,6 +13,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/DataError.h"
+#include "engine/core/DataLimits.h"
 #include "engine/core/Curve.h"
 #include "engine/core/Input.h"
 #include "engine/core/Math.h"
@@ -166,6 +167,9 @@ struct FieldTraits<std::string> : FieldTraitsBase<std::string> {
   static std::string typeName() { return "text"; }
   static void read(const Json& v, std::string& out, LoadContext& ctx) {
     if (!v.is_string()) ctx.fail("expected a text, got " + detail::describeJson(v));
+    if (v.get_ref<const std::string&>().size() > limits::kTextBytes)
+      ctx.fail("a text of " + std::to_string(v.get_ref<const std::string&>().size()) + " bytes is too long (at most " +
+               std::to_string(limits::kTextBytes) + ")");
     out = v.get<std::string>();
   }
   static Json write(const std::string& v) { return v; }
@@ -302,6 +306,8 @@ struct FieldTraits<std::vector<E>> : FieldTraitsBase<std::vector<E>> {
   static std::string typeName() { return "array of " + Elem::typeName(); }
   static void read(const Json& v, std::vector<E>& out, LoadContext& ctx) {
     if (!v.is_array()) ctx.fail("expected an array, got " + detail::describeJson(v));
+    if (v.size() > limits::kArrayLength)
+      ctx.fail("an array of " + std::to_string(v.size()) + " elements is too long (at most " + std::to_string(limits::kArrayLength) + ")");
     out.clear();
     out.reserve(v.size());  // references point into the elements: no reallocation after this
     for (std::size_t i = 0; i < v.size(); ++i) {

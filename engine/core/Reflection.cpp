@@ -1,5 +1,7 @@
 #include "engine/core/Reflection.h"
 
+#include <cstdio>
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Object.h"
 
@@ -139,6 +141,8 @@ Curve readCurve(const Json& v, LoadContext& ctx) {
   }
   if (!keys->is_array())
     ctx.fail("expected a curve: [[time, value, inTangent, outTangent], ...] or {\"linear\"|\"easeInOut\": [t0, v0, t1, v1]}");
+  if (keys->size() > limits::kArrayLength)
+    ctx.fail("a curve of " + std::to_string(keys->size()) + " keys is too long (at most " + std::to_string(limits::kArrayLength) + ")");
   std::vector<Curve::Key> out;
   for (std::size_t i = 0; i < keys->size(); ++i) {
     ctx.push(i);
@@ -197,9 +201,29 @@ void readRecord(const TypeInfo& info, void* self, const Json& v, LoadContext& ct
     ctx.push(key);
     if (!f) ctx.fail("unknown field \"" + key + "\" of " + info.name);
     if (f->internal) ctx.fail("field \"" + key + "\" of " + info.name + " is internal state, not scene data");
+    checkBounds(*f, value, ctx);
     f->read(self, value, ctx);
     ctx.pop();
   }
+}
+
+void checkBounds(const FieldInfo& f, const Json& v, LoadContext& ctx) {
+  if (f.bounded && v.is_number()) {
+    const double x = v.get<double>();
+    auto shown = [](double d) {
+      char s[32];
+      std::snprintf(s, sizeof s, "%.9g", d);
+      return std::string(s);
+    };
+    if (!(x >= f.least && x <= f.most))
+      ctx.fail("the value " + v.dump() + " is out of bounds: " + f.name + " must be from " + shown(f.least) + " to " + shown(f.most));
+  }
+  if (f.maxLength > 0 && v.is_string() && v.get_ref<const std::string&>().size() > f.maxLength)
+    ctx.fail("a text of " + std::to_string(v.get_ref<const std::string&>().size()) + " bytes is too long: " + f.name +
+             " may have at most " + std::to_string(f.maxLength));
+  if (f.maxLength > 0 && v.is_array() && v.size() > f.maxLength)
+    ctx.fail("an array of " + std::to_string(v.size()) + " elements is too long: " + f.name + " may have at most " +
+             std::to_string(f.maxLength));
 }
 
 Json writeRecord(const TypeInfo& info, const void* self) {

@@ -47,6 +47,14 @@ struct FieldInfo {
   std::string typeName;     // what scene data must give, for error messages
   bool required = false;    // references: scene data must set them
   bool internal = false;    // runtime state: dumped, never read from scene data nor copied
+  // Bounds scene data must keep, checked before the value is read (README "Limits"): a number
+  // from `least` to `most`; a text of at most `maxLength` bytes or an array of at most
+  // `maxLength` elements (0: the loader-wide bound of DataLimits.h).
+  bool bounded = false;
+  double least = 0, most = 0;
+  std::size_t maxLength = 0;
+  // Read in place of a value that scene data leaves out; null: the field keeps its initial value.
+  Json byDefault;
   std::function<void(void* self, const Json& value, LoadContext& ctx)> read;
   std::function<Json(const void* self)> write;
   std::function<void(const void* src, void* dst, CopyContext& ctx)> copy;
@@ -83,6 +91,17 @@ class FieldOptions {
   FieldOptions& optional() { f_.required = false; return *this; }
   FieldOptions& required() { f_.required = true; return *this; }
   FieldOptions& internal() { f_.internal = true; f_.required = false; return *this; }
+  // A number scene data may set only from `least` to `most`.
+  FieldOptions& between(double least, double most) {
+    f_.bounded = true;
+    f_.least = least;
+    f_.most = most;
+    return *this;
+  }
+  // A text (in bytes) or an array (in elements) no longer than `n`.
+  FieldOptions& maxLength(std::size_t n) { f_.maxLength = n; return *this; }
+  // When scene data leaves the field out, it is read as if it had given `value`.
+  FieldOptions& byDefault(Json value) { f_.byDefault = std::move(value); f_.required = false; return *this; }
 
  private:
   FieldInfo& f_;
@@ -90,6 +109,10 @@ class FieldOptions {
 
 template <class T>
 const TypeInfo& typeInfoOf();
+
+// Fails at the value when it breaks the field's declared bounds (before it is read, so that a
+// huge count or length costs nothing).
+void checkBounds(const FieldInfo& f, const Json& value, LoadContext& ctx);
 
 }  // namespace pl
 

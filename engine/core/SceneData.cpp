@@ -1,5 +1,6 @@
 #include "engine/core/SceneData.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -7,6 +8,8 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/DataError.h"
+#include "engine/core/DataJson.h"
+#include "engine/core/DataLimits.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FileText.h"
 #include "engine/core/JsonLocator.h"
@@ -15,10 +18,7 @@ namespace pl {
 
 namespace {
 
-// Limits that keep a hostile or broken file from taking unbounded memory, time or stack. Real
-// scenes are far below them (a level is a few hundred objects, a few levels deep).
-constexpr std::uintmax_t kMaxFileBytes = kMaxDataFileBytes;
-constexpr int kMaxObjectDepth = 256;
+constexpr std::uintmax_t kMaxFileBytes = limits::kSceneFileBytes;
 
 std::string readWholeFile(const std::string& file, const std::string& displayName) {
   FileText f = readFileText(file, kMaxFileBytes);
@@ -36,27 +36,18 @@ const std::set<std::string> kObjectKeys = {"name", "tag", "active", "keepAcrossL
 // trees are woken. Any error discards everything this file built.
 class FileLoader final : public LoadContext {
  public:
-  FileLoader(Engine& engine, Scene& scene, std::string displayName, const std::string& text)
-      : engine_(engine), scene_(scene), name_(std::move(displayName)), text_(text) {}
+  // `depth`: how many objects deep the first object of the file sits (an instance's parent's depth).
+  FileLoader(Engine& engine, Scene& scene, std::string displayName, const std::string& text, int depth = 0)
+      : engine_(engine), scene_(scene), name_(std::move(displayName)), text_(text), baseDepth_(depth), depth_(depth),
+        maxDepth_(depth) {}
 
   ~FileLoader() override {
     if (!finished_) discard();
   }
 
-  Json parse() {
-    try {
-      Json doc = Json::parse(text_);
-      locator_ = JsonLocator(text_);
-      return doc;
-    } catch (const Json::parse_error& e) {
-      const TextPosition p = JsonLocator::positionOf(text_, e.byte > 0 ? e.byte - 1 : 0);
-      std::string what = e.what();
-      const std::size_t cut = what.find("error: ");
-      throw DataError(name_ + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) +
-                      ": invalid JSON: " + (cut != std::string::npos ? what.substr(cut + 7) : what));
-    } catch (const Json::exception& e) {  // e.g. a number too large for any type
-      throw DataError(name_ + ": invalid JSON: " + e.what());
-    }
+  const Json& parse() {
+    doc_.json = parseDataJson(text_, name_, locator_);
+    return doc_.json;
   }
 
   void loadScene(const Json& doc) {
@@ -75,10 +66,10 @@ class FileLoader final : public LoadContext {
     finish();
   }
 
-  Object* loadTemplate(const Json& doc) {
+  TemplateTree loadTemplate(const Json& doc) {
     Object* root = readObject(doc, nullptr);
     finish();
-    return root;
+    return {root, maxDepth_ - baseDepth_, objects_};
   }
 
   // LoadContext
@@ -119,6 +110,30 @@ class FileLoader final : public LoadContext {
     std::string where;
   };
 
+  std::string tooDeep() const {
+    return "objects are nested more than " + std::to_string(limits::kObjectDepth) + " deep" +
+           (baseDepth_ > 0 ? " (counting the " + std::to_string(baseDepth_) + " levels above the instance of this template)" : "");
+  }
+
+  // The template an instance at depth_ names, bounded by the depth its tree reaches from here.
+  const TemplateTree& instanceOf(const std::string& path) {
+    const TemplateTree* tree = nullptr;
+    try {
+      tree = &engine_.loadTemplateAt(path, depth_ - 1);
+    } catch (const DataError& e) {
+      fail(std::string("in the template it names: ") + e.what());
+    }
+    if (depth_ - 1 + tree->height > limits::kObjectDepth) fail(tooDeep() + " with the " + std::to_string(tree->height) + " levels of " + path);
+    maxDepth_ = std::max(maxDepth_, depth_ - 1 + tree->height);
+    return *tree;
+  }
+
+  void count(std::size_t objects) {
+    objects_ += objects;
+    if (objects_ > limits::kObjectsPerLoad)
+      fail("the file builds more than " + std::to_string(limits::kObjectsPerLoad) + " objects (template instances included)");
+  }
+
   std::string pointer() const {
     std::string p;
     for (const std::string& t : pointer_) p += "/" + t;
@@ -157,7 +172,8 @@ class FileLoader final : public LoadContext {
 
   Object* readObject(const Json& j, Object* parent) {
     if (!j.is_object()) fail("expected an object entry {\"name\": ..., ...}");
-    if (++depth_ > kMaxObjectDepth) fail("objects are nested more than " + std::to_string(kMaxObjectDepth) + " deep");
+    if (++depth_ > limits::kObjectDepth) fail(tooDeep());
+    maxDepth_ = std::max(maxDepth_, depth_);
     struct DepthGuard {
       int& depth;
       ~DepthGuard() { --depth; }
@@ -173,9 +189,10 @@ class FileLoader final : public LoadContext {
     if (j.contains("template")) {
       push("template");
       if (!j["template"].is_string()) fail("expected the path of a template file");
-      Object* proto = static_cast<Object*>(templateRoot(j["template"].get<std::string>()));
+      const TemplateTree& tree = instanceOf(j["template"].get<std::string>());
       pop();
-      o = scene_.constructCopy(*proto, parent);
+      count(tree.objects);
+      o = scene_.constructCopy(*tree.root, parent);
       if (!parent) roots_.push_back(o);
     } else {
       if (j.contains("overrides")) {
@@ -183,6 +200,7 @@ class FileLoader final : public LoadContext {
         fail("\"overrides\" belongs to a template instance (an entry with \"template\")");
       }
       if (!j.contains("name")) fail("an object entry needs a \"name\"");
+      count(1);
       o = scene_.constructObject("", parent);
       if (!parent) roots_.push_back(o);  // from here on a failure discards it
     }
@@ -249,6 +267,7 @@ class FileLoader final : public LoadContext {
       }
       if (f->internal) fail("internal state of " + type.name + ", not scene data");
       if (f->required && value.is_null()) fail("a required " + f->typeName + " cannot be null");
+      checkBounds(*f, value, *this);
       f->read(c.reflectedSelf(), value, *this);
       given.insert(key);
       field_.clear();
@@ -276,8 +295,15 @@ class FileLoader final : public LoadContext {
     }
     std::set<std::string> given;
     readFields(j, *c, {"type", "enabled"}, given);
-    for (const FieldInfo& f : type->fields)
-      if (f.required && !given.count(f.name)) fail("missing required field '" + f.name + "' (" + f.typeName + ")");
+    for (const FieldInfo& f : type->fields) {
+      if (given.count(f.name)) continue;
+      if (f.required) fail("missing required field '" + f.name + "' (" + f.typeName + ")");
+      if (!f.byDefault.is_null()) {  // read as if given, at the component (the value has no place in the file)
+        field_ = f.name;
+        f.read(c->reflectedSelf(), f.byDefault, *this);
+        field_.clear();
+      }
+    }
     component_.clear();
   }
 
@@ -356,14 +382,17 @@ class FileLoader final : public LoadContext {
   Scene& scene_;
   std::string name_;
   const std::string& text_;
+  DataDocument doc_;
   JsonLocator locator_;
+  const int baseDepth_;
   std::vector<std::string> pointer_;
   std::vector<Object*> roots_;
   std::vector<Deferred> deferred_;
   Object* currentObject_ = nullptr;
   std::string objectPath_, component_, field_;
   bool finished_ = false;
-  int depth_ = 0;
+  int depth_, maxDepth_;
+  std::size_t objects_ = 0;
 };
 
 }  // namespace
@@ -380,9 +409,9 @@ void loadSceneText(Engine& engine, Scene& scene, const std::string& text, const 
   loader.loadScene(loader.parse());
 }
 
-Object* loadTemplateFile(Engine& engine, const std::string& file, const std::string& displayName) {
+TemplateTree loadTemplateFile(Engine& engine, const std::string& file, const std::string& displayName, int depth) {
   const std::string text = readWholeFile(file, displayName);
-  FileLoader loader(engine, engine.templateStore(), displayName, text);
+  FileLoader loader(engine, engine.templateStore(), displayName, text, depth);
   return loader.loadTemplate(loader.parse());
 }
 

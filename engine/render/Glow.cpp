@@ -50,7 +50,7 @@ namespace pl {
 void GlowEffect::describe(Describe<GlowEffect>& d) {
   d.field("innerGlowIntensity", &GlowEffect::innerGlowIntensity);
   d.field("threshold", &GlowEffect::threshold);
-  d.field("blurIterations", &GlowEffect::blurIterations);
+  d.field("blurIterations", &GlowEffect::blurIterations).between(0, 16);
 }
 
 void GlowEffect::onRenderImage(RenderTexture& source, RenderTexture& destination) {

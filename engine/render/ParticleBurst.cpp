@@ -10,7 +10,7 @@ namespace pl {
 
 void ParticleBurst::describe(Describe<ParticleBurst>& d) {
   d.base<Renderer>();
-  d.field("count", &ParticleBurst::count);
+  d.field("count", &ParticleBurst::count).between(0, 4096);
   d.field("lifetime", &ParticleBurst::lifetime);
   d.field("speedMin", &ParticleBurst::speedMin);
   d.field("speedMax", &ParticleBurst::speedMax);
@@ -18,7 +18,7 @@ void ParticleBurst::describe(Describe<ParticleBurst>& d) {
   d.field("endSize", &ParticleBurst::endSize);
   d.field("color", &ParticleBurst::color);
   d.field("gravity", &ParticleBurst::gravity);
-  d.field("segments", &ParticleBurst::segments);
+  d.field("segments", &ParticleBurst::segments).between(0, 64);
   d.field("emitOnCreate", &ParticleBurst::emitOnCreate);
   d.field("destroyWhenDone", &ParticleBurst::destroyWhenDone);
   d.op("Emit", &ParticleBurst::Emit);

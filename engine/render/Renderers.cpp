@@ -181,7 +181,7 @@ void ShapeRenderer::describe(Describe<ShapeRenderer>& d) {
   d.field("width", &ShapeRenderer::width);
   d.field("closed", &ShapeRenderer::closed);
   d.field("radius", &ShapeRenderer::radius);
-  d.field("segments", &ShapeRenderer::segments);
+  d.field("segments", &ShapeRenderer::segments).between(0, 1024);
   d.field("size", &ShapeRenderer::size);
   d.field("color", &ShapeRenderer::color);
 }

@@ -10,8 +10,8 @@ namespace pl {
 
 void TextRenderer::describe(Describe<TextRenderer>& d) {
   d.base<Renderer>();
-  d.field("text", &TextRenderer::text);
-  d.field("fontSize", &TextRenderer::fontSize);
+  d.field("text", &TextRenderer::text).maxLength(1024);
+  d.field("fontSize", &TextRenderer::fontSize).between(0, 512);
   d.field("alignment", &TextRenderer::alignment);
   d.field("verticalAlignment", &TextRenderer::verticalAlignment);
   d.field("color", &TextRenderer::color);

@@ -74,8 +74,8 @@ void UIImage::draw(UiPainter& painter, const FloatRect& pixels, float, float alp
 
 void Label::describe(Describe<Label>& d) {
   d.base<Graphic>();
-  d.field("text", &Label::text);
-  d.field("fontSize", &Label::fontSize);
+  d.field("text", &Label::text).maxLength(1024);
+  d.field("fontSize", &Label::fontSize).between(0, 512);
   d.field("alignment", &Label::alignment);
 }
 
@@ -181,7 +181,7 @@ void Toggle::showGraphic() {
 }
 
 void CounterLabel::describe(Describe<CounterLabel>& d) {
-  d.field("prefix", &CounterLabel::prefix);
+  d.field("prefix", &CounterLabel::prefix).maxLength(1024);
   d.field("count", &CounterLabel::count);
   d.op("Increment", &CounterLabel::Increment);
   d.op("Decrement", &CounterLabel::Decrement);
@@ -204,8 +204,8 @@ void CounterLabel::Refresh() {
 
 void ToggleLabel::describe(Describe<ToggleLabel>& d) {
   d.field("toggle", &ToggleLabel::toggle);
-  d.field("onText", &ToggleLabel::onText);
-  d.field("offText", &ToggleLabel::offText);
+  d.field("onText", &ToggleLabel::onText).maxLength(1024);
+  d.field("offText", &ToggleLabel::offText).maxLength(1024);
   d.op("Refresh", &ToggleLabel::Refresh);
 }
 

@@ -327,18 +327,4 @@ TEST_F(Panel, ChildrenCanBeLeftAlone) {
   EXPECT_TRUE(childrenActive());
 }
 
-TEST(PanelData, BothCurvesAreRequired) {
-  pl::Engine engine{pl::EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt}};
-  game::registerGameComponents();
-  const std::string text = R"({"objects": [{"name": "P", "components": [
-    {"type": "UIShowHide", "_alphaTweenCurve": {"linear": [0, 0, 1, 1]}}]}]})";
-  try {
-    pl::loadSceneText(engine, engine.scene(), text, "NoSlide.json");
-    FAIL() << "loaded a panel without its position curve";
-  } catch (const pl::DataError& e) {
-    EXPECT_NE(std::string(e.what()).find("NoSlide.json"), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("_positionTweenCurve"), std::string::npos) << e.what();
-  }
-}
-
 }  // namespace

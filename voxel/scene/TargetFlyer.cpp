@@ -20,9 +20,9 @@ pl::Quat YawPitch(float yawDeg, float pitchDeg) {
 
 void TargetFlyer::describe(pl::Describe<TargetFlyer>& d) {
   d.field("automatic", &TargetFlyer::automatic);
-  d.field("speed", &TargetFlyer::speed);
-  d.field("turnDegreesPerSecond", &TargetFlyer::turnDegreesPerSecond);
-  d.field("mouseDegreesPerPixel", &TargetFlyer::mouseDegreesPerPixel);
+  d.field("speed", &TargetFlyer::speed).between(0, 1000);
+  d.field("turnDegreesPerSecond", &TargetFlyer::turnDegreesPerSecond).between(0, 3600);
+  d.field("mouseDegreesPerPixel", &TargetFlyer::mouseDegreesPerPixel).between(0, 10);
   d.field("pathSwingDegrees", &TargetFlyer::pathSwingDegrees);
   d.field("pathPeriod", &TargetFlyer::pathPeriod);
   d.field("yaw", &TargetFlyer::yaw);

@@ -47,11 +47,11 @@ void VoxelEngineManager::describe(pl::Describe<VoxelEngineManager>& d) {
   d.field("terrainGenerator", &VoxelEngineManager::terrainGeneratorRef);
   // Without a target nothing streams: tools and tests load chunks themselves.
   d.field("targetTransform", &VoxelEngineManager::targetTransform).optional();
-  d.field("loadDistance", &VoxelEngineManager::loadDistance);
-  d.field("unloadDistanceModifier", &VoxelEngineManager::unloadDistanceModifier);
-  d.field("yDistanceModifier", &VoxelEngineManager::yDistanceModifier);
-  d.field("maxThreads", &VoxelEngineManager::maxThreads);
-  d.field("targetFPS", &VoxelEngineManager::targetFPS);
+  d.field("loadDistance", &VoxelEngineManager::loadDistance).between(0, 512);
+  d.field("unloadDistanceModifier", &VoxelEngineManager::unloadDistanceModifier).between(1, 8);
+  d.field("yDistanceModifier", &VoxelEngineManager::yDistanceModifier).between(0.1, 10);
+  d.field("maxThreads", &VoxelEngineManager::maxThreads).between(1, 64);
+  d.field("targetFPS", &VoxelEngineManager::targetFPS).between(1, 1000);
   // Without one the renderer draws with its default material.
   d.field("meshMaterial", &VoxelEngineManager::meshMaterial).optional();
   d.field("showDebugInfo", &VoxelEngineManager::showDebugInfo);

@@ -7,6 +7,7 @@
 
 #include "TestComponents.h"
 #include "engine/core/DataError.h"
+#include "engine/core/DataLimits.h"
 #include "engine/core/StateDump.h"
 
 namespace fs = std::filesystem;
@@ -37,9 +38,6 @@ struct SceneData : ::testing::Test {
     return "";
   }
 };
-
-// A component with every required field set, to build the bad cases from.
-const char* kGoodEverything = R"("type": "Everything", "target": {"ref": "Other"}, "onDone": [])";
 
 TEST_F(SceneData, LoadsObjectsFieldsReferencesAndTemplates) {
   pl::Engine engine(pl::EngineConfig{assets.string(), std::nullopt});
@@ -107,9 +105,15 @@ TEST_F(SceneData, BadDataGivesOneClearMessage) {
     std::vector<std::string> expected;  // parts the message must contain
   };
   const std::string other = R"(, { "name": "Other", "components": [ { "type": "Tracer" } ] })";
+  // The good component with `extra` fields added or put in place of its own.
   auto withEverything = [&](const std::string& extra) {
-    return std::string(R"({ "objects": [ { "name": "Holder", "components": [ { )") + kGoodEverything + extra + " } ] }" + other + " ] }";
+    std::string fields = R"("type": "Everything")";
+    if (extra.find("\"target\"") == std::string::npos) fields += R"(, "target": {"ref": "Other"})";
+    if (extra.find("\"onDone\"") == std::string::npos) fields += R"(, "onDone": [])";
+    return std::string(R"({ "objects": [ { "name": "Holder", "components": [ { )") + fields + extra + " } ] }" + other + " ] }";
   };
+  std::string manyWaypoints;
+  for (std::size_t i = 0; i <= pl::limits::kArrayLength; ++i) manyWaypoints += i ? R"(, {"wait": 0})" : R"({"wait": 0})";
   const std::vector<Case> cases = {
       {"syntax", "{ \"objects\": [\n  { \"name\": \"A\", }\n] }", {"Test.json:2:", "invalid JSON"}},
       {"not a scene", "[1]", {"Test.json:1:1", "expected a scene"}},
@@ -141,6 +145,19 @@ TEST_F(SceneData, BadDataGivesOneClearMessage) {
       {"unknown object key", R"({ "objects": [ { "name": "A", "colour": 1 } ] })", {"unknown key \"colour\""}},
       {"missing name", R"({ "objects": [ { "components": [] } ] })", {"needs a \"name\""}},
       {"missing template", R"({ "objects": [ { "template": "templates/None.json" } ] })", {"templates/None.json", "cannot open"}},
+      {"number above its bound", withEverything(R"(, "count": 1001)"), {"Test.json:1:", "field 'count'", "1001 is out of bounds: count must be from -1000 to 1000"}},
+      {"number below its bound", withEverything(R"(, "count": -2147483648)"), {"field 'count'", "out of bounds"}},
+      {"bound inside a record", withEverything(R"(, "path": [ { "at": [1, 1], "wait": 61 } ])"), {"field 'path'", "wait must be from 0 to 60"}},
+      {"array above its bound", withEverything(R"(, "sequence": ["Up", "Up", "Up", "Up", "Up", "Up", "Up", "Up", "Up"])"),
+       {"field 'sequence'", "an array of 9 elements is too long: sequence may have at most 8"}},
+      {"text above every text's bound", withEverything(R"(, "text": ")" + std::string(pl::limits::kTextBytes + 1, 'a') + "\""),
+       {"field 'text'", "a text of 4097 bytes is too long (at most 4096)"}},
+      {"array above every array's bound", withEverything(R"(, "path": [)" + manyWaypoints + "]"),
+       {"field 'path'", "an array of 4097 elements is too long (at most 4096)"}},
+      {"duplicate key", "{ \"objects\": [\n { \"name\": \"A\", \"tag\": \"x\",\n   \"tag\": \"y\" } ] }", {"Test.json:3:11:", "the key \"tag\" is given twice"}},
+      {"number out of range", "{ \"objects\": [\n { \"name\": \"A\", \"scale\": [1, 1, 1e400] } ] }", {"Test.json:2:33:", "number out of range: 1e400"}},
+      {"absolute template", R"({ "objects": [ { "template": "/etc/passwd" } ] })", {"Test.json:1:", "\"/etc/passwd\" is not a name inside the asset folder"}},
+      {"template leaving the folder", R"({ "objects": [ { "template": "templates/../../x.json" } ] })", {"is not a name inside the asset folder"}},
       {"bad override", R"({ "objects": [ { "template": "templates/Marker.json", "overrides": [ { "component": "Tracer", "fields": {} } ] } ] })",
        {"object 'Marker'", "has no Tracer"}},
   };
@@ -188,17 +205,22 @@ TEST_F(SceneData, ErrorsNameTheLineAndTheColumnInCharacters) {
 
 TEST_F(SceneData, HugeFilesAndDeepNestingFailClearlyAndWideScenesLoad) {
   pl::Engine engine(pl::EngineConfig{assets.string(), std::nullopt});
-  std::string deep = R"({ "objects": [ )";
-  for (int i = 0; i < 10000; ++i) deep += R"({ "name": "n", "children": [ )";
-  for (int i = 0; i < 10000; ++i) deep += "] }";
-  deep += " ] }";
-  std::string message = load(deep, engine);
-  EXPECT_NE(message.find("nested more than 256 deep"), std::string::npos) << message.substr(0, 300);
-  // Values too deep to index still parse, and errors after them keep their positions.
-  std::string deepArray(1000, '[');
-  deepArray += std::string(1000, ']');
-  message = load(R"({ "objects": [ { "name": "A", "components": [ { "type": "Everything", "v2": )" + deepArray +
-                     R"( } ] },
+  // Objects nested past their limit in a file that the JSON depth allows, and past the JSON depth.
+  for (const int levels : {300, 10000}) {
+    std::string deep = R"({ "objects": [ )";
+    for (int i = 0; i < levels; ++i) deep += R"({ "name": "n", "children": [ )";
+    for (int i = 0; i < levels; ++i) deep += "] }";
+    deep += " ] }";
+    const std::string message = load(deep, engine);
+    EXPECT_NE(message.find(levels == 300 ? "objects are nested more than 256 deep" : "arrays and objects are nested more than 640 deep"),
+              std::string::npos)
+        << message.substr(0, 300);
+  }
+  // Values deep inside a field are indexed like any other: errors after them keep their positions.
+  std::string deepArray(600, '[');
+  deepArray += std::string(600, ']');
+  std::string message = load(R"({ "objects": [ { "name": "A", "components": [ { "type": "Everything", "v2": )" + deepArray +
+                                 R"( } ] },
                    { "name": 5 } ] })", engine);
   EXPECT_NE(message.find("Test.json:1:"), std::string::npos) << message.substr(0, 300);
   EXPECT_EQ(engine.scene().objectCount(), 0u);
@@ -213,6 +235,38 @@ TEST_F(SceneData, HugeFilesAndDeepNestingFailClearlyAndWideScenesLoad) {
   wide += " ] }";
   EXPECT_EQ(load(wide, engine), "");
   EXPECT_EQ(engine.scene().objectCount(), 100000u);
+}
+
+// An object's depth counts through the template files its instances name, whether the template
+// is read for this instance or was read before for a shallower one.
+TEST_F(SceneData, TemplateTreesCountTowardsTheDepthAndObjectBounds) {
+  std::string tall, close = "}";
+  for (int d = 0; d < 200; ++d) {
+    tall += std::string(d ? R"(, "children": [ )" : "") + R"({ "name": "t)" + std::to_string(d) + "\"";
+    if (d) close += " ] }";
+  }
+  write("templates/Tall.json", tall + close);
+  auto nestedInstance = [](int depth) {
+    std::string text = R"({ "objects": [ { "template": "templates/Tall.json", "name": "Shallow" }, )";
+    for (int d = 0; d < depth; ++d) text += R"({ "name": "n", "children": [ )";
+    text += R"({ "template": "templates/Tall.json" })";
+    for (int d = 0; d < depth; ++d) text += " ] }";
+    return text + " ] }";
+  };
+  pl::Engine engine(pl::EngineConfig{assets.string(), std::nullopt});
+  EXPECT_EQ(load(nestedInstance(56), engine), "") << "56 levels above a 200-level template: 256 deep";
+  const std::string message = load(nestedInstance(57), engine);
+  EXPECT_NE(message.find("objects are nested more than 256 deep with the 200 levels of templates/Tall.json"), std::string::npos)
+      << message.substr(0, 400);
+  EXPECT_EQ(engine.scene().objectCount(), 0u);
+
+  std::string wide = R"({ "name": "Wide", "children": [ )";
+  for (int i = 0; i < 999; ++i) wide += (i ? ", " : "") + std::string(R"({ "name": "c" })");
+  write("templates/Wide.json", wide + " ] }");
+  std::string many = R"({ "objects": [ )";
+  for (int i = 0; i <= 100; ++i) many += (i ? ", " : "") + std::string(R"({ "template": "templates/Wide.json" })");
+  EXPECT_NE(load(many + " ] }", engine).find("the file builds more than 100000 objects (template instances included)"), std::string::npos);
+  EXPECT_EQ(engine.scene().objectCount(), 0u);
 }
 
 TEST_F(SceneData, ATemplateThatIncludesItselfIsRejected) {
@@ -240,6 +294,11 @@ TEST_F(SceneData, BuildListNamesScenesAndSceneLoadsReplaceTheScene) {
   EXPECT_NE(engine.scene().find("Two"), nullptr);
   EXPECT_NE(engine.scene().find("Keeper"), nullptr) << "objects kept across loads survive";
   EXPECT_THROW(engine.loadSceneNow("Third"), pl::DataError);
+  // A scene that game code or scene data asks for is a build-list name, never a path.
+  write("Outside.json", R"({ "objects": [ { "name": "Outside" } ] })");
+  engine.loadScene("../Outside.json");
+  EXPECT_THROW(engine.step(0.1f), pl::DataError);
+  EXPECT_EQ(engine.scene().find("Outside"), nullptr);
 }
 
 }  // namespace

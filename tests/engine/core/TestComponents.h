@@ -75,7 +75,7 @@ struct Waypoint {
   float wait = 0;
   static void describe(pl::Describe<Waypoint>& d) {
     d.field("at", &Waypoint::at);
-    d.field("wait", &Waypoint::wait);
+    d.field("wait", &Waypoint::wait).between(0, 60);
   }
 };
 
@@ -111,7 +111,7 @@ class Everything : public pl::Component {
 
   static void describe(pl::Describe<Everything>& d) {
     d.field("flag", &Everything::flag);
-    d.field("count", &Everything::count);
+    d.field("count", &Everything::count).between(-1000, 1000);
     d.field("speed", &Everything::speed);
     d.field("text", &Everything::text);
     d.field("v2", &Everything::v2);
@@ -121,7 +121,7 @@ class Everything : public pl::Component {
     d.field("tint32", &Everything::tint32);
     d.field("mood", &Everything::mood);
     d.field("key", &Everything::key);
-    d.field("sequence", &Everything::sequence);
+    d.field("sequence", &Everything::sequence).maxLength(8);
     d.field("path", &Everything::path);
     d.field("ease", &Everything::ease);
     d.field("target", &Everything::target);
