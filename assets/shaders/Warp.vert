@@ -1,6 +1,8 @@
-// The warp view: the view image through noise distortion, a psychedelic hue swirl, inversion and a
-// black/white colour mapping. With the calm values (all amounts 0, black to black, white to white)
-// it shows the view image unchanged.
+// The warp view: the view image through noise distortion, a psychedelic hue swirl, a hue inversion and a
+// black/white colour mapping; the swirl and the inversion keep each pixel's brightness (Warp.frag).
+// The mirrored copies beyond the view image fade towards the black colour by "_MirrorDim". With the
+// calm values (all amounts 0, black to black, white to white) and no dimming it shows the view
+// image unchanged.
 uniform mat4 pl_MatrixMVP;
 uniform vec4 _MainTex_ST;
 in vec3 aPosition;

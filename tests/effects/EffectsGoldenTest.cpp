@@ -81,9 +81,10 @@ class WarpGolden : public EffectsGolden {
 };
 
 // The view image as the calm warp view must show it: its whole height across the screen's shorter
-// side, centred, the same scale on both axes, continued in mirrored copies along the longer side.
+// side, centred, the same scale on both axes, continued in mirrored copies along the longer side,
+// which are faded towards black by `mirrorDim` (the calm black) so that the real view reads first.
 // Sampled here on the CPU the way the GPU filters (bilinear, mirrored repeat).
-Color32 expectedCalmPixel(const pl::Image& view, int x, int y, int width, int height) {
+Color32 expectedCalmPixel(const pl::Image& view, int x, int y, int width, int height, float mirrorDim) {
   const float shorter = static_cast<float>(std::min(width, height));
   const float u = 0.5f + (static_cast<float>(x) + 0.5f - static_cast<float>(width) * 0.5f) / shorter;
   const float v = 0.5f + (static_cast<float>(y) + 0.5f - static_cast<float>(height) * 0.5f) / shorter;
@@ -104,17 +105,20 @@ Color32 expectedCalmPixel(const pl::Image& view, int x, int y, int width, int he
       rgb[1] += w * c.g;
       rgb[2] += w * c.b;
     }
-  auto byte = [](float f) { return static_cast<std::uint8_t>(std::lround(std::clamp(f, 0.0f, 255.0f))); };
+  const float outside = std::max({-u, u - 1.0f, -v, v - 1.0f, 0.0f});
+  const float edge = std::clamp(outside / 0.02f, 0.0f, 1.0f);
+  const float keep = 1.0f - mirrorDim * edge * edge * (3.0f - 2.0f * edge);
+  auto byte = [&](float f) { return static_cast<std::uint8_t>(std::lround(std::clamp(f * keep, 0.0f, 255.0f))); };
   return Color32{byte(rgb[0]), byte(rgb[1]), byte(rgb[2]), 255};
 }
 
 // Pixels of the screen that differ noticeably from the calm expectation.
-int pixelsOffTheCalmView(const pl::Image& shown, const pl::Image& view, int* worst) {
+int pixelsOffTheCalmView(const pl::Image& shown, const pl::Image& view, float mirrorDim, int* worst) {
   int differing = 0;
   *worst = 0;
   for (int y = 0; y < shown.height; ++y)
     for (int x = 0; x < shown.width; ++x) {
-      const int d = channelDistance(shown.at(x, y), expectedCalmPixel(view, x, y, shown.width, shown.height));
+      const int d = channelDistance(shown.at(x, y), expectedCalmPixel(view, x, y, shown.width, shown.height, mirrorDim));
       *worst = std::max(*worst, d);
       if (d > 8) ++differing;
     }
@@ -127,13 +131,18 @@ TEST_F(WarpGolden, CalmViewShowsTheWorldCentredAndUndistorted) {
   const pl::Image view = viewImage();
   ASSERT_EQ(view.width, 160);
   int worst = 0;
-  EXPECT_LT(pixelsOffTheCalmView(shown, view, &worst), 160 * 90 / 100) << "worst channel difference " << worst;
+  EXPECT_LT(pixelsOffTheCalmView(shown, view, material->getFloat("_MirrorDim"), &worst), 160 * 90 / 100)
+      << "worst channel difference " << worst;
   // The world's landmarks are where the main camera put them: the red disc (at -5, 2.5 under a
   // half-height of 10) left of centre and up.
   const Color32 red = shown.at(80 - 22, 45 + 11);
   EXPECT_GT(red.r, 180);
   EXPECT_LT(red.g, 60);
   EXPECT_TRUE(matchesGolden("effects/calm_warp", shown));
+  // The level material dims the copies; the red disc's mirror image left of the view is darker.
+  ASSERT_GT(material->getFloat("_MirrorDim"), 0.3f);
+  const Color32 mirrored = shown.at(80 - 45 - (45 - 22) + 1, 45 + 11);
+  EXPECT_LT(mirrored.r, red.r / 2) << "the copy beyond the view's left edge is dimmed";
 }
 
 // Calm on a 9:16 screen: the view image's full width, with mirrored copies above and below.
@@ -146,10 +155,21 @@ TEST_F(WarpGoldenPortrait, CalmViewShowsTheWorldCentredAndUndistorted) {
   const pl::Image view = viewImage();
   ASSERT_EQ(view.width, 160);
   int worst = 0;
-  EXPECT_LT(pixelsOffTheCalmView(shown, view, &worst), 160 * 90 / 100) << "worst channel difference " << worst;
+  EXPECT_LT(pixelsOffTheCalmView(shown, view, material->getFloat("_MirrorDim"), &worst), 160 * 90 / 100)
+      << "worst channel difference " << worst;
 }
 
-// The shader's properties do what their names say; the calm picture is the reference.
+double relativeLuminance(Color32 c) {
+  auto lin = [](std::uint8_t v) {
+    const double x = v / 255.0;
+    return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+
+// The shader's properties do what their names say; the calm picture is the reference. Inversion
+// turns hues to their complements and keeps brightness (the walls' contrast to the ground lives on
+// through every flash); the black/white mapping recolours.
 TEST_F(WarpGolden, InversionAndColourMappingRecolourThePicture) {
   const pl::Image calm = frame();
   material->setFloat("_InversionAmount", 1);
@@ -160,9 +180,13 @@ TEST_F(WarpGolden, InversionAndColourMappingRecolourThePicture) {
   const pl::Image mapped = frame();
   for (const auto& [x, y] : {std::pair{40, 65}, std::pair{80, 45}, std::pair{5, 5}, std::pair{110, 35}}) {
     const Color32 c = calm.at(x, y), inv = inverted.at(x, y), m = mapped.at(x, y);
-    EXPECT_LE(channelDistance(inv, Color32{static_cast<std::uint8_t>(255 - c.r), static_cast<std::uint8_t>(255 - c.g),
-                                           static_cast<std::uint8_t>(255 - c.b), 255}), 2)
+    EXPECT_NEAR(relativeLuminance(inv), relativeLuminance(c), 0.01 + 0.05 * relativeLuminance(c))
         << "inverted at " << x << "," << y;
+    const int top = std::max({c.r, c.g, c.b}), bottom = std::min({c.r, c.g, c.b});
+    if (top - bottom > 60) {  // a clear hue: its strongest channel becomes the weakest
+      const int strongest = c.r == top ? inv.r : c.g == top ? inv.g : inv.b;
+      EXPECT_EQ(strongest, std::min({inv.r, inv.g, inv.b})) << "complement at " << x << "," << y;
+    }
     auto map = [](int v, float black, float white) { return static_cast<int>(black * 255 + v * (white - black)); };
     EXPECT_NEAR(m.r, map(c.r, 0.2f, 1.0f), 3) << x << "," << y;
     EXPECT_NEAR(m.g, map(c.g, 0.0f, 1.0f), 3) << x << "," << y;

@@ -1,4 +1,5 @@
 // The run's cues: danger bars, the beat pulse, player clones and material colours.
+#include <algorithm>
 #include <cmath>
 
 #include "ArenaFixture.h"
@@ -167,6 +168,42 @@ TEST_F(Cues, AClonePlaysThePlayerInItsContainersFrameAndBurstsAtTheFailure) {
   EXPECT_EQ(container->children().front()->localScale(), pl::Vec3(1.0f));
   step(2);
   EXPECT_EQ(container->children().size(), 2u) << "the next player's clone";
+}
+
+// A new player is drawn in the frame of the failure that spawns it, before its creation step starts
+// the grow-in, and its clones are drawn once before their first update; all of them at zero size,
+// so nothing flashes at the spawn point or at the containers' centres.
+TEST_F(Cues, ANewPlayerAndItsClonesAppearAtZeroSize) {
+  load("SquareScene");
+  step(2);
+  game::PlayerController* first = player();
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(stepUntil([&] { return !first->isAnimating; }, 60));
+  pressKey(pl::Key::Space);
+  step(5);
+  // As from the failing player's per-frame step: the next player is spawned (and drawn in this
+  // frame), the failing one goes at the end of the frame.
+  state().Failed();
+  engine.scene().destroy(&first->object());
+  std::vector<game::PlayerController*> players = engine.scene().findAll<game::PlayerController>();
+  ASSERT_EQ(players.size(), 2u);
+  game::PlayerController* next = players[0] == first ? players[1] : players[0];
+  EXPECT_EQ(next->object().localScale(), pl::Vec3(0.0f)) << "the next player before its creation step";
+  const auto earlier = engine.scene().findAll<game::PlayerClone>();  // the first player's, kept here
+  step();  // its creation step raises PlayerSpawned: the clones are made and drawn
+  std::vector<game::PlayerClone*> clones;
+  for (game::PlayerClone* c : engine.scene().findAll<game::PlayerClone>())
+    if (std::find(earlier.begin(), earlier.end(), c) == earlier.end()) clones.push_back(c);
+  ASSERT_EQ(clones.size(), 3u) << "one per container";
+  for (const game::PlayerClone* c : clones)
+    EXPECT_EQ(c->object().localScale(), pl::Vec3(0.0f)) << c->object().parent()->name() << " before its first update";
+  step(10);
+  for (const game::PlayerClone* c : clones) {
+    EXPECT_EQ(c->player.get(), next);
+    // The grow-in routine resumes after the updates, so a clone is a frame behind.
+    EXPECT_NEAR(c->object().localScale().x, next->object().localScale().x, 0.04f) << "then they grow with the player";
+    EXPECT_GT(c->object().localScale().x, 0.2f);
+  }
 }
 
 TEST_F(Cues, MaterialColourIsWrittenEveryFrame) {

@@ -1,6 +1,8 @@
 // Small scenes rendered headless and compared with tests/data/golden/*.png.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Golden.h"
 #include "engine/render/BlendShapes.h"
 #include "engine/render/CameraMath.h"
@@ -175,8 +177,18 @@ TEST_F(Golden, ImmediateTriangles) {
   EXPECT_TRUE(matchesGolden("immediate_triangles", img));
 }
 
-// The warp shader at its calm values shows the view image unchanged; full inversion with a
-// black-to-blue, white-to-yellow mapping shows it inverted and recoloured.
+// Relative luminance of a screen pixel (sRGB bytes).
+double relativeLuminance(Color32 c) {
+  auto lin = [](std::uint8_t v) {
+    const double x = v / 255.0;
+    return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+
+// The warp shader at its calm values shows the view image unchanged. Full inversion with a
+// black-to-blue, white-to-yellow mapping turns every hue to its complement but keeps the
+// brightness the mapping gives, so the picture's contrasts survive.
 TEST_F(Golden, WarpShaderCalmAndInverted) {
   auto view = std::make_shared<RenderTexture>(64, 64, false);
   Graphics::setRenderTarget(view.get());
@@ -200,8 +212,13 @@ TEST_F(Golden, WarpShaderCalmAndInverted) {
   warp->setColor("_BlackColor", Color{0, 0, 1, 1});
   warp->setColor("_WhiteColor", Color{1, 1, 0, 1});
   const Image inverted = draw();
-  EXPECT_EQ(inverted.at(10, 10), (Color32{0, 0, 255, 255})) << "white inverts to black, mapped to blue";
-  EXPECT_NEAR(inverted.at(50, 10).r, 204, 1);  // 1 - 0.2 = 0.8 of the way from blue to yellow
+  EXPECT_EQ(inverted.at(10, 10), (Color32{255, 255, 0, 255})) << "white has no hue to turn: mapped to yellow";
+  // Sky blue (0.2, 0.6, 1) turns to orange (1, 0.6, 0.2); mapped, it keeps the luminance of the
+  // mapped sky blue (0.2, 0.6, 0).
+  const Color32 turned = inverted.at(50, 10);
+  EXPECT_GT(turned.r, turned.b);
+  EXPECT_GT(turned.b, turned.g);
+  EXPECT_NEAR(relativeLuminance(turned), relativeLuminance(Color32{51, 153, 0, 255}), 0.01);
   warp->setFloat("_NoiseAmount", 1.5f);
   warp->setFloat("_NoiseScale", 8);
   warp->setFloat("_PsychedelicAmount", 0.3f);
