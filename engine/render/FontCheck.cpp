@@ -170,7 +170,8 @@ class Checker {
     ends.assign(contours, 0);
     for (std::uint32_t c = 0; c < contours; ++c) {
       ends[c] = u16(p + 2ull * c);
-      if (static_cast<std::int64_t>(ends[c]) <= last) damaged("glyf", glyphName(g) + "'s contours are not in order");
+      // An empty contour (the end of the one before again) is drawn as nothing.
+      if (static_cast<std::int64_t>(ends[c]) < last) damaged("glyf", glyphName(g) + "'s contours are not in order");
       last = ends[c];
     }
     const std::uint32_t points = static_cast<std::uint32_t>(last) + 1;

@@ -145,6 +145,13 @@ std::shared_ptr<Shader> Shader::fromSource(const std::string& name, const std::s
 }
 
 std::shared_ptr<Shader> Shader::find(const std::string& name, std::string* error) {
+  // A name, not a path: "../x" or "/x" would read files outside the shaders folder.
+  if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos) {
+    const std::string why = "'" + name + "' is not the name of a shader (a file name in " + shaderDir() + ")";
+    if (error) *error = why;
+    else warnOnce(why);
+    return nullptr;
+  }
   return loadFiles(shaderDir() + "/" + name, error);
 }
 

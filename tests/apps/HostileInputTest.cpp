@@ -397,6 +397,12 @@ const Hostile kHostile[] = {
      [](const Scratch& s) { return texturedMaterial(s, R"({"texture": "../../../../../etc/passwd"})"); }, 2,
      R"(materials/Warp\.json:3:\d+: properties/_MainTex/texture: '\.\./\.\./\.\./\.\./\.\./etc/passwd' is not a path inside the asset folder)",
      {}},
+    {"MaterialShaderOutsideTheShaders", Tool::Polyloop,
+     [](const Scratch& s) {
+       s.write("assets/materials/Warp.json", R"({ "shader": "../../../../../../etc/passwd" })");
+       return s.base() + " --scene SquareScene --frames 3";
+     },
+     2, R"(materials/Warp\.json:1:\d+: shader: '\.\./\.\./\.\./\.\./\.\./\.\./etc/passwd' is not the name of a shader)", {}},
     {"MaterialTilingAbsurd", Tool::Polyloop,
      [](const Scratch& s) {
        return texturedMaterial(s, R"({"texture": "materials/TapHint.png", "tiling": [1e300, 1]})");
