@@ -27,6 +27,7 @@ void ScoreManager::describe(pl::Describe<ScoreManager>& d) {
   d.field("showTopTab", &ScoreManager::showTopTab).internal();
   d.field("isEasterEgg", &ScoreManager::isEasterEgg).internal();
   d.field("portalSettings", &ScoreManager::portalSettings).byDefault("settings/Portal.json");
+  d.field("onPointsAdded", &ScoreManager::onPointsAdded);
   d.op("AddPoints", &ScoreManager::AddPoints);
   d.op("GameStarted", &ScoreManager::GameStarted);
   d.op("PlayerFailed", &ScoreManager::PlayerFailed);
@@ -46,6 +47,7 @@ void ScoreManager::AddPoints(int points) {
   curScore += points;
   if (scoreTopTabText) scoreTopTabText->text = std::to_string(curScore);
   showTopTab = true;
+  onPointsAdded.invoke();
 }
 
 void ScoreManager::update() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/EventList.h"
 #include "run/PortalSettings.h"
 #include "run/RunEvents.h"
 
@@ -32,6 +33,7 @@ class ScoreManager : public pl::Component, public IFailureResponder, public ISta
   bool showTopTab = false;
   bool isEasterEgg = false;
   pl::AssetRef<PortalSettings> portalSettings;
+  pl::EventList onPointsAdded;  // after each AddPoints (the tab's pop, in scene data)
 
   static void describe(pl::Describe<ScoreManager>& d);
 

@@ -2,7 +2,9 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "ui/DeviceSettings.h"
+#include "ui/LabelPop.h"
 #include "ui/PortalServices.h"
+#include "ui/ScreenLayout.h"
 #include "ui/SceneFlow.h"
 #include "ui/UIShowHide.h"
 
@@ -23,6 +25,10 @@ void registerFlowComponents() {
   r.add<MobileDisabler>();
   r.add<PlatformDisabler>();
   r.add<DisableIfNotNewgrounds>();
+  r.add<CameraSizeOnMobile>();
+  r.add<SquareCameraRect>();
+  r.add<PhoneLayout>();
+  r.add<LabelPop>();
   r.add<KongregateAPIManager>();
   r.add<NGAPIManager>();
 }

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kFirst = 32, kLast = 255, kMinAtlas = 128, kMaxAtlas = 4096;
 constexpr float kMinBake = 6.0f, kMaxBake = 160.0f;  // larger text is scaled up from 160 px
-constexpr std::size_t kMaxSizedAtlases = 12;
+constexpr std::size_t kMaxSizedAtlases = 20;
 
 std::string& fontDir() {
   static std::string dir =

@@ -1,6 +1,7 @@
 #include "engine/render/TextRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
@@ -51,14 +52,19 @@ float TextRenderer::pixelsPerUnit() const {
 const Mesh& TextRenderer::mesh() {
   const Color32 c = toColor32(color);
   const float ppu = pixelsPerUnit();
-  // Keyed by the baked height, not the exact scale: a camera that zooms a little every frame (the
-  // beat pulse) rebuilds the label only when it crosses to another atlas.
-  const float bake = ppu > 0 ? Font::bakeHeightFor(fontSize * ppu) : 0.0f;
+  // Keyed by the baked height, not the exact scale, and kept while the drawn height stays within
+  // 12% of it: a camera that zooms a little every frame (the beat pulse) would otherwise bake and
+  // rebuild the label again and again.
+  float bake = ppu > 0 ? Font::bakeHeightFor(fontSize * ppu) : 0.0f;
+  if (bake > 0 && builtBake_ > 0 && std::abs(fontSize * ppu - builtBake_) <= 0.12f * builtBake_) bake = builtBake_;
   if (text == builtText_ && fontSize == builtSize_ && alignment == builtAlign_ && verticalAlignment == builtVAlign_ &&
       c == builtColor_ && bake == builtBake_)
     return mesh_;
   if (auto font = Font::defaultFont()) {
-    const std::shared_ptr<Texture2D>& atlas = font->buildMesh(text, fontSize, alignment, verticalAlignment, c, mesh_, ppu);
+    // Drawn from the kept atlas: its own height over the label's size is the scale the glyphs get.
+    const float atlasPpu = bake > 0 ? bake / fontSize : 0.0f;
+    const std::shared_ptr<Texture2D>& atlas =
+        font->buildMesh(text, fontSize, alignment, verticalAlignment, c, mesh_, atlasPpu);
     if (!atlasMaterial_) {
       if (std::shared_ptr<Material> stock = defaultMaterial()) atlasMaterial_ = std::make_shared<Material>(*stock);
     }

@@ -155,6 +155,7 @@ void Toggle::describe(Describe<Toggle>& d) {
   d.base<Selectable>();
   d.field("isOn", &Toggle::isOn);
   d.field("graphic", &Toggle::graphic).optional();
+  d.field("offGraphic", &Toggle::offGraphic).optional();
   d.field("onValueChanged", &Toggle::onValueChanged);
   d.op("Invert", &Toggle::Invert);
 }
@@ -178,6 +179,7 @@ void Toggle::setIsOnWithoutNotify(bool on) {
 
 void Toggle::showGraphic() {
   if (Graphic* g = graphic.get(); g && g->enabled() != isOn) g->setEnabled(isOn);
+  if (Graphic* g = offGraphic.get(); g && g->enabled() == isOn) g->setEnabled(!isOn);
 }
 
 void CounterLabel::describe(Describe<CounterLabel>& d) {

@@ -136,7 +136,8 @@ class Toggle : public Selectable {
   static void describe(Describe<Toggle>& d);
 
   bool isOn = true;
-  Ref<Graphic> graphic;  // optional: shown while on (the check mark)
+  Ref<Graphic> graphic;     // optional: shown while on (the check mark)
+  Ref<Graphic> offGraphic;  // optional: shown while off (an icon's other state)
   EventList onValueChanged;
 
   // Changing the value invokes onValueChanged; setting the same value does nothing.

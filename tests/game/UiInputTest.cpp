@@ -35,6 +35,7 @@ TEST_P(StartInput, IgnoresPressesOnTheInterface) {
   const Device d = GetParam();
   game::PlayerController* p = waitingPlayer();
   engine.app().isMobile = d.mobile;
+  step(1);  // phones lay the buttons out otherwise
   const pl::Vec2 at = d.overUi ? squareButton() : openGround;
   if (d.byTouch) touch(at);
   else click(at);

@@ -86,7 +86,7 @@ TEST(Font, AFewSizedAtlasesAreKept) {
   Mesh m;
   const std::shared_ptr<Texture2D> first = font->buildMesh("0", 10, TextAlign::Left, TextVAlign::Top, Color32{}, m, 1);
   for (int px = 11; px < 40; ++px) font->buildMesh("0", static_cast<float>(px), TextAlign::Left, TextVAlign::Top, Color32{}, m, 1);
-  EXPECT_LE(font->sizedAtlasCount(), 12u) << "an animated size does not fill memory";
+  EXPECT_LE(font->sizedAtlasCount(), 20u) << "an animated size does not fill memory";
   EXPECT_GT(first->width(), 0) << "an atlas dropped from the cache lives on with its holder";
 }
 

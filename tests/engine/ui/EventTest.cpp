@@ -167,16 +167,20 @@ TEST_F(Clicks, PointerDownReachesTheNearestHandlerAtOnce) {
 TEST_F(Clicks, AToggleFlipsOnClickAndTellsItsListeners) {
   pl::Object* o = image(root, "Toggle", {100, 100}, {40, 40});
   pl::Object* check = image(o, "Check", {5, 5}, {30, 30});
+  pl::Object* unchecked = image(o, "Unchecked", {5, 5}, {30, 30});
   auto* t = o->addComponent<pl::Toggle>();
   t->isOn = false;
   t->graphic = check->getComponent<pl::UIImage>();
+  t->offGraphic = unchecked->getComponent<pl::UIImage>();
   bind(t->onValueChanged, target);
   step();
   EXPECT_FALSE(check->getComponent<pl::UIImage>()->enabled()) << "the check mark shows only while on";
+  EXPECT_TRUE(unchecked->getComponent<pl::UIImage>()->enabled()) << "the off graphic only while off";
 
   click({120, 120});
   EXPECT_TRUE(t->isOn);
   EXPECT_TRUE(check->getComponent<pl::UIImage>()->enabled());
+  EXPECT_FALSE(unchecked->getComponent<pl::UIImage>()->enabled());
   EXPECT_EQ(rec->count(), 1);
   click({120, 120});
   EXPECT_FALSE(t->isOn);

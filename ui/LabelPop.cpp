@@ -1,0 +1,47 @@
+#include "ui/LabelPop.h"
+
+#include <cmath>
+
+#include "engine/core/Object.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Widgets.h"
+
+namespace game {
+
+void LabelPop::describe(pl::Describe<LabelPop>& d) {
+  d.field("frame", &LabelPop::frame).optional();
+  d.field("popScale", &LabelPop::popScale);
+  d.field("popTime", &LabelPop::popTime);
+  d.op("Pop", &LabelPop::Pop);
+}
+
+void LabelPop::create() {
+  if (const pl::Label* l = object().getComponent<pl::Label>()) baseFontSize_ = l->fontSize;
+  if (frame) baseFrameSize_ = frame->sizeDelta;
+}
+
+float LabelPop::scaleAt(float t) const {
+  if (!(popTime > 0) || t < 0 || t >= popTime) return 1.0f;
+  return 1.0f + (popScale - 1.0f) * std::sin(3.14159265f * t / popTime);
+}
+
+void LabelPop::Pop() {
+  startedAt_ = clock();
+  popping_ = true;
+  apply(scaleAt(0));
+}
+
+void LabelPop::apply(float scale) {
+  if (pl::Label* l = object().getComponent<pl::Label>()) l->fontSize = baseFontSize_ * scale;
+  if (frame) frame->sizeDelta = baseFrameSize_ * scale;
+}
+
+void LabelPop::update() {
+  if (!popping_) return;
+  const float t = clock() - startedAt_;
+  // The exact sizes again at the end, whatever the last frame's step.
+  if (t >= popTime) popping_ = false;
+  apply(popping_ ? scaleAt(t) : 1.0f);
+}
+
+}  // namespace game
