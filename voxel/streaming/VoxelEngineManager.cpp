@@ -188,9 +188,9 @@ void VoxelEngineManager::FinishLoad(std::shared_ptr<Chunk> chunk, const Vector3i
 Chunk* VoxelEngineManager::LoadChunk(const Vector3i& chunkPos) {
   if (Chunk* existing = GetChunk(chunkPos)) return existing;
   if (Chunk* adopted = FinishInFlightLoad(chunkPos)) return adopted;
+  const TerrainGeneratorBase* generator = ActiveGenerator();
   // Waiting in the queue: it is loaded here instead, so the queue must not start it again.
   chunkQueue.Discard(chunkPos);
-  const TerrainGeneratorBase* generator = ActiveGenerator();
   std::shared_ptr<Chunk> chunk = chunkPool().Get();
   chunk->Setup(chunkPos);
   if (chunk->CheckTerrainBounds(*generator)) {
