@@ -112,7 +112,7 @@ void VoxelEngineManager::SetTerrainGenerator(TerrainGeneratorBase* generator) {
 }
 
 VoxelEngineManager::~VoxelEngineManager() {
-  // Workers read this manager and its generator: none may outlive them.
+  // Workers read the generators of the scene this manager goes with: none may outlive it.
   workers_.JoinAll();
   // The manager goes with its scene, whose objects (the render objects among them) are being
   // freed too: the chunks let go of their render objects and links without touching the scene,
