@@ -255,14 +255,16 @@ using RowFaces = std::uint8_t[32][32];
   }                                                                                      \
   return count;
 
-std::size_t CountFacesPortable(std::int32_t lo, const RowMasks& rowMasks, RowFaces& rowFaces) {
+// The masks and the counts never overlap (__restrict): told so, the compiler keeps each row it
+// has loaded for the next row's neighbour instead of reading it again after every count stored.
+std::size_t CountFacesPortable(std::int32_t lo, const RowMasks& __restrict rowMasks,
+                               RowFaces& __restrict rowFaces) {
   PL_COUNT_FACES_BODY(std::popcount)
 }
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
-__attribute__((target("popcnt"))) std::size_t CountFacesPopcnt(std::int32_t lo,
-                                                                const RowMasks& rowMasks,
-                                                                RowFaces& rowFaces) {
+__attribute__((target("popcnt"))) std::size_t CountFacesPopcnt(
+    std::int32_t lo, const RowMasks& __restrict rowMasks, RowFaces& __restrict rowFaces) {
   PL_COUNT_FACES_BODY(__builtin_popcountll)
 }
 #endif

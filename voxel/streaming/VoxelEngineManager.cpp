@@ -112,7 +112,7 @@ void VoxelEngineManager::SetTerrainGenerator(TerrainGeneratorBase* generator) {
 }
 
 VoxelEngineManager::~VoxelEngineManager() {
-  // Workers read this manager and its generator: none may outlive them.
+  // Workers read the generators of the scene this manager goes with: none may outlive it.
   workers_.JoinAll();
   // The manager goes with its scene, whose objects (the render objects among them) are being
   // freed too: the chunks let go of their render objects and links without touching the scene,
@@ -188,9 +188,9 @@ void VoxelEngineManager::FinishLoad(std::shared_ptr<Chunk> chunk, const Vector3i
 Chunk* VoxelEngineManager::LoadChunk(const Vector3i& chunkPos) {
   if (Chunk* existing = GetChunk(chunkPos)) return existing;
   if (Chunk* adopted = FinishInFlightLoad(chunkPos)) return adopted;
+  const TerrainGeneratorBase* generator = ActiveGenerator();
   // Waiting in the queue: it is loaded here instead, so the queue must not start it again.
   chunkQueue.Discard(chunkPos);
-  const TerrainGeneratorBase* generator = ActiveGenerator();
   std::shared_ptr<Chunk> chunk = chunkPool().Get();
   chunk->Setup(chunkPos);
   if (chunk->CheckTerrainBounds(*generator)) {

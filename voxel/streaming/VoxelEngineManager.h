@@ -37,12 +37,12 @@
 #include "engine/core/Ref.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderers.h"
-#include "voxel/storage/Chunk.h"
-#include "voxel/streaming/ChunkQueue.h"
-#include "voxel/streaming/ChunkWorker.h"
 #include "voxel/meshers/MeshBuilder.h"
+#include "voxel/storage/Chunk.h"
 #include "voxel/storage/ObjectPool.h"
 #include "voxel/storage/Vector3i.h"
+#include "voxel/streaming/ChunkQueue.h"
+#include "voxel/streaming/ChunkWorker.h"
 
 namespace VoxelEngine {
 
@@ -60,8 +60,9 @@ class VoxelEngineManager : public pl::Component {
   VoxelEngineManager& operator=(const VoxelEngineManager&) = delete;
 
   // [SECTION] Settings (scene data)
-  // The active generator; workers read it while the main thread may replace it. Scene data
-  // sets it through the field "terrainGenerator" (terrainGeneratorRef).
+  // The active generator: loads start with it (a worker gets it with its load) and meshes take
+  // their colours from it. Scene data sets it through the field "terrainGenerator"
+  // (terrainGeneratorRef).
   std::atomic<TerrainGeneratorBase*> terrainGenerator{nullptr};
   pl::Ref<TerrainGeneratorBase> terrainGeneratorRef;
   // The streaming target; without one nothing streams (chunks load only through LoadChunk).
