@@ -17,7 +17,7 @@
 #include "voxel/generators/TerrainGenerator_AlienPlanet.h"
 #include "voxel/generators/TerrainGenerator_CrackedSurface.h"
 #include "voxel/generators/TerrainGenerator_GrassLand.h"
-#include "voxel/VoxelComponents.h"
+#include "voxel/scene/VoxelComponents.h"
 #include "voxel/streaming/VoxelEngineManager.h"
 
 namespace pl::voxeltool {

@@ -14,7 +14,7 @@
 #include "engine/platform/headless/HeadlessRun.h"
 #include "engine/ui/UiSystem.h"
 #include "run/GameComponents.h"
-#include "voxel/VoxelComponents.h"
+#include "voxel/scene/VoxelComponents.h"
 
 #ifndef POLYLOOP_ASSET_DIR
 #define POLYLOOP_ASSET_DIR "assets"

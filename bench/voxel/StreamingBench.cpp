@@ -27,7 +27,7 @@
 #include "engine/core/Object.h"
 #include "voxel/render/ChunkRenderObject.h"
 #include "voxel/generators/TerrainGeneratorBase.h"
-#include "voxel/VoxelComponents.h"
+#include "voxel/scene/VoxelComponents.h"
 #include "voxel/streaming/VoxelEngineManager.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "voxel/storage/Chunk.h"
 #include "voxel/meshers/MeshBuilder.h"
 #include "voxel/generators/TerrainGeneratorBase.h"
-#include "voxel/VoxelComponents.h"
+#include "voxel/scene/VoxelComponents.h"
 #include "voxel/streaming/VoxelEngineManager.h"
 
 namespace {

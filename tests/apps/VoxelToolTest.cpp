@@ -19,7 +19,7 @@
 #include "voxel/meshers/MeshBuilder.h"
 #include "voxel/generators/TerrainGeneratorBase.h"
 #include "voxel/generators/TerrainGenerator_GrassLand.h"
-#include "voxel/VoxelComponents.h"
+#include "voxel/scene/VoxelComponents.h"
 #include "voxel/streaming/VoxelEngineManager.h"
 
 namespace fs = std::filesystem;

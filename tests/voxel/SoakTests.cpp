@@ -16,7 +16,7 @@
 #include "engine/core/Object.h"
 #include "voxel/storage/Chunk.h"
 #include "voxel/generators/TerrainGeneratorBase.h"
-#include "voxel/VoxelComponents.h"
+#include "voxel/scene/VoxelComponents.h"
 #include "voxel/streaming/VoxelEngineManager.h"
 
 namespace VoxelEngine {

@@ -18,7 +18,7 @@
 #include "voxel/generators/TerrainGenerator_CrackedSurface.h"
 #include "voxel/generators/TerrainGenerator_GrassLand.h"
 #include "voxel/scene/TargetFlyer.h"
-#include "voxel/VoxelComponents.h"
+#include "voxel/scene/VoxelComponents.h"
 
 namespace VoxelEngine {
 namespace {

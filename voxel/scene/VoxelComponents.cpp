@@ -1,4 +1,4 @@
-#include "voxel/VoxelComponents.h"
+#include "voxel/scene/VoxelComponents.h"
 
 #include "engine/core/ComponentRegistry.h"
 #include "voxel/generators/NoiseSetSource.h"
