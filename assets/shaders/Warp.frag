@@ -67,16 +67,18 @@ void main() {
   vec2 uv = vUv + vec2(noise(p), noise(p + vec2(17.3, 5.1))) * _NoiseAmount * 0.05;
   vec3 c = texture(_MainTex, uv).rgb;
 
-  // Brightness comes from the black/white mapping alone: the swirl and the inversion only turn
-  // hues, so walls and marker keep their contrast to the ground whatever the amounts are.
-  float target = luminance(mix(_BlackColor.rgb, _WhiteColor.rgb, c));
+  // Brightness comes from the black/white mapping alone: the swirl and the inversion after it only
+  // turn hues, so walls and marker keep their contrast to the ground whatever the amounts are.
+  vec3 mapped = mix(_BlackColor.rgb, _WhiteColor.rgb, c);
+  float target = luminance(mapped);
   float luma = dot(c, vec3(0.299, 0.587, 0.114));
-  vec3 h = clamp(hueRotate(c, _PsychedelicAmount * 6.2831853 * sin(luma * _PsychedelicScale * 6.2831853 + pl_Time)), 0.0, 1.0);
-  // Inversion flips the colour about the grey of the same mean: every hue turns to its complement
-  // (greys pass through untouched at the half-way point).
+  vec3 h = clamp(hueRotate(mapped, _PsychedelicAmount * 6.2831853 * sin(luma * _PsychedelicScale * 6.2831853 + pl_Time)), 0.0, 1.0);
+  // Inversion flips the colour about the grey of the same mean: every hue, the ground's tint
+  // included, turns to its complement (greys pass through untouched, and everything is grey at
+  // the half-way point).
   vec3 grey = vec3(dot(h, vec3(1.0 / 3.0)));
   h = clamp(grey + (h - grey) * (1.0 - 2.0 * clamp(_InversionAmount, 0.0, 1.0)), 0.0, 1.0);
-  vec3 mapped = withLuminance(mix(_BlackColor.rgb, _WhiteColor.rgb, h), target);
+  mapped = withLuminance(h, target);
 
   // The mirrored copies beyond the view image's edges are faded towards the ground colour, so the
   // real track reads first.

@@ -212,12 +212,15 @@ TEST_F(Golden, WarpShaderCalmAndInverted) {
   warp->setColor("_BlackColor", Color{0, 0, 1, 1});
   warp->setColor("_WhiteColor", Color{1, 1, 0, 1});
   const Image inverted = draw();
-  EXPECT_EQ(inverted.at(10, 10), (Color32{255, 255, 0, 255})) << "white has no hue to turn: mapped to yellow";
-  // Sky blue (0.2, 0.6, 1) turns to orange (1, 0.6, 0.2); mapped, it keeps the luminance of the
-  // mapped sky blue (0.2, 0.6, 0).
+  // White maps to yellow, which turns to a pale blue as bright as the yellow.
+  const Color32 white = inverted.at(10, 10);
+  EXPECT_GT(white.b, white.r);
+  EXPECT_NEAR(white.r, white.g, 2);
+  EXPECT_NEAR(relativeLuminance(white), relativeLuminance(Color32{255, 255, 0, 255}), 0.02);
+  // Sky blue (0.2, 0.6, 1) maps to green (0.2, 0.6, 0), which turns to a violet of its luminance.
   const Color32 turned = inverted.at(50, 10);
-  EXPECT_GT(turned.r, turned.b);
-  EXPECT_GT(turned.b, turned.g);
+  EXPECT_GT(turned.b, turned.r);
+  EXPECT_GT(turned.r, turned.g);
   EXPECT_NEAR(relativeLuminance(turned), relativeLuminance(Color32{51, 153, 0, 255}), 0.01);
   warp->setFloat("_NoiseAmount", 1.5f);
   warp->setFloat("_NoiseScale", 8);
