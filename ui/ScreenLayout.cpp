@@ -34,8 +34,8 @@ pl::Vec4 SquareCameraRect::rectFor(int width, int height) const {
   if (width <= 0 || height <= 0) return {0.0f, 0.0f, 1.0f, 1.0f};
   const float w = static_cast<float>(width), h = static_cast<float>(height);
   const float shorter = std::min(w, h);
-  const float px = std::clamp(side, 0.0f, 1.0f) * shorter;
-  const pl::Vec2 in = (height > width ? portraitMargin : margin) * shorter;
+  const float px = (side > 0.0f ? std::min(side, 1.0f) : 0.0f) * shorter;  // NaN as 0
+  const pl::Vec2 in = glm::clamp(height > width ? portraitMargin : margin, pl::Vec2(0.0f), pl::Vec2(1.0f)) * shorter;
   const pl::Vec2 c = glm::clamp(corner, pl::Vec2(0.0f), pl::Vec2(1.0f));
   // The square's own corner that matches `corner` sits `in` inside the screen's.
   const float x = c.x * (w - px) + (0.5f - c.x) * 2.0f * in.x;

@@ -77,6 +77,23 @@ INSTANTIATE_TEST_SUITE_P(Table, LevelLayout,
 
 struct Level : FlowFixture {};
 
+TEST_F(Level, TurningAPhoneMovesTheButtonsAtOnce) {
+  engine->app().isMobile = true;
+  pl::Graphics::setScreenSize(390, 844);
+  load("SquareScene");
+  step(2);
+  auto* square = find("Level/UI/LevelChoice/SquareButton")->getComponent<pl::RectTransform>();
+  const pl::Vec2 upright = square->anchoredPosition;
+  pl::Graphics::setScreenSize(844, 390);
+  step();
+  EXPECT_EQ(square->anchorMin, pl::Vec2(0, 0)) << "sideways: the left column";
+  EXPECT_NE(square->anchoredPosition, upright);
+  pl::Graphics::setScreenSize(390, 844);
+  step();
+  EXPECT_EQ(square->anchoredPosition, upright) << "upright again: the row it had";
+  EXPECT_EQ(square->anchorMin, pl::Vec2(0.5f, 0));
+}
+
 TEST_F(Level, TheKaleidoscopeWindowStaysSquareInTheTopRightCorner) {
   for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1280, 720}, {390, 844}, {844, 390}}) {
     pl::Graphics::setScreenSize(w, h);
