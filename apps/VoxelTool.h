@@ -30,10 +30,11 @@ class OutputError : public std::runtime_error {
   explicit OutputError(const std::string& message) : std::runtime_error(message) {}
 };
 
-// Chunk coordinates `generate` accepts: a generator's lattice reaches one voxel past the chunk's
-// far side, at coordinate * 32 + 32, which must stay a 32-bit integer.
+// Chunk coordinates `generate` accepts: those whose voxels have 32-bit world coordinates
+// (coordinate * 32 + 31). The generators' lattice reaches one voxel further, onto the next
+// chunk's side, which they compute in 64 bits.
 constexpr std::int32_t kMinChunkCoordinate = -(1 << 26);
-constexpr std::int32_t kMaxChunkCoordinate = (1 << 26) - 2;
+constexpr std::int32_t kMaxChunkCoordinate = (1 << 26) - 1;
 
 // A voxel file: the chunk's 32768 density bytes, then those of its seven lower-side neighbours
 // in AdjDirection order, each in the chunk's voxel index order.

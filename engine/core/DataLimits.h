@@ -1,9 +1,10 @@
 #pragma once
-// The bounds every scene and template file is held to, so that no file can make a load take
-// unbounded memory, time or stack. A field's own bound (a disc's segments, a burst's particle
-// count, a terrain's load distance) is declared with the field in its component's describe()
-// (FieldOptions::between, atMost, maxLength); the bounds here hold for every file and field.
-// README's "Limits" lists both. Real scenes stay far below all of them.
+// The bounds every scene and template file, and every asset file (image, font, shader, material,
+// mesh), is held to, so that no file can make a load take unbounded memory, time or stack. A
+// field's own bound (a disc's segments, a burst's particle count, a terrain's load distance) is
+// declared with the field in its component's describe() (FieldOptions::between, atMost,
+// maxLength); the bounds here hold for every file and field. README's "Limits" lists both. Real
+// scenes and assets stay far below all of them.
 #include <cstddef>
 #include <cstdint>
 
@@ -23,5 +24,29 @@ constexpr std::size_t kObjectsPerLoad = 100000;
 // a smaller bound.
 constexpr std::size_t kTextBytes = 4096;
 constexpr std::size_t kArrayLength = 4096;
+
+// -- assets --
+// Pixels on a side of one image, and in all: larger ones are refused from their header, before
+// anything is decoded (16384 is as large as any GL texture we may create; 8192 x 8192 is 256 MB
+// decoded).
+constexpr int kImageSide = 16384;
+constexpr std::size_t kImagePixels = std::size_t(8192) * 8192;
+// Bytes of the decoded images the asset loaders share at once (TextureCache::assets()).
+constexpr std::size_t kDecodedImageBytes = std::size_t(256) << 20;
+// Bytes of one shader file: ours are a few kilobytes, and the GL compiler is not asked to parse
+// megabytes.
+constexpr std::uintmax_t kShaderFileBytes = 1u << 20;
+// Composite glyphs made of composite glyphs, at most this deep (real fonts use two or three),
+// and points of one glyph counting those its components bring (bounds the outline's memory).
+constexpr int kFontCompositeDepth = 8;
+constexpr std::size_t kFontGlyphPoints = 1u << 16;
+// A material's texture tiling and offset, either way: a texture repeated more often than this
+// across a surface, or shifted further, is no material anyone drew.
+constexpr double kMaterialTiling = 10000;
+// A material's render queue, from 0: the stock shaders' (2000 opaque, 3000 blended) with room
+// around them.
+constexpr int kMaterialRenderQueue = 5000;
+// Cells on each side of a mesh file's grid.
+constexpr int kMeshGridCells = 1024;
 
 }  // namespace pl::limits

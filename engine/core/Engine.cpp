@@ -33,10 +33,12 @@ std::string Engine::assetPath(const std::string& name) const { return resolveAss
 
 std::shared_ptr<void> Engine::asset(const std::string& path, const std::string& type,
                                     const std::function<std::shared_ptr<void>(const std::string&)>& loader) {
-  const std::string key = type + ":" + path;
+  // By the file, so that "materials/./Warp.json" and "materials/Warp.json" share one asset.
+  const std::string file = assetPath(path);
+  const std::string key = type + ":" + assetFileKey(file);
   const auto it = assets_.find(key);
   if (it != assets_.end()) return it->second;
-  std::shared_ptr<void> loaded = loader(assetPath(path));
+  std::shared_ptr<void> loaded = loader(file);
   assets_[key] = loaded;
   return loaded;
 }

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/DataError.h"
+#include "engine/core/DataJson.h"
 #include "engine/core/FileText.h"
 #include "engine/core/JsonLocator.h"
 
@@ -20,16 +21,10 @@ InputScript InputScript::load(const std::string& file) {
 }
 
 InputScript InputScript::parse(const std::string& text, const std::string& name) {
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    const TextPosition p = JsonLocator::positionOf(text, e.byte > 0 ? e.byte - 1 : 0);
-    throw DataError(name + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": invalid JSON");
-  } catch (const nlohmann::json::exception& e) {  // e.g. a number too large for any type
-    throw DataError(name + ": invalid JSON: " + e.what());
-  }
-  const JsonLocator locator(text);
+  JsonLocator locator;
+  DataDocument parsed;
+  parsed.json = parseDataJson(text, name, locator);
+  const nlohmann::json& doc = parsed.json;
   auto fail = [&](const std::string& pointer, const std::string& problem) -> DataError {
     const TextPosition p = locator.find(pointer);
     return DataError(name + (p.line ? ":" + std::to_string(p.line) + ":" + std::to_string(p.column) : "") + ": " + problem);

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/DataJson.h"
 #include "engine/core/FileText.h"
 #include "engine/core/FileWrite.h"
 #include "engine/core/Log.h"
@@ -18,9 +19,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The store's values from the file's text; throws std::exception saying what is wrong.
-std::map<std::string, int> parseStore(const std::string& text) {
-  const nlohmann::json doc = nlohmann::json::parse(text);
+// The store's values from the file's text; throws std::exception saying what is wrong (a key
+// given twice is refused, not settled by keeping one of them).
+std::map<std::string, int> parseStore(const std::string& text, const std::string& name) {
+  JsonLocator where;
+  DataDocument parsed;
+  parsed.json = parseDataJson(text, name, where);
+  const nlohmann::json& doc = parsed.json;
   if (!doc.is_object()) throw std::runtime_error("the top level is not an object");
   std::map<std::string, int> values;
   for (const auto& [key, value] : doc.items()) {
@@ -95,7 +100,7 @@ void Preferences::load() {
     problem = "cannot be read";
   } else {
     try {
-      values_ = parseStore(file.text);
+      values_ = parseStore(file.text, fs::path(path_).filename().string());
       return;
     } catch (const std::exception& e) {
       problem = std::string("is corrupt (") + e.what() + ")";
@@ -135,7 +140,7 @@ bool Preferences::flush() {
     const FileText file = readFileText(path_);
     if (file.ok()) {
       try {
-        merged = parseStore(file.text);
+        merged = parseStore(file.text, fs::path(path_).filename().string());
       } catch (const std::exception&) {
       }
     }

@@ -2,11 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "engine/core/DataError.h"
+#include "engine/core/DataJson.h"
 #include "engine/core/FileText.h"
 
 namespace pl {
@@ -32,30 +30,18 @@ std::string& assetRoot() {
 void setRenderAssetRoot(const std::string& dir) { assetRoot() = dir; }
 const std::string& renderAssetRoot() { return assetRoot(); }
 
-bool renderAssetPath(const std::string& name, std::string& path, std::string* error) {
-  namespace fs = std::filesystem;
-  const fs::path relative = fs::path(name).lexically_normal();
-  if (name.empty() || relative.is_absolute() || relative.has_root_name() || *relative.begin() == "..") {
-    if (error) *error = "'" + name + "' is not a path inside the asset folder";
-    return false;
-  }
-  path = (fs::path(assetRoot()) / relative).string();
-  return true;
-}
-
 AssetFile::AssetFile(const std::string& path) : path_(path) {
   FileText file = readFileText(path);
   if (!file.ok()) throw DataError(path + ": " + file.problem());
   text_ = std::move(file.text);
-  try {
-    doc_ = nlohmann::json::parse(text_);
-  } catch (const nlohmann::json::parse_error& e) {
-    const TextPosition p = JsonLocator::positionOf(text_, e.byte > 0 ? e.byte - 1 : 0);
-    throw DataError(path + ":" + std::to_string(p.line) + ":" + std::to_string(p.column) + ": invalid JSON");
+  doc_ = parseDataJson(text_, path, where_);
+  if (!doc_.is_object()) {
+    releaseJson(doc_);
+    fail("", "expected a JSON object");
   }
-  where_ = JsonLocator(text_);
-  if (!doc_.is_object()) fail("", "expected a JSON object");
 }
+
+AssetFile::~AssetFile() { releaseJson(doc_); }
 
 void AssetFile::fail(const std::string& pointer, const std::string& what) const {
   const TextPosition p = where_.find(pointer);

@@ -1,5 +1,6 @@
 #pragma once
 // Reading the renderer's JSON asset files (meshes, materials) with positions for error messages.
+// They are outside files as scene files are, parsed by the same bounded reader (DataJson.h).
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -8,17 +9,19 @@
 
 namespace pl {
 
-// The folder that asset paths inside asset files (a material's textures) are relative to.
+// The folder that asset names inside asset files (a material's textures) are relative to, by
+// the rule of AssetPath.h.
 void setRenderAssetRoot(const std::string& dir);
 const std::string& renderAssetRoot();
-// The file that `name`, given inside an asset file, stands for: a relative path that stays below
-// the root. Anything else (empty, absolute, leaving it with "..") is false with the reason.
-bool renderAssetPath(const std::string& name, std::string& path, std::string* error);
 
 class AssetFile {
  public:
-  // Throws DataError ("file:line:col: invalid JSON ...") when the file is missing or malformed.
+  // Throws DataError ("file:line:col: invalid JSON ...") when the file is missing or malformed,
+  // gives a key twice in one object, nests too deep or holds a number out of range.
   explicit AssetFile(const std::string& path);
+  ~AssetFile();
+  AssetFile(const AssetFile&) = delete;
+  AssetFile& operator=(const AssetFile&) = delete;
   const nlohmann::json& root() const { return doc_; }
   // Throws DataError "file:line:col: FIELD: what" for the value at the JSON pointer.
   [[noreturn]] void fail(const std::string& pointer, const std::string& what) const;

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/core/DataLimits.h"
+
 namespace pl {
 namespace {
 
@@ -143,8 +145,8 @@ class Checker {
     GlyphFacts& f = facts_[g];
     if (f.state == GlyphFacts::Checked) return f;
     if (f.state == GlyphFacts::Checking) damaged("glyf", glyphName(g) + " is made of itself");
-    if (level > kMaxFontCompositeDepth)
-      damaged("glyf", "its composite glyphs nest more than " + std::to_string(kMaxFontCompositeDepth) + " deep");
+    if (level > limits::kFontCompositeDepth)
+      damaged("glyf", "its composite glyphs nest more than " + std::to_string(limits::kFontCompositeDepth) + " deep");
     f.state = GlyphFacts::Checking;
     const std::uint64_t start = glyf_.begin + glyphOffset(g), end = glyf_.begin + glyphOffset(g + 1);
     // An empty glyph is never read.
@@ -256,12 +258,12 @@ class Checker {
       if (component >= numGlyphs_) continue;
       const GlyphFacts& part = checkGlyph(component, level + 1);
       f.depth = std::max(f.depth, part.depth + 1);
-      if (f.depth > kMaxFontCompositeDepth)
-        damaged("glyf", glyphName(g) + " nests composite glyphs more than " + std::to_string(kMaxFontCompositeDepth) + " deep");
+      if (f.depth > limits::kFontCompositeDepth)
+        damaged("glyf", glyphName(g) + " nests composite glyphs more than " + std::to_string(limits::kFontCompositeDepth) + " deep");
       if (part.vertices == 0) continue;
       f.vertices += part.vertices;
-      if (f.vertices > kMaxFontGlyphPoints)
-        damaged("glyf", glyphName(g) + " has more than " + std::to_string(kMaxFontGlyphPoints) + " points with its components");
+      if (f.vertices > limits::kFontGlyphPoints)
+        damaged("glyf", glyphName(g) + " has more than " + std::to_string(limits::kFontGlyphPoints) + " points with its components");
       // Each vertex becomes m * (a x + c y + dx), n * (b x + e y + dy), stored in 16 bits: the
       // extremes lie at the corners of the part's coordinate box.
       const double m = std::sqrt(double(a) * a + double(b) * b), n = std::sqrt(double(c) * c + double(e) * e);

@@ -11,14 +11,10 @@
 
 namespace pl {
 
-// Composite glyphs made of composite glyphs, at most this deep (real fonts use two or three).
-constexpr int kMaxFontCompositeDepth = 8;
-// Points of one glyph, counting those its components bring; bounds the outline's memory.
-constexpr std::size_t kMaxFontGlyphPoints = 1u << 16;
-
 // "" when stb_truetype can initialise the font at offset 0 and look up, measure and draw every
 // codepoint and glyph within the bytes; else what is wrong, for a message after the file's name
-// ("not a TrueType font", "the font file is damaged (its 'cmap' table: ...)").
+// ("not a TrueType font", "the font file is damaged (its 'cmap' table: ...)"). Composite glyphs
+// nest at most limits::kFontCompositeDepth deep, with at most limits::kFontGlyphPoints points.
 std::string fontFileProblem(const unsigned char* data, std::size_t size);
 
 }  // namespace pl

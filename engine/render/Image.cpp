@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/core/DataLimits.h"
 #include "engine/core/FileText.h"
 #include "engine/core/FileWrite.h"
 
@@ -115,9 +116,9 @@ bool pngSize(const std::string& name, const std::string& bytes, int& width, int&
   const auto sizeProblem = [](std::uint64_t w, std::uint64_t h) -> std::string {
     const std::string size = std::to_string(w) + "x" + std::to_string(h) + " pixels";
     if (w == 0 || h == 0) return size;
-    if (w > static_cast<std::uint64_t>(kMaxImageSide) || h > static_cast<std::uint64_t>(kMaxImageSide))
-      return size + "; at most " + std::to_string(kMaxImageSide) + " on a side";
-    if (w * h > kMaxImagePixels) return size + "; at most " + std::to_string(kMaxImagePixels) + " pixels in all";
+    if (w > static_cast<std::uint64_t>(limits::kImageSide) || h > static_cast<std::uint64_t>(limits::kImageSide))
+      return size + "; at most " + std::to_string(limits::kImageSide) + " on a side";
+    if (w * h > limits::kImagePixels) return size + "; at most " + std::to_string(limits::kImagePixels) + " pixels in all";
     return "";
   };
   static const char kSignature[] = "\x89PNG\r\n\x1a\n", kHeader[] = "\0\0\0\x0dIHDR";

@@ -16,13 +16,9 @@ struct Image {
   }
 };
 
-// Images larger than these are refused from their header, before anything is decoded.
-constexpr int kMaxImageSide = 16384;  // as large as any GL texture we may create
-constexpr std::size_t kMaxImagePixels = std::size_t(8192) * 8192;  // 256 MB decoded
-
 bool writePng(const std::string& path, const Image& image, std::string* error);
 bool readPng(const std::string& path, Image& image, std::string* error);
-// The size a PNG's header gives, checked against the limits; false, with a message naming
+// The size a PNG's header gives, checked against limits::kImageSide and kImagePixels; false, with a message naming
 // `name`, when the bytes are no PNG or too large an image.
 bool pngSize(const std::string& name, const std::string& bytes, int& width, int& height, std::string* error);
 // Decodes PNG bytes (those of the file `name`, for messages) after checking their header's size.

@@ -1,17 +1,11 @@
+#include "engine/core/AssetPath.h"
 #include "engine/core/DataError.h"
+#include "engine/core/DataLimits.h"
 #include "engine/render/AssetFiles.h"
 #include "engine/render/Material.h"
 #include "engine/render/TextureCache.h"
 
 namespace pl {
-
-namespace {
-// A texture repeated more often than this across a surface, or shifted further, is no material
-// anyone drew: such numbers come from a damaged file.
-constexpr double kMaxTiling = 10000;
-// Render queues as the stock shaders' (2000 opaque, 3000 blended) with room around them.
-constexpr int kMaxRenderQueue = 5000;
-}  // namespace
 
 std::shared_ptr<Material> Material::loadAsset(const std::string& path) {
   const AssetFile f(path);
@@ -21,7 +15,7 @@ std::shared_ptr<Material> Material::loadAsset(const std::string& path) {
   auto shader = Shader::find(doc["shader"].get<std::string>(), &err);
   if (!shader) f.fail("/shader", err);
   auto mat = std::make_shared<Material>(shader);
-  if (doc.contains("renderQueue")) mat->renderQueue = f.integer(doc["renderQueue"], "/renderQueue", 0, kMaxRenderQueue);
+  if (doc.contains("renderQueue")) mat->renderQueue = f.integer(doc["renderQueue"], "/renderQueue", 0, limits::kMaterialRenderQueue);
   if (doc.contains("properties")) {
     const auto& props = doc["properties"];
     if (!props.is_object()) f.fail("/properties", "expected an object of named properties");
@@ -37,17 +31,21 @@ std::shared_ptr<Material> Material::loadAsset(const std::string& path) {
       } else if (v.is_object() && v.contains("texture")) {
         if (!v["texture"].is_string()) f.fail(p + "/texture", "expected the path of a PNG file");
         std::string texPath;
-        if (!renderAssetPath(v["texture"].get<std::string>(), texPath, &err)) f.fail(p + "/texture", err);
+        try {
+          texPath = resolveAssetName(renderAssetRoot(), v["texture"].get<std::string>());
+        } catch (const DataError& e) {
+          f.fail(p + "/texture", e.what());
+        }
         auto tex = TextureCache::assets().load(texPath, &err);
         if (!tex) f.fail(p + "/texture", err);
         mat->setTexture(name, tex);
         float t[2];
         if (v.contains("tiling")) {
-          f.numbers(v["tiling"], p + "/tiling", t, 2, kMaxTiling);
+          f.numbers(v["tiling"], p + "/tiling", t, 2, limits::kMaterialTiling);
           mat->setTextureScale(name, {t[0], t[1]});
         }
         if (v.contains("offset")) {
-          f.numbers(v["offset"], p + "/offset", t, 2, kMaxTiling);
+          f.numbers(v["offset"], p + "/offset", t, 2, limits::kMaterialTiling);
           mat->setTextureOffset(name, {t[0], t[1]});
         }
       } else {

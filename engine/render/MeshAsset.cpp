@@ -5,6 +5,7 @@
 // or a generated grid in the xy plane centred on the origin, UVs 0..1 across it:
 //   { "grid": { "size": [w, h], "cells": [nx, ny] }, "blendShapes": [...] }
 // Optional arrays may be absent; present ones must have one entry per position.
+#include "engine/core/DataLimits.h"
 #include "engine/render/AssetFiles.h"
 #include "engine/render/Mesh.h"
 
@@ -41,7 +42,8 @@ std::shared_ptr<Mesh> Mesh::loadAsset(const std::string& path) {
     // Bounded before the conversion to int, which a number past its range would make undefined.
     f.numbers(g.value("cells", nlohmann::json()), "/grid/cells", cells, 2, 1e6);
     const int nx = static_cast<int>(cells[0]), ny = static_cast<int>(cells[1]);
-    if (nx < 1 || ny < 1 || nx > 1024 || ny > 1024) f.fail("/grid/cells", "expected 1 to 1024 cells on each side");
+    if (nx < 1 || ny < 1 || nx > limits::kMeshGridCells || ny > limits::kMeshGridCells)
+      f.fail("/grid/cells", "expected 1 to " + std::to_string(limits::kMeshGridCells) + " cells on each side");
     for (int y = 0; y <= ny; ++y)
       for (int x = 0; x <= nx; ++x) {
         const float u = static_cast<float>(x) / static_cast<float>(nx), v = static_cast<float>(y) / static_cast<float>(ny);

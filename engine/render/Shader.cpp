@@ -5,7 +5,9 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/AssetPath.h"
 #include "engine/core/DataError.h"
+#include "engine/core/DataLimits.h"
 #include "engine/core/FileText.h"
 #include "engine/core/Log.h"
 #include "engine/render/gl/GlBackend.h"
@@ -28,8 +30,7 @@ std::map<std::string, std::weak_ptr<Shader>>& cache() {
   return c;
 }
 
-// Our shaders are a few kilobytes; the GL compiler is not asked to parse megabytes.
-constexpr std::uintmax_t kMaxShaderBytes = 1u << 20;
+constexpr std::uintmax_t kMaxShaderBytes = limits::kShaderFileBytes;
 
 // Empty when the file was read and is text; otherwise the message, which names the file.
 std::string readFile(const std::string& path, std::string& out) {
@@ -145,14 +146,16 @@ std::shared_ptr<Shader> Shader::fromSource(const std::string& name, const std::s
 }
 
 std::shared_ptr<Shader> Shader::find(const std::string& name, std::string* error) {
-  // A name, not a path: "../x" or "/x" would read files outside the shaders folder.
-  if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos) {
-    const std::string why = "'" + name + "' is not the name of a shader (a file name in " + shaderDir() + ")";
-    if (error) *error = why;
-    else warnOnce(why);
+  // "../x" or "/x" would read files outside the shaders folder.
+  std::string base;
+  try {
+    base = resolveAssetName(shaderDir(), name, "shader folder");
+  } catch (const DataError& e) {
+    if (error) *error = e.what();
+    else warnOnce(e.what());
     return nullptr;
   }
-  return loadFiles(shaderDir() + "/" + name, error);
+  return loadFiles(base, error);
 }
 
 std::shared_ptr<Shader> Shader::loadAsset(const std::string& basePath) {
@@ -165,6 +168,8 @@ std::shared_ptr<Shader> Shader::loadAsset(const std::string& basePath) {
 std::shared_ptr<Shader> Shader::loadFiles(const std::string& key, std::string* error) {
   auto& c = cache();
   const std::string name = key.substr(key.find_last_of('/') + 1);
+  // Keyed by the path as the resolver gives it ("." and ".." steps gone): render-time lookups
+  // repeat every frame, and asking the file system which file a link names would cost calls.
   if (auto it = c.find(key); it != c.end())
     if (auto s = it->second.lock()) return s;
   std::string vs, fs, why;

@@ -22,7 +22,8 @@ class Shader {
   // Built-in uniforms the renderer sets for every draw, when the program declares them.
   enum Builtin { MatrixMVP, MatrixM, MatrixV, MatrixP, LightDir, LightColor, Ambient, Time, BuiltinCount };
 
-  // Loads (once; later calls share it) NAME (a file name, never a path) from the shader directory.
+  // Loads (once; later calls share it) NAME from the shader directory: a name inside it by the
+  // rule of AssetPath.h ("Unlit"; never absolute, never leaving it with "..").
   // nullptr and a message naming the file when it is missing or a #pragma pl line is malformed;
   // without `error` the message goes to standard error, once (render-time lookups repeat every frame).
   static std::shared_ptr<Shader> find(const std::string& name, std::string* error = nullptr);

@@ -1,13 +1,10 @@
 #include "engine/render/TextureCache.h"
 
-#include <filesystem>
-
+#include "engine/core/AssetPath.h"
 #include "engine/core/FileText.h"
 #include "engine/render/Image.h"
 
 namespace pl {
-
-namespace fs = std::filesystem;
 
 namespace {
 // Rounded up: "1 KB" rather than "0 MB" for a small image.
@@ -41,10 +38,8 @@ bool TextureCache::makeRoom(std::size_t bytes) {
 }
 
 std::shared_ptr<Texture2D> TextureCache::load(const std::string& path, std::string* error) {
-  // The file itself: "." and ".." steps and links resolved, so every spelling finds one entry.
-  std::error_code ec;
-  const fs::path resolved = fs::weakly_canonical(fs::absolute(path, ec), ec);
-  const std::string key = ec ? fs::path(path).lexically_normal().string() : resolved.string();
+  // The file itself, so every spelling finds one entry.
+  const std::string key = assetFileKey(path);
   if (auto it = entries_.find(key); it != entries_.end()) {
     it->second.lastUse = ++clock_;
     return it->second.texture;

@@ -10,13 +10,14 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/DataLimits.h"
 #include "engine/render/Texture.h"
 
 namespace pl {
 
 class TextureCache {
  public:
-  static constexpr std::size_t kDefaultBudgetBytes = std::size_t(256) << 20;
+  static constexpr std::size_t kDefaultBudgetBytes = limits::kDecodedImageBytes;
 
   explicit TextureCache(std::size_t budgetBytes = kDefaultBudgetBytes) : budget_(budgetBytes) {}
   // The one the asset loaders share (materials' textures, scene data's texture assets).

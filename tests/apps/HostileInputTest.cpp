@@ -235,32 +235,45 @@ const Hostile kHostile[] = {
      [](const Scratch&) { return std::string("generate --generator Caves --chunk 0,0,0 --out /dev/full"); }, 1,
      R"(--out: cannot write /dev/full: it is a device)", {}},
     // voxeltool's chunk range: each generator at both ends on every axis, and one past them.
-    chunkRow("ChunkRangeHighGrassLand", "GrassLand", "67108862,0,67108862"),
+    chunkRow("ChunkRangeHighGrassLand", "GrassLand", "67108863,0,67108863"),
     chunkRow("ChunkRangeLowGrassLand", "GrassLand", "-67108864,-67108864,-67108864"),
-    chunkRow("ChunkRangeTopGrassLand", "GrassLand", "0,67108862,0"),
-    chunkRow("ChunkRangeHighAlienPlanet", "AlienPlanet", "67108862,0,67108862"),
+    chunkRow("ChunkRangeTopGrassLand", "GrassLand", "0,67108863,0"),
+    chunkRow("ChunkRangeHighAlienPlanet", "AlienPlanet", "67108863,0,67108863"),
     chunkRow("ChunkRangeLowAlienPlanet", "AlienPlanet", "-67108864,-67108864,-67108864"),
-    chunkRow("ChunkRangeTopAlienPlanet", "AlienPlanet", "0,67108862,0"),
-    chunkRow("ChunkRangeHighCrackedSurface", "CrackedSurface", "67108862,0,67108862"),
+    chunkRow("ChunkRangeTopAlienPlanet", "AlienPlanet", "0,67108863,0"),
+    chunkRow("ChunkRangeHighCrackedSurface", "CrackedSurface", "67108863,0,67108863"),
     chunkRow("ChunkRangeLowCrackedSurface", "CrackedSurface", "-67108864,-67108864,-67108864"),
-    chunkRow("ChunkRangeTopCrackedSurface", "CrackedSurface", "0,67108862,0"),
-    chunkRow("ChunkRangeHighDesert", "Desert", "67108862,0,67108862"),
+    chunkRow("ChunkRangeTopCrackedSurface", "CrackedSurface", "0,67108863,0"),
+    chunkRow("ChunkRangeHighDesert", "Desert", "67108863,0,67108863"),
     chunkRow("ChunkRangeLowDesert", "Desert", "-67108864,-67108864,-67108864"),
-    chunkRow("ChunkRangeTopDesert", "Desert", "0,67108862,0"),
-    chunkRow("ChunkRangeHighFloatingIslands", "FloatingIslands", "67108862,0,67108862"),
+    chunkRow("ChunkRangeTopDesert", "Desert", "0,67108863,0"),
+    chunkRow("ChunkRangeHighFloatingIslands", "FloatingIslands", "67108863,0,67108863"),
     chunkRow("ChunkRangeLowFloatingIslands", "FloatingIslands", "-67108864,-67108864,-67108864"),
-    chunkRow("ChunkRangeTopFloatingIslands", "FloatingIslands", "0,67108862,0"),
-    chunkRow("ChunkRangeHighCaves", "Caves", "67108862,0,67108862"),
+    chunkRow("ChunkRangeTopFloatingIslands", "FloatingIslands", "0,67108863,0"),
+    chunkRow("ChunkRangeHighCaves", "Caves", "67108863,0,67108863"),
     chunkRow("ChunkRangeLowCaves", "Caves", "-67108864,-67108864,-67108864"),
-    chunkRow("ChunkRangeTopCaves", "Caves", "0,67108862,0"),
+    chunkRow("ChunkRangeTopCaves", "Caves", "0,67108863,0"),
     {"ChunkPastTheRangeHigh", Tool::VoxelTool,
-     [](const Scratch&) { return std::string("generate --generator GrassLand --chunk 67108863,0,0"); }, 2,
-     R"(--chunk: "67108863,0,0" is not X,Y,Z \(three integers from -67108864 to 67108862\))", {}},
+     [](const Scratch&) { return std::string("generate --generator GrassLand --chunk 67108864,0,0"); }, 2,
+     R"(--chunk: "67108864,0,0" is not X,Y,Z \(three integers from -67108864 to 67108863\))", {}},
     {"ChunkPastTheRangeLow", Tool::VoxelTool,
      [](const Scratch&) { return std::string("generate --generator Desert --chunk 0,0,-67108865"); }, 2,
      R"(--chunk: "0,0,-67108865")", {}},
 
     // -- scene data: bounds, nesting, paths and JSON ---------------------------------------------
+    // Materials and input scripts are read as scene files are: a key given twice is no choice.
+    {"MaterialWithDuplicateKey", Tool::Polyloop,
+     [](const Scratch& s) {
+       s.write("assets/materials/Warp.json", "{ \"shader\": \"Warp\",\n  \"shader\": \"Unlit\" }\n");
+       return s.base() + " --scene SquareScene --frames 3";
+     },
+     2, R"(materials/Warp\.json:2:\d+: the key "shader" is given twice in one object)", {}},
+    {"InputScriptWithDuplicateKey", Tool::Polyloop,
+     [](const Scratch& s) {
+       s.write("keys.json", "{\"events\": [{\"frame\": 2, \"key\": \"M\",\n  \"key\": \"Escape\"}]}");
+       return s.base() + " --scene SquareScene --frames 4 --input " + (s.dir / "keys.json").string();
+     },
+     2, R"(keys\.json:2:\d+: the key "key" is given twice in one object)", {}},
     {"SceneFileNotJson", Tool::Polyloop,
      [](const Scratch& s) {
        s.write("bad.json", "{\"objects\": [ }");
@@ -395,14 +408,14 @@ const Hostile kHostile[] = {
      R"(materials/Warp\.json:3:\d+: properties/_MainTex/texture: \S*scenes/build\.json: cannot read PNG)", {}},
     {"MaterialTextureOutsideTheAssets", Tool::Polyloop,
      [](const Scratch& s) { return texturedMaterial(s, R"({"texture": "../../../../../etc/passwd"})"); }, 2,
-     R"(materials/Warp\.json:3:\d+: properties/_MainTex/texture: '\.\./\.\./\.\./\.\./\.\./etc/passwd' is not a path inside the asset folder)",
+     R"(materials/Warp\.json:3:\d+: properties/_MainTex/texture: "\.\./\.\./\.\./\.\./\.\./etc/passwd" is not a name inside the asset folder)",
      {}},
     {"MaterialShaderOutsideTheShaders", Tool::Polyloop,
      [](const Scratch& s) {
        s.write("assets/materials/Warp.json", R"({ "shader": "../../../../../../etc/passwd" })");
        return s.base() + " --scene SquareScene --frames 3";
      },
-     2, R"(materials/Warp\.json:1:\d+: shader: '\.\./\.\./\.\./\.\./\.\./\.\./etc/passwd' is not the name of a shader)", {}},
+     2, R"(materials/Warp\.json:1:\d+: shader: "\.\./\.\./\.\./\.\./\.\./\.\./etc/passwd" is not a name inside the shader folder)", {}},
     {"MaterialTilingAbsurd", Tool::Polyloop,
      [](const Scratch& s) {
        return texturedMaterial(s, R"({"texture": "materials/TapHint.png", "tiling": [1e300, 1]})");

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/DataLimits.h"
 #include "engine/render/Image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What the header said is what was decoded, and within the limits.
     if (!sized || image.width != width || image.height != height ||
         image.pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) ||
-        image.pixels.size() > pl::kMaxImagePixels)
+        image.pixels.size() > pl::limits::kImagePixels)
       __builtin_trap();
   } else if (error.rfind("fuzz.png: ", 0) != 0) {
     __builtin_trap();

@@ -79,9 +79,11 @@ class TerrainGeneratorBase : public pl::Component, public DensityColors {
   // values of VoxelInterpLookup, computed axis by axis so that it costs a few operations per
   // voxel. Throws std::logic_error when the lattice has the wrong size.
   void FillChunk(Chunk& chunk, const std::vector<float>& interpLookup) const;
-  // World voxel coordinate of lattice index i along an axis of the chunk at chunkCoord.
+  // World voxel coordinate of lattice index i along an axis of the chunk at chunkCoord. In 64
+  // bits: the last index lies on the next chunk's side, which for the last chunk whose own
+  // voxels fit 32 bits (chunkCoord 2^26 - 1) is 2^31.
   float LatticeCoord(std::int32_t chunkCoord, std::int32_t i) const {
-    return static_cast<float>(chunkCoord * 32 + (i << interpBitStep));
+    return static_cast<float>(std::int64_t{chunkCoord} * 32 + (std::int64_t{i} << interpBitStep));
   }
   std::string Where(const Chunk& chunk) const;
 };

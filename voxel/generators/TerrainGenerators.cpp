@@ -1,5 +1,6 @@
 // The lattice formulas, bounds and colour rules of the six generators.
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "voxel/storage/Chunk.h"
@@ -35,12 +36,15 @@ struct LatticePoints {
 };
 
 // Every lattice point of the chunk at its world voxel position, in lattice index order
-// (i outermost, k innermost); spacing 2^s.
+// (i outermost, k innermost); spacing 2^s. In 64 bits, as the last point lies on the next
+// chunk's side, past 32 bits for the last chunk of the range.
 LatticePoints LatticePointsOf(const Chunk& chunk, std::int32_t interpSize, std::int32_t s) {
   LatticePoints pts;
   const std::size_t n = static_cast<std::size_t>(interpSize);
   pts.reserve(n * n * n);
-  auto coord = [s](std::int32_t c, std::int32_t i) { return static_cast<float>(c * 32 + (i << s)); };
+  auto coord = [s](std::int32_t c, std::int32_t i) {
+    return static_cast<float>(std::int64_t{c} * 32 + (std::int64_t{i} << s));
+  };
   for (std::int32_t i = 0; i < interpSize; ++i)
     for (std::int32_t j = 0; j < interpSize; ++j)
       for (std::int32_t k = 0; k < interpSize; ++k)
@@ -128,7 +132,7 @@ void TerrainGenerator_CrackedSurface::GenerateChunk(Chunk& chunk) const {
     for (std::int32_t j = 0; j < interpSize; ++j)
       for (std::int32_t k = 0; k < interpSize; ++k, ++p) {
         const float x = LatticeCoord(chunk.chunkPos.x, i);
-        const std::int32_t worldY = chunk.chunkPos.y * 32 + (j << interpBitStep);
+        const std::int64_t worldY = std::int64_t{chunk.chunkPos.y} * 32 + (std::int64_t{j} << interpBitStep);
         const float y = static_cast<float>(worldY);
         const float z = LatticeCoord(chunk.chunkPos.z, k);
         ys[p] = y;

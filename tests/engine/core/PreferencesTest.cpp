@@ -68,7 +68,7 @@ TEST_F(Prefs, UnflushedChangesAreNotWritten) {
 
 TEST_F(Prefs, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
   const std::vector<std::string> bad = {"{\"A\": 1, \"B\":", "[1, 2]", "{\"A\": \"text\"}", "{\"A\": 1.5}",
-                                        "{\"A\": 99999999999}"};
+                                        "{\"A\": 99999999999}", "{\"A\": 1, \"A\": 2}"};
   for (const std::string& text : bad) {
     fs::remove_all(dir);
     fs::create_directories(dir / "sub");

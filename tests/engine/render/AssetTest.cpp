@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadFile{"bad_index.mesh.json", ":3:21: indices/2: expected a vertex index from 0 to 2, got 3"},
                       BadFile{"bad_colors.mesh.json", ":3:32: colors/1: colour bytes run from 0 to 255"},
                       BadFile{"short_shape.mesh.json", ":4:41: blendShapes/0/deltaPositions: expected one [x, y, z] per vertex (6)"},
-                      BadFile{"not_json.mesh.json", ":3:1: invalid JSON"},
+                      BadFile{"not_json.mesh.json", ":3:1: invalid JSON: syntax error while parsing value - unexpected '}'; expected '[', '{', or a literal"},
                       BadFile{"huge_grid.mesh.json", ":1:39: grid/cells/0: expected a number from -1000000 to 1000000, got 1e+30"},
                       BadFile{"absent.mesh.json", ": cannot open the file"}));
 
@@ -105,12 +105,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadMaterial{"TilingAbsurd",
                     R"({"shader": "Unlit", "properties": {"_MainTex": {"texture": "checker.png", "tiling": [1, -1e7]}}})",
                     ":1:89: properties/_MainTex/tiling/1: expected a number from -10000 to 10000, got -10000000.0"},
+        BadMaterial{"KeyGivenTwice", R"({"shader": "Unlit", "shader": "Transparent"})",
+                    ":1:31: the key \"shader\" is given twice in one object"},
+        BadMaterial{"NumberPastAnyType", R"({"shader": "Unlit", "properties": {"_Glow": 1e999}})",
+                    ":1:45: number out of range: 1e999"},
         BadMaterial{"TextureAbsolutePath",
                     R"({"shader": "Unlit", "properties": {"_MainTex": {"texture": "/etc/passwd"}}})",
-                    ":1:60: properties/_MainTex/texture: '/etc/passwd' is not a path inside the asset folder"},
+                    ":1:60: properties/_MainTex/texture: \"/etc/passwd\" is not a name inside the asset folder (names are relative to it and may not leave it with \"..\")"},
         BadMaterial{"TextureOutsideTheAssets",
                     R"({"shader": "Unlit", "properties": {"_MainTex": {"texture": "../../../../etc/passwd"}}})",
-                    ":1:60: properties/_MainTex/texture: '../../../../etc/passwd' is not a path inside the asset folder"}),
+                    ":1:60: properties/_MainTex/texture: \"../../../../etc/passwd\" is not a name inside the asset folder (names are relative to it and may not leave it with \"..\")"}),
     [](const ::testing::TestParamInfo<BadMaterial>& info) { return std::string(info.param.name); });
 
 }  // namespace
