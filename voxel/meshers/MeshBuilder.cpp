@@ -1,11 +1,18 @@
 #include "voxel/meshers/MeshBuilder.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 #include "voxel/meshers/DensityColors.h"
 #include "voxel/storage/Chunk.h"
@@ -23,30 +30,32 @@ Chunk* MeshBuilder::chunk = nullptr;
 std::vector<MeshBuilder::Quad>& MeshBuilder::quads = MeshBuilder::SharedContext().quads;
 MeshBuilder::CornerMap& MeshBuilder::gradientVerts = MeshBuilder::SharedContext().gradientVerts;
 
-std::size_t MeshBuilder::CornerMap::Slot(std::int32_t key) {
-  if (key < 0 || key >= ADJ_SIZE * ADJ_SIZE * ADJ_SIZE) {
-    throw std::out_of_range("MeshBuilder: corner key " + std::to_string(key) + " outside the grid");
-  }
-  return static_cast<std::size_t>(key);
+void MeshBuilder::CornerMap::OutOfGrid(std::int32_t key) {
+  throw std::out_of_range("MeshBuilder: corner key " + std::to_string(key) + " outside the grid");
+}
+
+// Storage made on first use, then kept for the whole run.
+void MeshBuilder::CornerMap::Allocate() {
+  stamp_.assign(static_cast<std::size_t>(2 * ADJ_SIZE * ADJ_SIZE), 0u);
+  value_.resize(stamp_.size());
 }
 
 void MeshBuilder::CornerMap::emplace(std::int32_t key, const pl::Vec3& v) {
-  if (stamp_.empty()) {  // storage made on first use, then kept for the whole run
-    stamp_.assign(static_cast<std::size_t>(ADJ_SIZE * ADJ_SIZE * ADJ_SIZE), 0u);
-    value_.resize(stamp_.size());
-  }
+  if (stamp_.empty()) Allocate();
   const std::size_t slot = Slot(key);
-  if (stamp_[slot] != generation_) ++size_;
-  stamp_[slot] = generation_;
+  const std::uint32_t stamp = Stamp(key);
+  if (stamp_[slot] != stamp) ++size_;
+  stamp_[slot] = stamp;
   value_[slot] = v;
 }
 
 void MeshBuilder::CornerMap::clear() {
   if (size_ == 0) return;
   size_ = 0;
-  if (++generation_ == 0) {  // after 2^32 builds: start the stamps afresh
+  generation_ += 64;
+  if (generation_ == 0) {  // after 2^26 builds: start the stamps afresh
     std::fill(stamp_.begin(), stamp_.end(), 0u);
-    generation_ = 1;
+    generation_ = 64;
   }
 }
 
@@ -131,11 +140,27 @@ const DensityColors& ColorsOf(const MeshInput& in) {
   return *in.colors;
 }
 
-// The top bits of eight bytes as eight bits, byte i to bit i.
-std::uint64_t TopBits8(const Voxel* p) {
-  std::uint64_t w;
-  std::memcpy(&w, p, 8);
-  return ((w & 0x8080808080808080ull) * 0x0002040810204081ull) >> 56;
+// The top bits of a row's 32 density bytes (their solidity), byte i to bit i: one byte-mask
+// instruction per 16 bytes where the target has one, eight bytes at a time otherwise.
+std::uint64_t TopBits32(const Voxel* p) {
+#if defined(__SSE2__)
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(lo))) |
+         (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(hi))) << 16);
+#elif defined(__wasm_simd128__)
+  const v128_t lo = wasm_v128_load(p);
+  const v128_t hi = wasm_v128_load(p + 16);
+  return static_cast<std::uint64_t>(wasm_i8x16_bitmask(lo)) |
+         (static_cast<std::uint64_t>(wasm_i8x16_bitmask(hi)) << 16);
+#else
+  auto top8 = [](const Voxel* q) {
+    std::uint64_t w;
+    std::memcpy(&w, q, 8);
+    return ((w & 0x8080808080808080ull) * 0x0002040810204081ull) >> 56;
+  };
+  return top8(p) | (top8(p + 8) << 8) | (top8(p + 16) << 16) | (top8(p + 24) << 24);
+#endif
 }
 
 // Rows for cells from lo (0 or -1) to lo + 31: the walk reads rows x and y from lo - 1 up, and
@@ -147,10 +172,7 @@ void BuildRowMasks(const Neighbourhood& n, std::int32_t lo, RowMasks& rowMasks) 
       if (lo == 0 && x < 0 && y < 0) continue;
       const std::uint32_t m = Neighbourhood::Mask(x, y, 0);
       const std::int32_t offset = ((x & 31) << 10) | ((y & 31) << 5);
-      const Voxel* row = n.src[m] + offset;
-      std::uint64_t r = TopBits8(row) | (TopBits8(row + 8) << 8) | (TopBits8(row + 16) << 16) |
-                        (TopBits8(row + 24) << 24);
-      r <<= 2;
+      std::uint64_t r = TopBits32(n.src[m] + offset) << 2;
       const bool needsBack = lo < 0 || (x >= 0 && y >= 0);
       if (needsBack) {
         const Voxel* back = n.src[m | 4u] + offset;
@@ -183,53 +205,6 @@ class ColorCache {
   std::uint64_t known_[4] = {0, 0, 0, 0};
   pl::Color32 colors_[256];
 };
-
-// The walk over cells lo..lo + 31 on each axis (x outermost, z innermost) and the face rule.
-// Calls emit(x, y, z, direction, colour) for each face in the order Left, Down, Back (own
-// voxel solid) or Right, Up, Forward (own voxel open). Rows without a face are skipped whole.
-// The walk over rows whose masks BuildRowMasks has made.
-template <class Emit>
-void WalkBuiltRows(const Neighbourhood& n, const DensityColors& gen, std::int32_t lo,
-                   const RowMasks& rowMasks, Emit&& emit) {
-  ColorCache color(gen);
-  const std::int32_t hi = lo + 31;
-  const std::uint64_t low32 = 0xffffffffull;
-  for (std::int32_t x = lo; x <= hi; ++x) {
-    for (std::int32_t y = lo; y <= hi; ++y) {
-      // Bit (z - lo) of each mask is the solidity of O, L, D or B of cell (x, y, z).
-      const std::uint64_t r = rowMasks.Row(x, y);
-      const std::uint64_t o = (r >> (lo + 2)) & low32;
-      const std::uint64_t l = (rowMasks.Row(x - 1, y) >> (lo + 2)) & low32;
-      const std::uint64_t d = (rowMasks.Row(x, y - 1) >> (lo + 2)) & low32;
-      const std::uint64_t b = (r >> (lo + 1)) & low32;
-      std::uint64_t cells = (o ^ l) | (o ^ d) | (o ^ b);
-      while (cells != 0) {
-        const std::int32_t bit = std::countr_zero(cells);
-        cells &= cells - 1;
-        const std::int32_t z = lo + bit;
-        const bool os = ((o >> bit) & 1u) != 0, ls = ((l >> bit) & 1u) != 0,
-                   ds = ((d >> bit) & 1u) != 0, bs = ((b >> bit) & 1u) != 0;
-        if (os) {
-          const pl::Color32 c = color(n.At(x, y, z));
-          if (!ls) emit(x, y, z, Direction::Left, c);
-          if (!ds) emit(x, y, z, Direction::Down, c);
-          if (!bs) emit(x, y, z, Direction::Back, c);
-        } else {
-          if (ls) emit(x, y, z, Direction::Right, color(n.At(x - 1, y, z)));
-          if (ds) emit(x, y, z, Direction::Up, color(n.At(x, y - 1, z)));
-          if (bs) emit(x, y, z, Direction::Forward, color(n.At(x, y, z - 1)));
-        }
-      }
-    }
-  }
-}
-
-template <class Emit>
-void Walk(const Neighbourhood& n, const DensityColors& gen, std::int32_t lo, MeshContext& ctx,
-          Emit&& emit) {
-  BuildRowMasks(n, lo, ctx.rowMasks);
-  WalkBuiltRows(n, gen, lo, ctx.rowMasks, emit);
-}
 
 // The number of faces the walk over cells lo..lo + 31 emits: one per differing pair. The
 // baseline x86-64 has no population-count instruction, and the portable count costs a dozen
@@ -403,27 +378,6 @@ std::uint32_t PackedLightLevels(std::int32_t x, std::int32_t y, std::int32_t z,
   return kLevelTable.levels[d][block];
 }
 
-// The output arrays, each with exactly the room it needs; the normals only for meshers that
-// give them. Filled by appending, so that no element is initialised twice.
-std::unique_ptr<pl::Mesh> NewMesh(std::size_t quadCount, bool normals) {
-  auto mesh = std::make_unique<pl::Mesh>();
-  mesh->positions.reserve(quadCount * 4);
-  if (normals) mesh->normals.reserve(quadCount * 4);
-  mesh->colors.reserve(quadCount * 4);
-  mesh->indices.reserve(quadCount * 6);
-  return mesh;
-}
-
-void AppendTriangles(std::vector<std::uint32_t>& idx, std::uint32_t b, bool split02) {
-  if (split02) {
-    idx.push_back(b); idx.push_back(b + 1); idx.push_back(b + 2);
-    idx.push_back(b); idx.push_back(b + 2); idx.push_back(b + 3);
-  } else {
-    idx.push_back(b + 1); idx.push_back(b + 2); idx.push_back(b + 3);
-    idx.push_back(b + 1); idx.push_back(b + 3); idx.push_back(b);
-  }
-}
-
 // LightColorAdjust of every channel value at every level, computed once with its formula.
 struct LightTable {
   std::uint8_t scaled[4][256];
@@ -477,16 +431,35 @@ struct CleanGuard {
   ~CleanGuard() { ctx.Clean(); }
 };
 
-// The basic and the ambient-occlusion meshes, made in one walk over cells lo..lo + 31 (the
-// walk of WalkBuiltRows, with each cell's corner floats made once for its faces). The faces go
-// straight into the mesh arrays in walk order: the solidity masks give their number up front,
-// so the arrays are made at their exact size before the walk, and a quad record (72 bytes a
-// face, written and read back) is never needed. kShaded: corners darkened by their light
-// levels (the solidity bits of the open-side layer, a table lookup per face) and faces split
-// along the lighter diagonal; otherwise one colour a face, split along v0-v2.
-template <bool kShaded>
+// Four square roots of lanes, each rounded as the scalar one is.
+F4 Sqrt4(F4 v) {
+#if defined(__SSE2__)
+  return _mm_sqrt_ps(v);
+#elif defined(__wasm_simd128__)
+  return reinterpret_cast<F4>(wasm_f32x4_sqrt(reinterpret_cast<v128_t>(v)));
+#else
+  return F4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+
+// The three meshes are made by one walk over cells lo..lo + 31 and differ only in a face's
+// corners and colours:
+//   Basic     cube corners, one colour a face, split along v0-v2;
+//   Shaded    cube corners darkened by their light levels (the solidity bits of the
+//             open-side layer, a table lookup per face), split along the lighter diagonal;
+//   Gradient  corners moved towards the zero-density surface, computed once per corner in the
+//             context's gradientVerts, one colour a face, split along the shorter diagonal,
+//             and normals from the triangles as pl::Mesh::recalculateNormals makes them.
+enum class FaceKind { Basic, Shaded, Gradient };
+
+// The walk of the face rule, with each cell's corner floats made once for its faces. The faces
+// go straight into the mesh arrays in walk order: the solidity masks give their number up
+// front, so the arrays are made at their exact size before the walk, and a quad record (72
+// bytes a face, written and read back) is never needed.
+template <FaceKind kKind>
 std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& gen,
                                    std::int32_t lo, MeshContext& ctx) {
+  constexpr bool kShaded = kKind == FaceKind::Shaded;
   const RowMasks& rowMasks = ctx.rowMasks;
   BuildRowMasks(n, lo, ctx.rowMasks);
   const std::size_t count = CountFaces(lo, ctx);
@@ -510,6 +483,21 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
   std::uint32_t shadedOf = 0;
   bool haveShaded = false;
   ColorCache color(gen);
+  MeshBuilder::CornerMap& corners = ctx.gradientVerts;
+  // The gradient corner of a key: the cube corner moved by the offset of the eight voxels
+  // whose centres surround it (x fastest, then y, then z).
+  auto cornerPosition = [&n](std::int32_t key) {
+    const std::int32_t cx = (key >> 12) - 1, cy = ((key >> 6) & 63) - 1, cz = (key & 63) - 1;
+    const std::int32_t lx = cx - 1, ly = cy - 1, lz = cz - 1;
+    const pl::Vec3 offset = MeshBuilder::Gradient(
+        n.At(lx, ly, lz).density(), n.At(lx + 1, ly, lz).density(),
+        n.At(lx, ly + 1, lz).density(), n.At(lx + 1, ly + 1, lz).density(),
+        n.At(lx, ly, lz + 1).density(), n.At(lx + 1, ly, lz + 1).density(),
+        n.At(lx, ly + 1, lz + 1).density(), n.At(lx + 1, ly + 1, lz + 1).density());
+    return pl::Vec3(static_cast<float>(cx) - 0.5f + offset.x,
+                    static_cast<float>(cy) - 0.5f + offset.y,
+                    static_cast<float>(cz) - 0.5f + offset.z);
+  };
   // Rows with this many faces get their LayerGroups made (about the cost of ten faces'
   // single-bit reads).
   constexpr std::uint32_t kLayerGroupFaces = 24;
@@ -521,33 +509,76 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
                   const F4 (&cell)[3], pl::Color32 c) {
     constexpr std::int32_t di = decltype(dirConstant)::value;
     if (b == end) throw std::logic_error("MeshBuilder: more faces than counted");
-    const F4 p0 = cell[0] + kFaceTable.corner[di][0];
-    const F4 p1 = cell[1] + kFaceTable.corner[di][1];
-    const F4 p2 = cell[2] + kFaceTable.corner[di][2];
-    std::memcpy(pos, &p0, 16);
-    std::memcpy(pos + 16, &p1, 16);
-    std::memcpy(pos + 32, &p2, 16);
-    std::memcpy(nrm, kFaceTable.normal[di], 48);
     std::uint32_t key;
     std::memcpy(&key, &c, 4);
     std::uint32_t split = 0;
-    if constexpr (kShaded) {
-      const std::uint32_t levels = PackedLightLevels<di>(x, y, z, *sides, layer, rowMasks);
-      if (key != shadedOf || !haveShaded) {
-        shadedOf = key;
-        haveShaded = true;
-        for (std::int32_t level = 0; level < 4; ++level) {
-          const pl::Color32 s = kLight.Adjust(c, level);
-          std::memcpy(&shaded[level], &s, 4);
-        }
+    if constexpr (kKind == FaceKind::Gradient) {
+      const std::int32_t k = MeshBuilder::AdjIndex(x, y, z);
+      pl::Vec3 p[4];
+      for (std::int32_t j = 0; j < 4; ++j) p[j] = corners.findOrMake(k + kCornerKeys[di][j], cornerPosition);
+      std::memcpy(pos, p, 48);
+      const pl::Vec3 e02 = p[0] - p[2], e13 = p[1] - p[3];
+      const float d02 = e02.x * e02.x + e02.y * e02.y + e02.z * e02.z;
+      const float d13 = e13.x * e13.x + e13.y * e13.y + e13.z * e13.z;
+      split = d02 < d13 ? 0u : 1u;
+      // The two triangles (s, s+1, s+2) and (s, s+2, s+3) from the split corner s: a vertex's
+      // normal is the sum of the normals of its triangles, added to zero in triangle order,
+      // then made unit length (straight up when it has none). s and s+2 share one.
+      const std::uint32_t s0 = split, s1 = s0 + 1, s2 = s0 + 2, s3 = (s0 + 3) & 3u;
+      const pl::Vec3 n1 = glm::cross(p[s1] - p[s0], p[s2] - p[s0]);
+      const pl::Vec3 n2 = glm::cross(p[s2] - p[s0], p[s3] - p[s0]);
+      pl::Vec3 both(0.0f), first(0.0f), second(0.0f);
+      both += n1;
+      first += n1;
+      both += n2;
+      second += n2;
+      const F4 nx = {both.x, first.x, second.x, 1.0f}, ny = {both.y, first.y, second.y, 1.0f},
+               nz = {both.z, first.z, second.z, 1.0f};
+      const F4 len = Sqrt4(nx * nx + ny * ny + nz * nz);
+      const U4 hasLength = reinterpret_cast<U4>(len > 0.0f);
+      const U4 up = reinterpret_cast<U4>(F4{1.0f, 1.0f, 1.0f, 1.0f});
+      const F4 ux = reinterpret_cast<F4>(reinterpret_cast<U4>(nx / len) & hasLength);
+      const F4 uy = reinterpret_cast<F4>((reinterpret_cast<U4>(ny / len) & hasLength) |
+                                         (up & ~hasLength));
+      const F4 uz = reinterpret_cast<F4>(reinterpret_cast<U4>(nz / len) & hasLength);
+      float unit[3][3];
+      for (std::int32_t u = 0; u < 3; ++u) {
+        unit[u][0] = ux[u];
+        unit[u][1] = uy[u];
+        unit[u][2] = uz[u];
       }
-      const U4 q = {shaded[levels & 3u], shaded[(levels >> 2) & 3u], shaded[(levels >> 4) & 3u],
-                    shaded[(levels >> 6) & 3u]};
-      std::memcpy(col, &q, 16);
-      split = levels >> 8;
-    } else {
+      std::memcpy(nrm + 12 * s0, unit[0], 12);
+      std::memcpy(nrm + 12 * s1, unit[1], 12);
+      std::memcpy(nrm + 12 * s2, unit[0], 12);
+      std::memcpy(nrm + 12 * s3, unit[2], 12);
       const U4 q = {key, key, key, key};
       std::memcpy(col, &q, 16);
+    } else {
+      const F4 p0 = cell[0] + kFaceTable.corner[di][0];
+      const F4 p1 = cell[1] + kFaceTable.corner[di][1];
+      const F4 p2 = cell[2] + kFaceTable.corner[di][2];
+      std::memcpy(pos, &p0, 16);
+      std::memcpy(pos + 16, &p1, 16);
+      std::memcpy(pos + 32, &p2, 16);
+      std::memcpy(nrm, kFaceTable.normal[di], 48);
+      if constexpr (kShaded) {
+        const std::uint32_t levels = PackedLightLevels<di>(x, y, z, *sides, layer, rowMasks);
+        if (key != shadedOf || !haveShaded) {
+          shadedOf = key;
+          haveShaded = true;
+          for (std::int32_t level = 0; level < 4; ++level) {
+            const pl::Color32 sc = kLight.Adjust(c, level);
+            std::memcpy(&shaded[level], &sc, 4);
+          }
+        }
+        const U4 q = {shaded[levels & 3u], shaded[(levels >> 2) & 3u],
+                      shaded[(levels >> 4) & 3u], shaded[(levels >> 6) & 3u]};
+        std::memcpy(col, &q, 16);
+        split = levels >> 8;
+      } else {
+        const U4 q = {key, key, key, key};
+        std::memcpy(col, &q, 16);
+      }
     }
     const U4(&tri)[2] = kFaceTable.triangles[split];
     const U4 t0 = tri[0] + b, t1 = tri[1] + b;
@@ -711,7 +742,7 @@ pl::Vec3 MeshBuilder::Gradient(float a, float b, float c, float d, float e, floa
 std::unique_ptr<pl::Mesh> MeshBuilder::BasicMesh(const MeshInput& input, MeshContext& ctx) {
   const DensityColors& gen = ColorsOf(input);
   const Neighbourhood n(input, MeshType::Basic);
-  return FaceMesh<false>(n, gen, 0, ctx);
+  return FaceMesh<FaceKind::Basic>(n, gen, 0, ctx);
 }
 
 // [SECTION] Ambient-occlusion mesher
@@ -720,7 +751,7 @@ std::unique_ptr<pl::Mesh> MeshBuilder::AmbientOcclusionMesh(const MeshInput& inp
                                                            MeshContext& ctx) {
   const DensityColors& gen = ColorsOf(input);
   const Neighbourhood n(input, MeshType::AmbientOcclusion);
-  return FaceMesh<true>(n, gen, -1, ctx);
+  return FaceMesh<FaceKind::Shaded>(n, gen, -1, ctx);
 }
 
 // [SECTION] Gradient mesher
@@ -728,49 +759,7 @@ std::unique_ptr<pl::Mesh> MeshBuilder::AmbientOcclusionMesh(const MeshInput& inp
 std::unique_ptr<pl::Mesh> MeshBuilder::GradientMesh(const MeshInput& input, MeshContext& ctx) {
   const DensityColors& gen = ColorsOf(input);
   const Neighbourhood n(input, MeshType::Gradient);
-  std::vector<Quad>& quads = ctx.quads;
-  CornerMap& gradientVerts = ctx.gradientVerts;
-  auto cornerPosition = [&n](std::int32_t key) {
-    const std::int32_t cx = (key >> 12) - 1, cy = ((key >> 6) & 63) - 1, cz = (key & 63) - 1;
-    // The eight voxels whose centres surround the corner, x fastest, then y, then z.
-    const std::int32_t lx = cx - 1, ly = cy - 1, lz = cz - 1;
-    const pl::Vec3 offset = Gradient(
-        n.At(lx, ly, lz).density(), n.At(lx + 1, ly, lz).density(),
-        n.At(lx, ly + 1, lz).density(), n.At(lx + 1, ly + 1, lz).density(),
-        n.At(lx, ly, lz + 1).density(), n.At(lx + 1, ly, lz + 1).density(),
-        n.At(lx, ly + 1, lz + 1).density(), n.At(lx + 1, ly + 1, lz + 1).density());
-    return pl::Vec3(static_cast<float>(cx) - 0.5f + offset.x,
-                    static_cast<float>(cy) - 0.5f + offset.y,
-                    static_cast<float>(cz) - 0.5f + offset.z);
-  };
-  Walk(n, gen, -1, ctx,
-       [&](std::int32_t x, std::int32_t y, std::int32_t z, Direction dir, pl::Color32 color) {
-         const std::int32_t k = AdjIndex(x, y, z);
-         const auto& off = kCornerKeys[static_cast<std::int32_t>(dir)];
-         const Quad q(k + off[0], k + off[1], k + off[2], k + off[3], color);
-         for (std::int32_t key : {q.i0, q.i1, q.i2, q.i3}) {
-           if (!gradientVerts.contains(key)) {
-             gradientVerts.emplace(key, cornerPosition(key));
-           }
-         }
-         quads.push_back(q);
-       });
-  if (quads.empty()) return nullptr;
-  const std::size_t count = quads.size();
-  auto mesh = NewMesh(count, false);
-  for (std::size_t k = 0; k < count; ++k) {
-    const Quad& q = quads[k];
-    for (int j = 0; j < 4; ++j) mesh->colors.push_back(q.color);
-    const pl::Vec3 p[4] = {gradientVerts.at(q.i0), gradientVerts.at(q.i1),
-                           gradientVerts.at(q.i2), gradientVerts.at(q.i3)};
-    for (const pl::Vec3& v : p) mesh->positions.push_back(v);
-    const pl::Vec3 e02 = p[0] - p[2], e13 = p[1] - p[3];
-    const float d02 = e02.x * e02.x + e02.y * e02.y + e02.z * e02.z;
-    const float d13 = e13.x * e13.x + e13.y * e13.y + e13.z * e13.z;
-    AppendTriangles(mesh->indices, static_cast<std::uint32_t>(k * 4), d02 < d13);
-  }
-  mesh->recalculateNormals();
-  return mesh;
+  return FaceMesh<FaceKind::Gradient>(n, gen, -1, ctx);
 }
 
 }  // namespace VoxelEngine
