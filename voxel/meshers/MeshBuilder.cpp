@@ -69,6 +69,21 @@ using Direction = MeshBuilder::Direction;
 using Quad = MeshBuilder::Quad;
 using RowMasks = MeshContext::RowMasks;
 
+// MeshBuilder::Gradient, inline for the gradient mesher's corners.
+inline pl::Vec3 GradientOffset(float a, float b, float c, float d, float e, float f, float g,
+                               float h) {
+  const float gx = b - a - c + d - e + f - g + h;
+  const float gy = -a - b + c + d - e - f + g + h;
+  const float gz = -a - b - c - d + e + f + g + h;
+  const pl::Vec3 G(gx * 0.25f, gy * 0.25f, gz * 0.25f);
+  const float s = (a + b + c + d + e + f + g + h) * -0.125f;
+  const float len2 = G.x * G.x + G.y * G.y + G.z * G.z;
+  // No gradient, no direction to move in: the corner stays where the cube puts it.
+  if (len2 == 0.0f) return pl::Vec3(0.0f);
+  const float k = s / len2;
+  return pl::Vec3(G.x * k, G.y * k, G.z * k);
+}
+
 constexpr const char* kSideNames[7] = {"Left",     "Down",     "Back",        "LeftDown",
                                        "LeftBack", "DownBack", "LeftDownBack"};
 
@@ -395,6 +410,15 @@ struct LightTable {
 };
 const LightTable kLight;
 
+// The density of every byte, as Voxel::density gives it.
+struct DensityTable {
+  float of[256];
+  DensityTable() {
+    for (std::int32_t b = 0; b < 256; ++b) of[b] = Voxel::FromByte(static_cast<std::uint8_t>(b)).density();
+  }
+};
+const DensityTable kDensity;
+
 // Four lanes of floats or indices; the face writer below stores a face's 136 bytes with a
 // dozen of them. Both compilers the engine is built with know this extension.
 using F4 = float __attribute__((vector_size(16)));
@@ -431,15 +455,10 @@ struct CleanGuard {
   ~CleanGuard() { ctx.Clean(); }
 };
 
-// Four square roots of lanes, each rounded as the scalar one is.
-F4 Sqrt4(F4 v) {
-#if defined(__SSE2__)
-  return _mm_sqrt_ps(v);
-#elif defined(__wasm_simd128__)
-  return reinterpret_cast<F4>(wasm_f32x4_sqrt(reinterpret_cast<v128_t>(v)));
-#else
-  return F4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
-#endif
+// The squared length of the first three lanes, summed as glm::dot sums: (x * x + y * y) + z * z.
+float lengthSquaredOf(F4 v) {
+  const F4 sq = v * v;
+  return sq[0] + sq[1] + sq[2];
 }
 
 // The three meshes are made by one walk over cells lo..lo + 31 and differ only in a face's
@@ -485,15 +504,26 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
   ColorCache color(gen);
   MeshBuilder::CornerMap& corners = ctx.gradientVerts;
   // The gradient corner of a key: the cube corner moved by the offset of the eight voxels
-  // whose centres surround it (x fastest, then y, then z).
-  auto cornerPosition = [&n](std::int32_t key) {
+  // whose centres surround it (x fastest, then y, then z). Corners with all eight in the chunk
+  // read them at fixed steps from the first.
+  auto cornerPosition = [&n](std::int32_t key) __attribute__((noinline)) {
     const std::int32_t cx = (key >> 12) - 1, cy = ((key >> 6) & 63) - 1, cz = (key & 63) - 1;
     const std::int32_t lx = cx - 1, ly = cy - 1, lz = cz - 1;
-    const pl::Vec3 offset = MeshBuilder::Gradient(
-        n.At(lx, ly, lz).density(), n.At(lx + 1, ly, lz).density(),
-        n.At(lx, ly + 1, lz).density(), n.At(lx + 1, ly + 1, lz).density(),
-        n.At(lx, ly, lz + 1).density(), n.At(lx + 1, ly, lz + 1).density(),
-        n.At(lx, ly + 1, lz + 1).density(), n.At(lx + 1, ly + 1, lz + 1).density());
+    pl::Vec3 offset;
+    if ((lx | ly | lz) >= 0) {
+      const Voxel* v = n.src[0] + ((lx << 10) | (ly << 5) | lz);
+      const auto& density = kDensity.of;
+      offset = GradientOffset(density[v[0]._densityByte], density[v[1024]._densityByte],
+                              density[v[32]._densityByte], density[v[1056]._densityByte],
+                              density[v[1]._densityByte], density[v[1025]._densityByte],
+                              density[v[33]._densityByte], density[v[1057]._densityByte]);
+    } else {
+      offset = GradientOffset(
+          n.At(lx, ly, lz).density(), n.At(lx + 1, ly, lz).density(),
+          n.At(lx, ly + 1, lz).density(), n.At(lx + 1, ly + 1, lz).density(),
+          n.At(lx, ly, lz + 1).density(), n.At(lx + 1, ly, lz + 1).density(),
+          n.At(lx, ly + 1, lz + 1).density(), n.At(lx + 1, ly + 1, lz + 1).density());
+    }
     return pl::Vec3(static_cast<float>(cx) - 0.5f + offset.x,
                     static_cast<float>(cy) - 0.5f + offset.y,
                     static_cast<float>(cz) - 0.5f + offset.z);
@@ -514,43 +544,40 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
     std::uint32_t split = 0;
     if constexpr (kKind == FaceKind::Gradient) {
       const std::int32_t k = MeshBuilder::AdjIndex(x, y, z);
-      pl::Vec3 p[4];
-      for (std::int32_t j = 0; j < 4; ++j) p[j] = corners.findOrMake(k + kCornerKeys[di][j], cornerPosition);
-      std::memcpy(pos, p, 48);
-      const pl::Vec3 e02 = p[0] - p[2], e13 = p[1] - p[3];
-      const float d02 = e02.x * e02.x + e02.y * e02.y + e02.z * e02.z;
-      const float d13 = e13.x * e13.x + e13.y * e13.y + e13.z * e13.z;
-      split = d02 < d13 ? 0u : 1u;
+      const pl::Vec3* corner[4] = {&corners.findOrMake(k + kCornerKeys[di][0], cornerPosition),
+                                   &corners.findOrMake(k + kCornerKeys[di][1], cornerPosition),
+                                   &corners.findOrMake(k + kCornerKeys[di][2], cornerPosition),
+                                   &corners.findOrMake(k + kCornerKeys[di][3], cornerPosition)};
+      F4 p[4];
+      for (std::int32_t j = 0; j < 4; ++j) {
+        std::memcpy(pos + 12 * j, corner[j], 12);
+        p[j] = F4{corner[j]->x, corner[j]->y, corner[j]->z, 0.0f};
+      }
+      // Cross products as glm makes them: each component a product minus a product.
+      auto cross = [](F4 a, F4 c) {
+        const F4 aYzx = __builtin_shufflevector(a, a, 1, 2, 0, 3);
+        const F4 aZxy = __builtin_shufflevector(a, a, 2, 0, 1, 3);
+        const F4 cYzx = __builtin_shufflevector(c, c, 1, 2, 0, 3);
+        const F4 cZxy = __builtin_shufflevector(c, c, 2, 0, 1, 3);
+        return aYzx * cZxy - cYzx * aZxy;
+      };
+      split = lengthSquaredOf(p[0] - p[2]) < lengthSquaredOf(p[1] - p[3]) ? 0u : 1u;
       // The two triangles (s, s+1, s+2) and (s, s+2, s+3) from the split corner s: a vertex's
       // normal is the sum of the normals of its triangles, added to zero in triangle order,
       // then made unit length (straight up when it has none). s and s+2 share one.
       const std::uint32_t s0 = split, s1 = s0 + 1, s2 = s0 + 2, s3 = (s0 + 3) & 3u;
-      const pl::Vec3 n1 = glm::cross(p[s1] - p[s0], p[s2] - p[s0]);
-      const pl::Vec3 n2 = glm::cross(p[s2] - p[s0], p[s3] - p[s0]);
-      pl::Vec3 both(0.0f), first(0.0f), second(0.0f);
-      both += n1;
-      first += n1;
-      both += n2;
-      second += n2;
-      const F4 nx = {both.x, first.x, second.x, 1.0f}, ny = {both.y, first.y, second.y, 1.0f},
-               nz = {both.z, first.z, second.z, 1.0f};
-      const F4 len = Sqrt4(nx * nx + ny * ny + nz * nz);
-      const U4 hasLength = reinterpret_cast<U4>(len > 0.0f);
-      const U4 up = reinterpret_cast<U4>(F4{1.0f, 1.0f, 1.0f, 1.0f});
-      const F4 ux = reinterpret_cast<F4>(reinterpret_cast<U4>(nx / len) & hasLength);
-      const F4 uy = reinterpret_cast<F4>((reinterpret_cast<U4>(ny / len) & hasLength) |
-                                         (up & ~hasLength));
-      const F4 uz = reinterpret_cast<F4>(reinterpret_cast<U4>(nz / len) & hasLength);
-      float unit[3][3];
-      for (std::int32_t u = 0; u < 3; ++u) {
-        unit[u][0] = ux[u];
-        unit[u][1] = uy[u];
-        unit[u][2] = uz[u];
-      }
-      std::memcpy(nrm + 12 * s0, unit[0], 12);
-      std::memcpy(nrm + 12 * s1, unit[1], 12);
-      std::memcpy(nrm + 12 * s2, unit[0], 12);
-      std::memcpy(nrm + 12 * s3, unit[2], 12);
+      const F4 n1 = cross(p[s1] - p[s0], p[s2] - p[s0]);
+      const F4 n2 = cross(p[s2] - p[s0], p[s3] - p[s0]);
+      const F4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+      auto unit = [](F4 v) {
+        const float len = std::sqrt(lengthSquaredOf(v));
+        return len > 0.0f ? v / F4{len, len, len, len} : F4{0.0f, 1.0f, 0.0f, 0.0f};
+      };
+      const F4 both = unit((zero + n1) + n2), first = unit(zero + n1), second = unit(zero + n2);
+      std::memcpy(nrm + 12 * s0, &both, 12);
+      std::memcpy(nrm + 12 * s1, &first, 12);
+      std::memcpy(nrm + 12 * s2, &both, 12);
+      std::memcpy(nrm + 12 * s3, &second, 12);
       const U4 q = {key, key, key, key};
       std::memcpy(col, &q, 16);
     } else {
@@ -725,16 +752,7 @@ pl::Color32 MeshBuilder::LightColorAdjust(pl::Color32 color, std::int32_t lightL
 
 pl::Vec3 MeshBuilder::Gradient(float a, float b, float c, float d, float e, float f, float g,
                                float h) {
-  const float gx = b - a - c + d - e + f - g + h;
-  const float gy = -a - b + c + d - e - f + g + h;
-  const float gz = -a - b - c - d + e + f + g + h;
-  const pl::Vec3 G(gx * 0.25f, gy * 0.25f, gz * 0.25f);
-  const float s = (a + b + c + d + e + f + g + h) * -0.125f;
-  const float len2 = G.x * G.x + G.y * G.y + G.z * G.z;
-  // No gradient, no direction to move in: the corner stays where the cube puts it.
-  if (len2 == 0.0f) return pl::Vec3(0.0f);
-  const float k = s / len2;
-  return pl::Vec3(G.x * k, G.y * k, G.z * k);
+  return GradientOffset(a, b, c, d, e, f, g, h);
 }
 
 // [SECTION] Basic mesher
