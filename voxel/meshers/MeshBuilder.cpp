@@ -182,19 +182,36 @@ std::uint64_t TopBits32(const Voxel* p) {
 // z from lo - 1 up. The basic mesher (lo = 0) never reads rows below the chunk on both x and y,
 // nor their back neighbours, which its neighbourhood need not hold.
 void BuildRowMasks(const Neighbourhood& n, std::int32_t lo, RowMasks& rowMasks) {
+  // The solidity of z = 30 and 31 of a back neighbour's row, as bits 0 and 1.
+  auto backBits = [](const Voxel* backRow) {
+    std::uint16_t w;
+    std::memcpy(&w, backRow + 30, 2);
+    return static_cast<std::uint64_t>(((w >> 7) & 1u) | ((w >> 14) & 2u));
+  };
   for (std::int32_t x = lo - 1; x < 32; ++x) {
-    for (std::int32_t y = lo - 1; y < 32; ++y) {
-      if (lo == 0 && x < 0 && y < 0) continue;
-      const std::uint32_t m = Neighbourhood::Mask(x, y, 0);
-      const std::int32_t offset = ((x & 31) << 10) | ((y & 31) << 5);
-      std::uint64_t r = TopBits32(n.src[m] + offset) << 2;
-      const bool needsBack = lo < 0 || (x >= 0 && y >= 0);
-      if (needsBack) {
-        const Voxel* back = n.src[m | 4u] + offset;
-        r |= static_cast<std::uint64_t>(back[30].IsSolid()) |
-             (static_cast<std::uint64_t>(back[31].IsSolid()) << 1);
+    const std::uint32_t mx = x < 0 ? 1u : 0u;
+    const std::int32_t xOffset = (x & 31) << 10;
+    std::uint64_t* out = rowMasks.rows[static_cast<std::size_t>(x + 2)];
+    // Rows below the chunk on y (y = lo - 1 to -1); the basic mesher reads them only for
+    // x >= 0, and not their back neighbours.
+    if (lo < 0) {
+      const Voxel* row = n.src[mx | 2u] + xOffset;
+      const Voxel* back = n.src[mx | 6u] + xOffset;
+      for (std::int32_t y = lo - 1; y < 0; ++y) {
+        const std::int32_t yOffset = (y & 31) << 5;
+        out[y + 2] = (TopBits32(row + yOffset) << 2) | backBits(back + yOffset);
       }
-      rowMasks.rows[static_cast<std::size_t>(x + 2)][static_cast<std::size_t>(y + 2)] = r;
+    } else if (x >= 0) {
+      out[1] = TopBits32(n.src[2] + xOffset + (31 << 5)) << 2;
+    }
+    // Rows in the chunk's y range; the basic mesher reads no back neighbour for x < 0.
+    const Voxel* row = n.src[mx] + xOffset;
+    if (lo < 0 || x >= 0) {
+      const Voxel* back = n.src[mx | 4u] + xOffset;
+      for (std::int32_t y = 0; y < 32; ++y)
+        out[y + 2] = (TopBits32(row + (y << 5)) << 2) | backBits(back + (y << 5));
+    } else {
+      for (std::int32_t y = 0; y < 32; ++y) out[y + 2] = TopBits32(row + (y << 5)) << 2;
     }
   }
 }
@@ -224,13 +241,15 @@ class ColorCache {
 // The number of faces the walk over cells lo..lo + 31 emits: one per differing pair. The
 // baseline x86-64 has no population-count instruction, and the portable count costs a dozen
 // operations a word, so CPUs that have it (all since 2008) get a version compiled for it.
-// Each row's count is kept too, in the context's rowFaces.
+// Each row's count is kept too, in the context's rowFaces, and which rows have any.
 using RowFaces = std::uint8_t[32][32];
+using RowsWithFaces = std::uint32_t[32];
 
 #define PL_COUNT_FACES_BODY(POPCOUNT)                                                   \
   const std::uint64_t low32 = 0xffffffffull;                                             \
   std::size_t count = 0;                                                                 \
   for (std::int32_t x = lo; x <= lo + 31; ++x) {                                         \
+    std::uint32_t faceRows = 0;                                                          \
     for (std::int32_t y = lo; y <= lo + 31; ++y) {                                       \
       const std::uint64_t r = rowMasks.Row(x, y);                                        \
       const std::uint64_t o = (r >> (lo + 2)) & low32;                                   \
@@ -240,21 +259,25 @@ using RowFaces = std::uint8_t[32][32];
       const std::size_t row =                                                            \
           static_cast<std::size_t>(POPCOUNT((o ^ l) | ((o ^ d) << 32)) + POPCOUNT(o ^ b)); \
       rowFaces[x - lo][y - lo] = static_cast<std::uint8_t>(row);                         \
+      faceRows |= static_cast<std::uint32_t>(row != 0) << (y - lo);                      \
       count += row;                                                                      \
     }                                                                                    \
+    rowsWithFaces[x - lo] = faceRows;                                                    \
   }                                                                                      \
   return count;
 
 // The masks and the counts never overlap (__restrict): told so, the compiler keeps each row it
 // has loaded for the next row's neighbour instead of reading it again after every count stored.
 std::size_t CountFacesPortable(std::int32_t lo, const RowMasks& __restrict rowMasks,
-                               RowFaces& __restrict rowFaces) {
+                               RowFaces& __restrict rowFaces,
+                               RowsWithFaces& __restrict rowsWithFaces) {
   PL_COUNT_FACES_BODY(std::popcount)
 }
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
 __attribute__((target("popcnt"))) std::size_t CountFacesPopcnt(
-    std::int32_t lo, const RowMasks& __restrict rowMasks, RowFaces& __restrict rowFaces) {
+    std::int32_t lo, const RowMasks& __restrict rowMasks, RowFaces& __restrict rowFaces,
+                               RowsWithFaces& __restrict rowsWithFaces) {
   PL_COUNT_FACES_BODY(__builtin_popcountll)
 }
 #endif
@@ -263,9 +286,9 @@ __attribute__((target("popcnt"))) std::size_t CountFacesPopcnt(
 std::size_t CountFaces(std::int32_t lo, MeshContext& ctx) {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
   static const bool hasPopcnt = __builtin_cpu_supports("popcnt");
-  if (hasPopcnt) return CountFacesPopcnt(lo, ctx.rowMasks, ctx.rowFaces);
+  if (hasPopcnt) return CountFacesPopcnt(lo, ctx.rowMasks, ctx.rowFaces, ctx.rowsWithFaces);
 #endif
-  return CountFacesPortable(lo, ctx.rowMasks, ctx.rowFaces);
+  return CountFacesPortable(lo, ctx.rowMasks, ctx.rowFaces, ctx.rowsWithFaces);
 }
 
 // The corner table as half-voxel offsets, made once from the signs.
@@ -625,9 +648,10 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
   using Forward = std::integral_constant<std::int32_t, 5>;
   const std::uint64_t low32 = 0xffffffffull;
   for (std::int32_t x = lo; x <= lo + 31; ++x) {
-    for (std::int32_t y = lo; y <= lo + 31; ++y) {
+    for (std::uint32_t faceRows = ctx.rowsWithFaces[x - lo]; faceRows != 0;
+         faceRows &= faceRows - 1) {
+      const std::int32_t y = lo + std::countr_zero(faceRows);
       const std::uint32_t inRow = ctx.rowFaces[x - lo][y - lo];
-      if (inRow == 0) continue;
       LayerGroups groups;
       layer = nullptr;
       if (kShaded && inRow >= kLayerGroupFaces) {

@@ -197,6 +197,8 @@ class MeshContext {
   RowMasks rowMasks;
   // Faces per row of cells, rowFaces[x - lo][y - lo] (at most 96 a row).
   std::uint8_t rowFaces[32][32];
+  // Bit y - lo of rowsWithFaces[x - lo]: whether row (x, y) has a face.
+  std::uint32_t rowsWithFaces[32];
   std::vector<MeshBuilder::Quad> quads;
   MeshBuilder::CornerMap gradientVerts;
 
