@@ -1,11 +1,18 @@
 #include "voxel/meshers/MeshBuilder.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 #include "voxel/meshers/DensityColors.h"
 #include "voxel/storage/Chunk.h"
@@ -23,30 +30,32 @@ Chunk* MeshBuilder::chunk = nullptr;
 std::vector<MeshBuilder::Quad>& MeshBuilder::quads = MeshBuilder::SharedContext().quads;
 MeshBuilder::CornerMap& MeshBuilder::gradientVerts = MeshBuilder::SharedContext().gradientVerts;
 
-std::size_t MeshBuilder::CornerMap::Slot(std::int32_t key) {
-  if (key < 0 || key >= ADJ_SIZE * ADJ_SIZE * ADJ_SIZE) {
-    throw std::out_of_range("MeshBuilder: corner key " + std::to_string(key) + " outside the grid");
-  }
-  return static_cast<std::size_t>(key);
+void MeshBuilder::CornerMap::OutOfGrid(std::int32_t key) {
+  throw std::out_of_range("MeshBuilder: corner key " + std::to_string(key) + " outside the grid");
+}
+
+// Storage made on first use, then kept for the whole run.
+void MeshBuilder::CornerMap::Allocate() {
+  stamp_.assign(static_cast<std::size_t>(2 * ADJ_SIZE * ADJ_SIZE), 0u);
+  value_.resize(stamp_.size());
 }
 
 void MeshBuilder::CornerMap::emplace(std::int32_t key, const pl::Vec3& v) {
-  if (stamp_.empty()) {  // storage made on first use, then kept for the whole run
-    stamp_.assign(static_cast<std::size_t>(ADJ_SIZE * ADJ_SIZE * ADJ_SIZE), 0u);
-    value_.resize(stamp_.size());
-  }
+  if (stamp_.empty()) Allocate();
   const std::size_t slot = Slot(key);
-  if (stamp_[slot] != generation_) ++size_;
-  stamp_[slot] = generation_;
+  const std::uint32_t stamp = Stamp(key);
+  if (stamp_[slot] != stamp) ++size_;
+  stamp_[slot] = stamp;
   value_[slot] = v;
 }
 
 void MeshBuilder::CornerMap::clear() {
   if (size_ == 0) return;
   size_ = 0;
-  if (++generation_ == 0) {  // after 2^32 builds: start the stamps afresh
+  generation_ += 64;
+  if (generation_ == 0) {  // after 2^26 builds: start the stamps afresh
     std::fill(stamp_.begin(), stamp_.end(), 0u);
-    generation_ = 1;
+    generation_ = 64;
   }
 }
 
@@ -59,6 +68,21 @@ namespace {
 using Direction = MeshBuilder::Direction;
 using Quad = MeshBuilder::Quad;
 using RowMasks = MeshContext::RowMasks;
+
+// MeshBuilder::Gradient, inline for the gradient mesher's corners.
+inline pl::Vec3 GradientOffset(float a, float b, float c, float d, float e, float f, float g,
+                               float h) {
+  const float gx = b - a - c + d - e + f - g + h;
+  const float gy = -a - b + c + d - e - f + g + h;
+  const float gz = -a - b - c - d + e + f + g + h;
+  const pl::Vec3 G(gx * 0.25f, gy * 0.25f, gz * 0.25f);
+  const float s = (a + b + c + d + e + f + g + h) * -0.125f;
+  const float len2 = G.x * G.x + G.y * G.y + G.z * G.z;
+  // No gradient, no direction to move in: the corner stays where the cube puts it.
+  if (len2 == 0.0f) return pl::Vec3(0.0f);
+  const float k = s / len2;
+  return pl::Vec3(G.x * k, G.y * k, G.z * k);
+}
 
 constexpr const char* kSideNames[7] = {"Left",     "Down",     "Back",        "LeftDown",
                                        "LeftBack", "DownBack", "LeftDownBack"};
@@ -131,33 +155,63 @@ const DensityColors& ColorsOf(const MeshInput& in) {
   return *in.colors;
 }
 
-// The top bits of eight bytes as eight bits, byte i to bit i.
-std::uint64_t TopBits8(const Voxel* p) {
-  std::uint64_t w;
-  std::memcpy(&w, p, 8);
-  return ((w & 0x8080808080808080ull) * 0x0002040810204081ull) >> 56;
+// The top bits of a row's 32 density bytes (their solidity), byte i to bit i: one byte-mask
+// instruction per 16 bytes where the target has one, eight bytes at a time otherwise.
+std::uint64_t TopBits32(const Voxel* p) {
+#if defined(__SSE2__)
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(lo))) |
+         (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(hi))) << 16);
+#elif defined(__wasm_simd128__)
+  const v128_t lo = wasm_v128_load(p);
+  const v128_t hi = wasm_v128_load(p + 16);
+  return static_cast<std::uint64_t>(wasm_i8x16_bitmask(lo)) |
+         (static_cast<std::uint64_t>(wasm_i8x16_bitmask(hi)) << 16);
+#else
+  auto top8 = [](const Voxel* q) {
+    std::uint64_t w;
+    std::memcpy(&w, q, 8);
+    return ((w & 0x8080808080808080ull) * 0x0002040810204081ull) >> 56;
+  };
+  return top8(p) | (top8(p + 8) << 8) | (top8(p + 16) << 16) | (top8(p + 24) << 24);
+#endif
 }
 
 // Rows for cells from lo (0 or -1) to lo + 31: the walk reads rows x and y from lo - 1 up, and
 // z from lo - 1 up. The basic mesher (lo = 0) never reads rows below the chunk on both x and y,
 // nor their back neighbours, which its neighbourhood need not hold.
 void BuildRowMasks(const Neighbourhood& n, std::int32_t lo, RowMasks& rowMasks) {
+  // The solidity of z = 30 and 31 of a back neighbour's row, as bits 0 and 1.
+  auto backBits = [](const Voxel* backRow) {
+    std::uint16_t w;
+    std::memcpy(&w, backRow + 30, 2);
+    return static_cast<std::uint64_t>(((w >> 7) & 1u) | ((w >> 14) & 2u));
+  };
   for (std::int32_t x = lo - 1; x < 32; ++x) {
-    for (std::int32_t y = lo - 1; y < 32; ++y) {
-      if (lo == 0 && x < 0 && y < 0) continue;
-      const std::uint32_t m = Neighbourhood::Mask(x, y, 0);
-      const std::int32_t offset = ((x & 31) << 10) | ((y & 31) << 5);
-      const Voxel* row = n.src[m] + offset;
-      std::uint64_t r = TopBits8(row) | (TopBits8(row + 8) << 8) | (TopBits8(row + 16) << 16) |
-                        (TopBits8(row + 24) << 24);
-      r <<= 2;
-      const bool needsBack = lo < 0 || (x >= 0 && y >= 0);
-      if (needsBack) {
-        const Voxel* back = n.src[m | 4u] + offset;
-        r |= static_cast<std::uint64_t>(back[30].IsSolid()) |
-             (static_cast<std::uint64_t>(back[31].IsSolid()) << 1);
+    const std::uint32_t mx = x < 0 ? 1u : 0u;
+    const std::int32_t xOffset = (x & 31) << 10;
+    std::uint64_t* out = rowMasks.rows[static_cast<std::size_t>(x + 2)];
+    // Rows below the chunk on y (y = lo - 1 to -1); the basic mesher reads them only for
+    // x >= 0, and not their back neighbours.
+    if (lo < 0) {
+      const Voxel* row = n.src[mx | 2u] + xOffset;
+      const Voxel* back = n.src[mx | 6u] + xOffset;
+      for (std::int32_t y = lo - 1; y < 0; ++y) {
+        const std::int32_t yOffset = (y & 31) << 5;
+        out[y + 2] = (TopBits32(row + yOffset) << 2) | backBits(back + yOffset);
       }
-      rowMasks.rows[static_cast<std::size_t>(x + 2)][static_cast<std::size_t>(y + 2)] = r;
+    } else if (x >= 0) {
+      out[1] = TopBits32(n.src[2] + xOffset + (31 << 5)) << 2;
+    }
+    // Rows in the chunk's y range; the basic mesher reads no back neighbour for x < 0.
+    const Voxel* row = n.src[mx] + xOffset;
+    if (lo < 0 || x >= 0) {
+      const Voxel* back = n.src[mx | 4u] + xOffset;
+      for (std::int32_t y = 0; y < 32; ++y)
+        out[y + 2] = (TopBits32(row + (y << 5)) << 2) | backBits(back + (y << 5));
+    } else {
+      for (std::int32_t y = 0; y < 32; ++y) out[y + 2] = TopBits32(row + (y << 5)) << 2;
     }
   }
 }
@@ -184,63 +238,18 @@ class ColorCache {
   pl::Color32 colors_[256];
 };
 
-// The walk over cells lo..lo + 31 on each axis (x outermost, z innermost) and the face rule.
-// Calls emit(x, y, z, direction, colour) for each face in the order Left, Down, Back (own
-// voxel solid) or Right, Up, Forward (own voxel open). Rows without a face are skipped whole.
-// The walk over rows whose masks BuildRowMasks has made.
-template <class Emit>
-void WalkBuiltRows(const Neighbourhood& n, const DensityColors& gen, std::int32_t lo,
-                   const RowMasks& rowMasks, Emit&& emit) {
-  ColorCache color(gen);
-  const std::int32_t hi = lo + 31;
-  const std::uint64_t low32 = 0xffffffffull;
-  for (std::int32_t x = lo; x <= hi; ++x) {
-    for (std::int32_t y = lo; y <= hi; ++y) {
-      // Bit (z - lo) of each mask is the solidity of O, L, D or B of cell (x, y, z).
-      const std::uint64_t r = rowMasks.Row(x, y);
-      const std::uint64_t o = (r >> (lo + 2)) & low32;
-      const std::uint64_t l = (rowMasks.Row(x - 1, y) >> (lo + 2)) & low32;
-      const std::uint64_t d = (rowMasks.Row(x, y - 1) >> (lo + 2)) & low32;
-      const std::uint64_t b = (r >> (lo + 1)) & low32;
-      std::uint64_t cells = (o ^ l) | (o ^ d) | (o ^ b);
-      while (cells != 0) {
-        const std::int32_t bit = std::countr_zero(cells);
-        cells &= cells - 1;
-        const std::int32_t z = lo + bit;
-        const bool os = ((o >> bit) & 1u) != 0, ls = ((l >> bit) & 1u) != 0,
-                   ds = ((d >> bit) & 1u) != 0, bs = ((b >> bit) & 1u) != 0;
-        if (os) {
-          const pl::Color32 c = color(n.At(x, y, z));
-          if (!ls) emit(x, y, z, Direction::Left, c);
-          if (!ds) emit(x, y, z, Direction::Down, c);
-          if (!bs) emit(x, y, z, Direction::Back, c);
-        } else {
-          if (ls) emit(x, y, z, Direction::Right, color(n.At(x - 1, y, z)));
-          if (ds) emit(x, y, z, Direction::Up, color(n.At(x, y - 1, z)));
-          if (bs) emit(x, y, z, Direction::Forward, color(n.At(x, y, z - 1)));
-        }
-      }
-    }
-  }
-}
-
-template <class Emit>
-void Walk(const Neighbourhood& n, const DensityColors& gen, std::int32_t lo, MeshContext& ctx,
-          Emit&& emit) {
-  BuildRowMasks(n, lo, ctx.rowMasks);
-  WalkBuiltRows(n, gen, lo, ctx.rowMasks, emit);
-}
-
 // The number of faces the walk over cells lo..lo + 31 emits: one per differing pair. The
 // baseline x86-64 has no population-count instruction, and the portable count costs a dozen
 // operations a word, so CPUs that have it (all since 2008) get a version compiled for it.
-// Each row's count is kept too, in the context's rowFaces.
+// Each row's count is kept too, in the context's rowFaces, and which rows have any.
 using RowFaces = std::uint8_t[32][32];
+using RowsWithFaces = std::uint32_t[32];
 
 #define PL_COUNT_FACES_BODY(POPCOUNT)                                                   \
   const std::uint64_t low32 = 0xffffffffull;                                             \
   std::size_t count = 0;                                                                 \
   for (std::int32_t x = lo; x <= lo + 31; ++x) {                                         \
+    std::uint32_t faceRows = 0;                                                          \
     for (std::int32_t y = lo; y <= lo + 31; ++y) {                                       \
       const std::uint64_t r = rowMasks.Row(x, y);                                        \
       const std::uint64_t o = (r >> (lo + 2)) & low32;                                   \
@@ -250,21 +259,25 @@ using RowFaces = std::uint8_t[32][32];
       const std::size_t row =                                                            \
           static_cast<std::size_t>(POPCOUNT((o ^ l) | ((o ^ d) << 32)) + POPCOUNT(o ^ b)); \
       rowFaces[x - lo][y - lo] = static_cast<std::uint8_t>(row);                         \
+      faceRows |= static_cast<std::uint32_t>(row != 0) << (y - lo);                      \
       count += row;                                                                      \
     }                                                                                    \
+    rowsWithFaces[x - lo] = faceRows;                                                    \
   }                                                                                      \
   return count;
 
 // The masks and the counts never overlap (__restrict): told so, the compiler keeps each row it
 // has loaded for the next row's neighbour instead of reading it again after every count stored.
 std::size_t CountFacesPortable(std::int32_t lo, const RowMasks& __restrict rowMasks,
-                               RowFaces& __restrict rowFaces) {
+                               RowFaces& __restrict rowFaces,
+                               RowsWithFaces& __restrict rowsWithFaces) {
   PL_COUNT_FACES_BODY(std::popcount)
 }
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
 __attribute__((target("popcnt"))) std::size_t CountFacesPopcnt(
-    std::int32_t lo, const RowMasks& __restrict rowMasks, RowFaces& __restrict rowFaces) {
+    std::int32_t lo, const RowMasks& __restrict rowMasks, RowFaces& __restrict rowFaces,
+                               RowsWithFaces& __restrict rowsWithFaces) {
   PL_COUNT_FACES_BODY(__builtin_popcountll)
 }
 #endif
@@ -273,9 +286,9 @@ __attribute__((target("popcnt"))) std::size_t CountFacesPopcnt(
 std::size_t CountFaces(std::int32_t lo, MeshContext& ctx) {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
   static const bool hasPopcnt = __builtin_cpu_supports("popcnt");
-  if (hasPopcnt) return CountFacesPopcnt(lo, ctx.rowMasks, ctx.rowFaces);
+  if (hasPopcnt) return CountFacesPopcnt(lo, ctx.rowMasks, ctx.rowFaces, ctx.rowsWithFaces);
 #endif
-  return CountFacesPortable(lo, ctx.rowMasks, ctx.rowFaces);
+  return CountFacesPortable(lo, ctx.rowMasks, ctx.rowFaces, ctx.rowsWithFaces);
 }
 
 // The corner table as half-voxel offsets, made once from the signs.
@@ -403,27 +416,6 @@ std::uint32_t PackedLightLevels(std::int32_t x, std::int32_t y, std::int32_t z,
   return kLevelTable.levels[d][block];
 }
 
-// The output arrays, each with exactly the room it needs; the normals only for meshers that
-// give them. Filled by appending, so that no element is initialised twice.
-std::unique_ptr<pl::Mesh> NewMesh(std::size_t quadCount, bool normals) {
-  auto mesh = std::make_unique<pl::Mesh>();
-  mesh->positions.reserve(quadCount * 4);
-  if (normals) mesh->normals.reserve(quadCount * 4);
-  mesh->colors.reserve(quadCount * 4);
-  mesh->indices.reserve(quadCount * 6);
-  return mesh;
-}
-
-void AppendTriangles(std::vector<std::uint32_t>& idx, std::uint32_t b, bool split02) {
-  if (split02) {
-    idx.push_back(b); idx.push_back(b + 1); idx.push_back(b + 2);
-    idx.push_back(b); idx.push_back(b + 2); idx.push_back(b + 3);
-  } else {
-    idx.push_back(b + 1); idx.push_back(b + 2); idx.push_back(b + 3);
-    idx.push_back(b + 1); idx.push_back(b + 3); idx.push_back(b);
-  }
-}
-
 // LightColorAdjust of every channel value at every level, computed once with its formula.
 struct LightTable {
   std::uint8_t scaled[4][256];
@@ -440,6 +432,15 @@ struct LightTable {
   }
 };
 const LightTable kLight;
+
+// The density of every byte, as Voxel::density gives it.
+struct DensityTable {
+  float of[256];
+  DensityTable() {
+    for (std::int32_t b = 0; b < 256; ++b) of[b] = Voxel::FromByte(static_cast<std::uint8_t>(b)).density();
+  }
+};
+const DensityTable kDensity;
 
 // Four lanes of floats or indices; the face writer below stores a face's 136 bytes with a
 // dozen of them. Both compilers the engine is built with know this extension.
@@ -477,16 +478,30 @@ struct CleanGuard {
   ~CleanGuard() { ctx.Clean(); }
 };
 
-// The basic and the ambient-occlusion meshes, made in one walk over cells lo..lo + 31 (the
-// walk of WalkBuiltRows, with each cell's corner floats made once for its faces). The faces go
-// straight into the mesh arrays in walk order: the solidity masks give their number up front,
-// so the arrays are made at their exact size before the walk, and a quad record (72 bytes a
-// face, written and read back) is never needed. kShaded: corners darkened by their light
-// levels (the solidity bits of the open-side layer, a table lookup per face) and faces split
-// along the lighter diagonal; otherwise one colour a face, split along v0-v2.
-template <bool kShaded>
+// The squared length of the first three lanes, summed as glm::dot sums: (x * x + y * y) + z * z.
+float lengthSquaredOf(F4 v) {
+  const F4 sq = v * v;
+  return sq[0] + sq[1] + sq[2];
+}
+
+// The three meshes are made by one walk over cells lo..lo + 31 and differ only in a face's
+// corners and colours:
+//   Basic     cube corners, one colour a face, split along v0-v2;
+//   Shaded    cube corners darkened by their light levels (the solidity bits of the
+//             open-side layer, a table lookup per face), split along the lighter diagonal;
+//   Gradient  corners moved towards the zero-density surface, computed once per corner in the
+//             context's gradientVerts, one colour a face, split along the shorter diagonal,
+//             and normals from the triangles as pl::Mesh::recalculateNormals makes them.
+enum class FaceKind { Basic, Shaded, Gradient };
+
+// The walk of the face rule, with each cell's corner floats made once for its faces. The faces
+// go straight into the mesh arrays in walk order: the solidity masks give their number up
+// front, so the arrays are made at their exact size before the walk, and a quad record (72
+// bytes a face, written and read back) is never needed.
+template <FaceKind kKind>
 std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& gen,
                                    std::int32_t lo, MeshContext& ctx) {
+  constexpr bool kShaded = kKind == FaceKind::Shaded;
   const RowMasks& rowMasks = ctx.rowMasks;
   BuildRowMasks(n, lo, ctx.rowMasks);
   const std::size_t count = CountFaces(lo, ctx);
@@ -510,6 +525,32 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
   std::uint32_t shadedOf = 0;
   bool haveShaded = false;
   ColorCache color(gen);
+  MeshBuilder::CornerMap& corners = ctx.gradientVerts;
+  // The gradient corner of a key: the cube corner moved by the offset of the eight voxels
+  // whose centres surround it (x fastest, then y, then z). Corners with all eight in the chunk
+  // read them at fixed steps from the first.
+  auto cornerPosition = [&n](std::int32_t key) __attribute__((noinline)) {
+    const std::int32_t cx = (key >> 12) - 1, cy = ((key >> 6) & 63) - 1, cz = (key & 63) - 1;
+    const std::int32_t lx = cx - 1, ly = cy - 1, lz = cz - 1;
+    pl::Vec3 offset;
+    if ((lx | ly | lz) >= 0) {
+      const Voxel* v = n.src[0] + ((lx << 10) | (ly << 5) | lz);
+      const auto& density = kDensity.of;
+      offset = GradientOffset(density[v[0]._densityByte], density[v[1024]._densityByte],
+                              density[v[32]._densityByte], density[v[1056]._densityByte],
+                              density[v[1]._densityByte], density[v[1025]._densityByte],
+                              density[v[33]._densityByte], density[v[1057]._densityByte]);
+    } else {
+      offset = GradientOffset(
+          n.At(lx, ly, lz).density(), n.At(lx + 1, ly, lz).density(),
+          n.At(lx, ly + 1, lz).density(), n.At(lx + 1, ly + 1, lz).density(),
+          n.At(lx, ly, lz + 1).density(), n.At(lx + 1, ly, lz + 1).density(),
+          n.At(lx, ly + 1, lz + 1).density(), n.At(lx + 1, ly + 1, lz + 1).density());
+    }
+    return pl::Vec3(static_cast<float>(cx) - 0.5f + offset.x,
+                    static_cast<float>(cy) - 0.5f + offset.y,
+                    static_cast<float>(cz) - 0.5f + offset.z);
+  };
   // Rows with this many faces get their LayerGroups made (about the cost of ten faces'
   // single-bit reads).
   constexpr std::uint32_t kLayerGroupFaces = 24;
@@ -521,33 +562,73 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
                   const F4 (&cell)[3], pl::Color32 c) {
     constexpr std::int32_t di = decltype(dirConstant)::value;
     if (b == end) throw std::logic_error("MeshBuilder: more faces than counted");
-    const F4 p0 = cell[0] + kFaceTable.corner[di][0];
-    const F4 p1 = cell[1] + kFaceTable.corner[di][1];
-    const F4 p2 = cell[2] + kFaceTable.corner[di][2];
-    std::memcpy(pos, &p0, 16);
-    std::memcpy(pos + 16, &p1, 16);
-    std::memcpy(pos + 32, &p2, 16);
-    std::memcpy(nrm, kFaceTable.normal[di], 48);
     std::uint32_t key;
     std::memcpy(&key, &c, 4);
     std::uint32_t split = 0;
-    if constexpr (kShaded) {
-      const std::uint32_t levels = PackedLightLevels<di>(x, y, z, *sides, layer, rowMasks);
-      if (key != shadedOf || !haveShaded) {
-        shadedOf = key;
-        haveShaded = true;
-        for (std::int32_t level = 0; level < 4; ++level) {
-          const pl::Color32 s = kLight.Adjust(c, level);
-          std::memcpy(&shaded[level], &s, 4);
-        }
+    if constexpr (kKind == FaceKind::Gradient) {
+      const std::int32_t k = MeshBuilder::AdjIndex(x, y, z);
+      const pl::Vec3* corner[4] = {&corners.findOrMake(k + kCornerKeys[di][0], cornerPosition),
+                                   &corners.findOrMake(k + kCornerKeys[di][1], cornerPosition),
+                                   &corners.findOrMake(k + kCornerKeys[di][2], cornerPosition),
+                                   &corners.findOrMake(k + kCornerKeys[di][3], cornerPosition)};
+      F4 p[4];
+      for (std::int32_t j = 0; j < 4; ++j) {
+        std::memcpy(pos + 12 * j, corner[j], 12);
+        p[j] = F4{corner[j]->x, corner[j]->y, corner[j]->z, 0.0f};
       }
-      const U4 q = {shaded[levels & 3u], shaded[(levels >> 2) & 3u], shaded[(levels >> 4) & 3u],
-                    shaded[(levels >> 6) & 3u]};
-      std::memcpy(col, &q, 16);
-      split = levels >> 8;
-    } else {
+      // Cross products as glm makes them: each component a product minus a product.
+      auto cross = [](F4 a, F4 c) {
+        const F4 aYzx = __builtin_shufflevector(a, a, 1, 2, 0, 3);
+        const F4 aZxy = __builtin_shufflevector(a, a, 2, 0, 1, 3);
+        const F4 cYzx = __builtin_shufflevector(c, c, 1, 2, 0, 3);
+        const F4 cZxy = __builtin_shufflevector(c, c, 2, 0, 1, 3);
+        return aYzx * cZxy - cYzx * aZxy;
+      };
+      split = lengthSquaredOf(p[0] - p[2]) < lengthSquaredOf(p[1] - p[3]) ? 0u : 1u;
+      // The two triangles (s, s+1, s+2) and (s, s+2, s+3) from the split corner s: a vertex's
+      // normal is the sum of the normals of its triangles, added to zero in triangle order,
+      // then made unit length (straight up when it has none). s and s+2 share one.
+      const std::uint32_t s0 = split, s1 = s0 + 1, s2 = s0 + 2, s3 = (s0 + 3) & 3u;
+      const F4 n1 = cross(p[s1] - p[s0], p[s2] - p[s0]);
+      const F4 n2 = cross(p[s2] - p[s0], p[s3] - p[s0]);
+      const F4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+      auto unit = [](F4 v) {
+        const float len = std::sqrt(lengthSquaredOf(v));
+        return len > 0.0f ? v / F4{len, len, len, len} : F4{0.0f, 1.0f, 0.0f, 0.0f};
+      };
+      const F4 both = unit((zero + n1) + n2), first = unit(zero + n1), second = unit(zero + n2);
+      std::memcpy(nrm + 12 * s0, &both, 12);
+      std::memcpy(nrm + 12 * s1, &first, 12);
+      std::memcpy(nrm + 12 * s2, &both, 12);
+      std::memcpy(nrm + 12 * s3, &second, 12);
       const U4 q = {key, key, key, key};
       std::memcpy(col, &q, 16);
+    } else {
+      const F4 p0 = cell[0] + kFaceTable.corner[di][0];
+      const F4 p1 = cell[1] + kFaceTable.corner[di][1];
+      const F4 p2 = cell[2] + kFaceTable.corner[di][2];
+      std::memcpy(pos, &p0, 16);
+      std::memcpy(pos + 16, &p1, 16);
+      std::memcpy(pos + 32, &p2, 16);
+      std::memcpy(nrm, kFaceTable.normal[di], 48);
+      if constexpr (kShaded) {
+        const std::uint32_t levels = PackedLightLevels<di>(x, y, z, *sides, layer, rowMasks);
+        if (key != shadedOf || !haveShaded) {
+          shadedOf = key;
+          haveShaded = true;
+          for (std::int32_t level = 0; level < 4; ++level) {
+            const pl::Color32 sc = kLight.Adjust(c, level);
+            std::memcpy(&shaded[level], &sc, 4);
+          }
+        }
+        const U4 q = {shaded[levels & 3u], shaded[(levels >> 2) & 3u],
+                      shaded[(levels >> 4) & 3u], shaded[(levels >> 6) & 3u]};
+        std::memcpy(col, &q, 16);
+        split = levels >> 8;
+      } else {
+        const U4 q = {key, key, key, key};
+        std::memcpy(col, &q, 16);
+      }
     }
     const U4(&tri)[2] = kFaceTable.triangles[split];
     const U4 t0 = tri[0] + b, t1 = tri[1] + b;
@@ -567,9 +648,10 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
   using Forward = std::integral_constant<std::int32_t, 5>;
   const std::uint64_t low32 = 0xffffffffull;
   for (std::int32_t x = lo; x <= lo + 31; ++x) {
-    for (std::int32_t y = lo; y <= lo + 31; ++y) {
+    for (std::uint32_t faceRows = ctx.rowsWithFaces[x - lo]; faceRows != 0;
+         faceRows &= faceRows - 1) {
+      const std::int32_t y = lo + std::countr_zero(faceRows);
       const std::uint32_t inRow = ctx.rowFaces[x - lo][y - lo];
-      if (inRow == 0) continue;
       LayerGroups groups;
       layer = nullptr;
       if (kShaded && inRow >= kLayerGroupFaces) {
@@ -694,16 +776,7 @@ pl::Color32 MeshBuilder::LightColorAdjust(pl::Color32 color, std::int32_t lightL
 
 pl::Vec3 MeshBuilder::Gradient(float a, float b, float c, float d, float e, float f, float g,
                                float h) {
-  const float gx = b - a - c + d - e + f - g + h;
-  const float gy = -a - b + c + d - e - f + g + h;
-  const float gz = -a - b - c - d + e + f + g + h;
-  const pl::Vec3 G(gx * 0.25f, gy * 0.25f, gz * 0.25f);
-  const float s = (a + b + c + d + e + f + g + h) * -0.125f;
-  const float len2 = G.x * G.x + G.y * G.y + G.z * G.z;
-  // No gradient, no direction to move in: the corner stays where the cube puts it.
-  if (len2 == 0.0f) return pl::Vec3(0.0f);
-  const float k = s / len2;
-  return pl::Vec3(G.x * k, G.y * k, G.z * k);
+  return GradientOffset(a, b, c, d, e, f, g, h);
 }
 
 // [SECTION] Basic mesher
@@ -711,7 +784,7 @@ pl::Vec3 MeshBuilder::Gradient(float a, float b, float c, float d, float e, floa
 std::unique_ptr<pl::Mesh> MeshBuilder::BasicMesh(const MeshInput& input, MeshContext& ctx) {
   const DensityColors& gen = ColorsOf(input);
   const Neighbourhood n(input, MeshType::Basic);
-  return FaceMesh<false>(n, gen, 0, ctx);
+  return FaceMesh<FaceKind::Basic>(n, gen, 0, ctx);
 }
 
 // [SECTION] Ambient-occlusion mesher
@@ -720,7 +793,7 @@ std::unique_ptr<pl::Mesh> MeshBuilder::AmbientOcclusionMesh(const MeshInput& inp
                                                            MeshContext& ctx) {
   const DensityColors& gen = ColorsOf(input);
   const Neighbourhood n(input, MeshType::AmbientOcclusion);
-  return FaceMesh<true>(n, gen, -1, ctx);
+  return FaceMesh<FaceKind::Shaded>(n, gen, -1, ctx);
 }
 
 // [SECTION] Gradient mesher
@@ -728,49 +801,7 @@ std::unique_ptr<pl::Mesh> MeshBuilder::AmbientOcclusionMesh(const MeshInput& inp
 std::unique_ptr<pl::Mesh> MeshBuilder::GradientMesh(const MeshInput& input, MeshContext& ctx) {
   const DensityColors& gen = ColorsOf(input);
   const Neighbourhood n(input, MeshType::Gradient);
-  std::vector<Quad>& quads = ctx.quads;
-  CornerMap& gradientVerts = ctx.gradientVerts;
-  auto cornerPosition = [&n](std::int32_t key) {
-    const std::int32_t cx = (key >> 12) - 1, cy = ((key >> 6) & 63) - 1, cz = (key & 63) - 1;
-    // The eight voxels whose centres surround the corner, x fastest, then y, then z.
-    const std::int32_t lx = cx - 1, ly = cy - 1, lz = cz - 1;
-    const pl::Vec3 offset = Gradient(
-        n.At(lx, ly, lz).density(), n.At(lx + 1, ly, lz).density(),
-        n.At(lx, ly + 1, lz).density(), n.At(lx + 1, ly + 1, lz).density(),
-        n.At(lx, ly, lz + 1).density(), n.At(lx + 1, ly, lz + 1).density(),
-        n.At(lx, ly + 1, lz + 1).density(), n.At(lx + 1, ly + 1, lz + 1).density());
-    return pl::Vec3(static_cast<float>(cx) - 0.5f + offset.x,
-                    static_cast<float>(cy) - 0.5f + offset.y,
-                    static_cast<float>(cz) - 0.5f + offset.z);
-  };
-  Walk(n, gen, -1, ctx,
-       [&](std::int32_t x, std::int32_t y, std::int32_t z, Direction dir, pl::Color32 color) {
-         const std::int32_t k = AdjIndex(x, y, z);
-         const auto& off = kCornerKeys[static_cast<std::int32_t>(dir)];
-         const Quad q(k + off[0], k + off[1], k + off[2], k + off[3], color);
-         for (std::int32_t key : {q.i0, q.i1, q.i2, q.i3}) {
-           if (!gradientVerts.contains(key)) {
-             gradientVerts.emplace(key, cornerPosition(key));
-           }
-         }
-         quads.push_back(q);
-       });
-  if (quads.empty()) return nullptr;
-  const std::size_t count = quads.size();
-  auto mesh = NewMesh(count, false);
-  for (std::size_t k = 0; k < count; ++k) {
-    const Quad& q = quads[k];
-    for (int j = 0; j < 4; ++j) mesh->colors.push_back(q.color);
-    const pl::Vec3 p[4] = {gradientVerts.at(q.i0), gradientVerts.at(q.i1),
-                           gradientVerts.at(q.i2), gradientVerts.at(q.i3)};
-    for (const pl::Vec3& v : p) mesh->positions.push_back(v);
-    const pl::Vec3 e02 = p[0] - p[2], e13 = p[1] - p[3];
-    const float d02 = e02.x * e02.x + e02.y * e02.y + e02.z * e02.z;
-    const float d13 = e13.x * e13.x + e13.y * e13.y + e13.z * e13.z;
-    AppendTriangles(mesh->indices, static_cast<std::uint32_t>(k * 4), d02 < d13);
-  }
-  mesh->recalculateNormals();
-  return mesh;
+  return FaceMesh<FaceKind::Gradient>(n, gen, -1, ctx);
 }
 
 }  // namespace VoxelEngine

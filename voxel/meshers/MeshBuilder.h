@@ -70,25 +70,51 @@ class MeshBuilder {
         : color(col), i0(a), i1(b), i2(c), i3(d) {}
   };
 
-  // Corner positions of the gradient mesher by corner key: a dense map over the 64^3 key grid.
-  // Emptying it bumps a generation number instead of touching its 262144 slots, so a build
-  // neither allocates nor clears more than it used.
+  // Corner positions of the gradient mesher by corner key. The walk visits cells by ascending
+  // x, and a cell's corners lie on its own x plane and the next, so once the walk has passed a
+  // plane its corners are never asked for again: the map holds the last two x planes, 2 x 64^2
+  // slots, and a key of an older plane reads as absent. Emptying it moves a generation number
+  // on instead of touching the slots, so a build neither allocates nor clears more than it used.
   class CornerMap {
    public:
     bool contains(std::int32_t key) const {
-      return !stamp_.empty() && stamp_[Slot(key)] == generation_;
+      return !stamp_.empty() && stamp_[Slot(key)] == Stamp(key);
     }
     const pl::Vec3& at(std::int32_t key) const { return value_[Slot(key)]; }
     void emplace(std::int32_t key, const pl::Vec3& v);
+    // The position of key, made by make(key) and stored if the map does not hold it yet.
+    template <class Make>
+    const pl::Vec3& findOrMake(std::int32_t key, Make&& make) {
+      if (stamp_.empty()) Allocate();
+      const std::size_t slot = Slot(key);
+      const std::uint32_t stamp = Stamp(key);
+      if (stamp_[slot] != stamp) {
+        stamp_[slot] = stamp;
+        value_[slot] = make(key);
+        ++size_;
+      }
+      return value_[slot];
+    }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     void clear();
 
    private:
-    static std::size_t Slot(std::int32_t key);
+    static constexpr std::int32_t kKeyCount = ADJ_SIZE * ADJ_SIZE * ADJ_SIZE;
+    // Which of the two planes (x parity), then y and z.
+    static std::size_t Slot(std::int32_t key) {
+      if (static_cast<std::uint32_t>(key) >= static_cast<std::uint32_t>(kKeyCount)) OutOfGrid(key);
+      return static_cast<std::size_t>(key & 0x1fff);
+    }
+    // The generation in the high bits, the key's x in the low six.
+    std::uint32_t Stamp(std::int32_t key) const {
+      return generation_ | static_cast<std::uint32_t>(key >> 12);
+    }
+    [[noreturn]] static void OutOfGrid(std::int32_t key);
+    void Allocate();
     std::vector<std::uint32_t> stamp_;
     std::vector<pl::Vec3> value_;
-    std::uint32_t generation_ = 1;
+    std::uint32_t generation_ = 64;
     std::size_t size_ = 0;
   };
 
@@ -171,6 +197,8 @@ class MeshContext {
   RowMasks rowMasks;
   // Faces per row of cells, rowFaces[x - lo][y - lo] (at most 96 a row).
   std::uint8_t rowFaces[32][32];
+  // Bit y - lo of rowsWithFaces[x - lo]: whether row (x, y) has a face.
+  std::uint32_t rowsWithFaces[32];
   std::vector<MeshBuilder::Quad> quads;
   MeshBuilder::CornerMap gradientVerts;
 
