@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "AssetLocation.h"
 #include "engine/EngineComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FileWrite.h"
@@ -192,7 +193,7 @@ GenerateOptions ParseGenerateOptions(const std::vector<std::string>& args) {
 }
 
 std::string DefaultSceneFile() {
-  const std::string assets = std::string(POLYLOOP_ASSET_DIR) + "/scenes/VoxelScene.json";
+  const std::string assets = pl::defaultAssetDir() + "/scenes/VoxelScene.json";
   std::error_code ec;
   if (std::filesystem::is_regular_file(assets, ec)) return assets;
   return POLYLOOP_TERRAIN_SCENE;
@@ -301,7 +302,7 @@ int RunGenerate(const GenerateOptions& o, std::ostream& out) {
   }
   RegisterComponents();
   pl::EngineConfig config;
-  config.assetDir = POLYLOOP_ASSET_DIR;
+  config.assetDir = pl::defaultAssetDir();
   pl::Engine engine(config);
   try {
     engine.loadSceneNow(scene);

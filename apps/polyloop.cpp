@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "AssetLocation.h"
 #include "RunnerOptions.h"
 #include "engine/core/DataError.h"
 #include "engine/core/Engine.h"
@@ -15,10 +16,6 @@
 #include "engine/ui/UiSystem.h"
 #include "run/GameComponents.h"
 #include "voxel/scene/VoxelComponents.h"
-
-#ifndef POLYLOOP_ASSET_DIR
-#define POLYLOOP_ASSET_DIR "assets"
-#endif
 
 namespace {
 
@@ -48,7 +45,7 @@ int run(const pl::RunnerOptions& options) {
   registerAll();
 
   pl::EngineConfig config;
-  config.assetDir = options.assetDir.empty() ? POLYLOOP_ASSET_DIR : options.assetDir;
+  config.assetDir = options.assetDir.empty() ? pl::defaultAssetDir() : options.assetDir;
   config.prefsPath = options.prefsFile ? *options.prefsFile : pl::Preferences::defaultPath();
   pl::Engine engine(config);
   engine.app().isMobile = options.mobile;

@@ -15,7 +15,12 @@ function(polyloop_library name)
     file(RELATIVE_PATH ARG_HEADERS ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${POLYLOOP_INCLUDE_ROOT}/${name})
+  # Installed, the archive sits in a shared lib/ folder: the prefix keeps "noise" from meeting
+  # another package's libnoise.
+  set_target_properties(${name} PROPERTIES OUTPUT_NAME polyloop_${name})
+  target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${POLYLOOP_INCLUDE_ROOT}/${name}>)
+  # The headers use coroutines and concepts: whoever includes them compiles C++20.
+  target_compile_features(${name} PUBLIC cxx_std_20)
   foreach(path ${ARG_HEADERS})
     set_property(GLOBAL APPEND PROPERTY POLYLOOP_HEADER_TREES "${name}|${path}")
   endforeach()
@@ -25,7 +30,7 @@ function(polyloop_library name)
       set_property(GLOBAL APPEND PROPERTY POLYLOOP_HEADER_TREES "${name}-private|${path}")
     endforeach()
   endif()
-  target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE polyloop_warnings)
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE $<BUILD_INTERFACE:polyloop_warnings>)
 endfunction()
 
 # Links <source>/PATH as TREE/PATH. Where a path below it belongs to another tree (CLAIMED),

@@ -29,4 +29,6 @@ TSAN_OPTIONS=halt_on_error=1 step build/tsan/bin/voxel_streaming_tests
 step bash scripts/fuzz.sh
 WEB_MEASURE=0 step bash scripts/web-test.sh
 step bash scripts/build.sh ci
+# What a user installs, from this same build: the install, the .deb, the example against the package.
+step bash scripts/package-test.sh build/ci
 ctest --preset ci

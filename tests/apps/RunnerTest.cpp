@@ -186,6 +186,40 @@ TEST_F(Runner, ScreenshotsThroughSoftwareGLOrSaysWhyNot) {
   EXPECT_FALSE(fs::exists(dir / "none.png"));
 }
 
+// Installed, the runner reads <prefix>/share/polyloop beside its bin/; --assets overrides that,
+// and without it the runner reads the checkout it was built from. A copy of the runner in a
+// prefix whose build list is broken tells which folder was read.
+TEST_F(Runner, FindsItsAssetsBesideItsExecutableThenInTheCheckout) {
+  const fs::path prefix = fs::path(POLYLOOP_BIN_DIR).parent_path() / ("runner-prefix-" + std::to_string(::getpid()));
+  struct Removed {
+    fs::path p;
+    ~Removed() { fs::remove_all(p); }
+  } removed{prefix};
+  fs::create_directories(prefix / "bin");
+  std::error_code ec;
+  // /proc/self/exe names the file itself, so the copy is a hard link (a copy where links fail).
+  fs::create_hard_link(fs::path(POLYLOOP_BIN_DIR) / "polyloop", prefix / "bin/polyloop", ec);
+  if (ec) fs::copy_file(fs::path(POLYLOOP_BIN_DIR) / "polyloop", prefix / "bin/polyloop");
+  const std::string copy = (prefix / "bin/polyloop").string();
+  const std::string frames = " --headless --frames 2 --scene SquareScene " + prefs() + " 2>&1";
+  const std::string cd = "cd " + dir.string() + " && ";
+
+  // No share/polyloop: the checkout's assets.
+  Result r = runner::runCommand(cd + copy + frames);
+  EXPECT_EQ(r.status, 0) << r.output;
+
+  const fs::path buildList = prefix / "share/polyloop/scenes/build.json";
+  fs::create_directories(buildList.parent_path());
+  std::ofstream(buildList) << "[\"SquareScene\",";
+  r = runner::runCommand(cd + copy + frames);
+  EXPECT_EQ(r.status, 2) << r.output;
+  // The checkout's build list is sound: this one is the prefix's.
+  EXPECT_NE(r.output.find("scenes/build.json:1:16: invalid JSON"), std::string::npos) << r.output;
+
+  r = runner::runCommand(cd + copy + " --assets " + std::string(POLYLOOP_ASSET_DIR) + frames);
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
 TEST_F(Runner, BadInputExitsWithStatusTwoAndAClearMessage) {
   std::ofstream(dir / "input.json") << "{\"events\":[{\"frame\":1,\"key\":\"Jump\"}]}";
   struct Case {
