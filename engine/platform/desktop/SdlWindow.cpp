@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "engine/platform/desktop/GameControllers.h"
 #include "engine/render/Graphics.h"
 
 namespace pl {
@@ -75,6 +76,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowConfig& config, std::stri
   win->window_ = w;
   win->context_ = ctx;
   win->fullScreen_ = config.fullScreen;
+  win->controllers_ = std::make_unique<GameControllers>();
   win->refreshSize();
   Graphics::setOffscreenScreen(false);
   Graphics::contextAttached();
@@ -86,6 +88,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowConfig& config, std::stri
 }
 
 SdlWindow::~SdlWindow() {
+  controllers_.reset();
   Graphics::setFullScreenHandler(nullptr);
   Graphics::contextLost();
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
@@ -146,10 +149,21 @@ void SdlWindow::pollEvents(std::vector<PlatformEvent>& out) {
         ev.width = width_;
         ev.height = height_;
         break;
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED:
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+      case SDL_CONTROLLERAXISMOTION:
+        if (controllers_) controllers_->handle(e, out);
+        continue;
       default: continue;
     }
     out.push_back(std::move(ev));
   }
+}
+
+void SdlWindow::windowSize(int& width, int& height) const {
+  SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &width, &height);
 }
 
 void SdlWindow::present() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
