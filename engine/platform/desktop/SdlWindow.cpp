@@ -76,6 +76,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowConfig& config, std::stri
   win->window_ = w;
   win->context_ = ctx;
   win->fullScreen_ = config.fullScreen;
+  win->windowedWidth_ = config.width;
+  win->windowedHeight_ = config.height;
   win->controllers_ = std::make_unique<GameControllers>();
   win->refreshSize();
   Graphics::setOffscreenScreen(false);
@@ -169,8 +171,13 @@ void SdlWindow::windowSize(int& width, int& height) const {
 void SdlWindow::present() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
 
 void SdlWindow::setFullScreen(bool on) {
-  if (SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+  SDL_Window* w = static_cast<SDL_Window*>(window_);
+  if (on && !fullScreen_) SDL_GetWindowSize(w, &windowedWidth_, &windowedHeight_);
+  if (SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+    // Not every video driver puts the window back at its old size by itself.
+    if (fullScreen_ && !on) SDL_SetWindowSize(w, windowedWidth_, windowedHeight_);
     fullScreen_ = on;
+  }
   refreshSize();
   Graphics::reportFullScreen(fullScreen_);
 }

@@ -47,6 +47,7 @@ class SdlWindow {
   void* context_ = nullptr;
   std::unique_ptr<GameControllers> controllers_;
   bool fullScreen_ = false;
+  int windowedWidth_ = 0, windowedHeight_ = 0;  // points: the size to come back to from full screen
   int width_ = 0, height_ = 0;
   std::string description_;
 };
