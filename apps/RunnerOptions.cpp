@@ -8,7 +8,7 @@ namespace pl {
 
 const char* runnerUsage() {
   return "usage: polyloop [--scene NAME|FILE] [--headless] [--dt SECONDS] [--frames N] [--input FILE]\n"
-         "                [--dump FILE] [--screenshot FILE] [--prefs FILE] [--mobile] [--page-url URL]\n"
+         "                [--record FILE] [--dump FILE] [--screenshot FILE] [--prefs FILE] [--mobile] [--page-url URL]\n"
          "                [--size WxH] [--log] [--assets DIR] [--help]\n";
 }
 
@@ -26,6 +26,7 @@ RunnerOptions parseRunnerOptions(const std::vector<std::string>& args) {
     else if (a == "--dt") o.dt = parseNumber<float>(value(i), "option --dt", 0.0f, kMaxDt, false);
     else if (a == "--frames") o.frames = parseNumber<std::uint64_t>(value(i), "option --frames", 0, kMaxFrames);
     else if (a == "--input") o.inputFile = value(i);
+    else if (a == "--record") o.recordFile = value(i);
     else if (a == "--dump") o.dumpFile = value(i);
     else if (a == "--screenshot") o.screenshotFile = value(i);
     else if (a == "--prefs") o.prefsFile = value(i);
@@ -39,6 +40,7 @@ RunnerOptions parseRunnerOptions(const std::vector<std::string>& args) {
         // Everything after the first 'x' is the height, so "1x1x1" is refused there.
         o.width = parseNumber<int>(std::string_view(v).substr(0, x), "width", 1, kMaxSide);
         o.height = parseNumber<int>(std::string_view(v).substr(x + 1), "height", 1, kMaxSide);
+        o.sizeGiven = true;
       } catch (const NumberError&) {
         throw std::invalid_argument("option --size: \"" + v + "\" is not WIDTHxHEIGHT, two whole numbers of pixels from 1 to " +
                                     std::to_string(kMaxSide));
@@ -48,6 +50,8 @@ RunnerOptions parseRunnerOptions(const std::vector<std::string>& args) {
     else if (a == "--help" || a == "-h") o.help = true;
     else throw std::invalid_argument("unknown option \"" + a + "\"");
   }
+  if (o.headless && !o.recordFile.empty())
+    throw std::invalid_argument("option --record records a windowed run; a --headless run's input is its --input script");
   return o;
 }
 

@@ -13,12 +13,14 @@ struct RunnerOptions {
   float dt = 1.0f / 60.0f;
   std::optional<std::uint64_t> frames;
   std::string inputFile;
+  std::string recordFile;            // a windowed run's input and frame durations, as an input script
   std::string dumpFile;
   std::string screenshotFile;
   std::optional<std::string> prefsFile;
   bool mobile = false;
   std::string pageUrl;
   int width = 1280, height = 720;
+  bool sizeGiven = false;            // --size: the window opens at it, not at the stored size
   bool log = false;
   std::string assetDir;
   bool help = false;

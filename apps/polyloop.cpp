@@ -68,12 +68,16 @@ int run(const pl::RunnerOptions& options) {
   };
   int status = 0;
   bool ranDesktop = false;
+  pl::InputScript recording;
   if (!options.headless) {
     pl::DesktopOptions desktop;
     desktop.window.width = options.width;
     desktop.window.height = options.height;
     desktop.frames = options.frames;
     desktop.input = &script;
+    desktop.record = options.recordFile.empty() ? nullptr : &recording;
+    desktop.rememberWindow = true;
+    desktop.useStoredSize = !options.sizeGiven;
     desktop.screenshot = options.screenshotFile;
     desktop.load = load;
     const pl::DesktopResult r = pl::runDesktop(engine, desktop);
@@ -81,6 +85,10 @@ int run(const pl::RunnerOptions& options) {
     if (!r.opened) std::fprintf(stderr, "polyloop: no window (%s); running headless\n", r.error.c_str());
     else if (!r.ok) {
       std::fprintf(stderr, "polyloop: %s\n", r.error.c_str());
+      status = 1;
+    }
+    if (!options.recordFile.empty() && !r.opened) {
+      std::fprintf(stderr, "polyloop: nothing recorded to %s: --record needs a window\n", options.recordFile.c_str());
       status = 1;
     }
   }
@@ -105,6 +113,13 @@ int run(const pl::RunnerOptions& options) {
               static_cast<unsigned long long>(engine.time().frame), engine.sceneName().c_str(), engine.time().clock,
               engine.app().quitRequested ? ", the game quit" : "", engine.scene().objectCount());
   if (!options.dumpFile.empty() && !writeDump(engine, options.dumpFile)) return 1;
+  if (ranDesktop && !options.recordFile.empty()) {
+    std::string why;
+    if (!pl::replaceFile(options.recordFile, recording.toJson(), &why)) {
+      std::fprintf(stderr, "polyloop: cannot write the recording to %s: %s\n", options.recordFile.c_str(), why.c_str());
+      return 1;
+    }
+  }
   return status;
 }
 

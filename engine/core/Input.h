@@ -54,6 +54,8 @@ struct InputEvent {
 class Input {
  public:
   void queue(const InputEvent& event) { pending_.push_back(event); }
+  // The events waiting for the next frame, in order (a recorder reads what it has just queued).
+  const std::vector<InputEvent>& queued() const { return pending_; }
 
   // Applies the queued events: "went down" flags describe only this frame.
   void beginFrame();

@@ -32,9 +32,22 @@ InputScript InputScript::parse(const std::string& text, const std::string& name)
   if (!doc.is_object() || !doc.contains("events") || !doc["events"].is_array())
     throw fail("", "expected {\"events\": [...]}");
   for (const auto& [key, value] : doc.items())
-    if (key != "events") throw fail("/" + jsonPointerToken(key), "unknown key \"" + key + "\"");
+    if (key != "events" && key != "durations") throw fail("/" + jsonPointerToken(key), "unknown key \"" + key + "\"");
 
   InputScript script;
+  if (doc.contains("durations")) {
+    const nlohmann::json& d = doc["durations"];
+    if (!d.is_array()) throw fail("/durations", "field 'durations': expected an array of seconds, one per frame");
+    script.durations_.reserve(d.size());
+    for (std::size_t i = 0; i < d.size(); ++i) {
+      // The clock steps by a float: the value must stay above 0 after that conversion.
+      const float s = d[i].is_number() ? static_cast<float>(d[i].get<double>()) : 0.0f;
+      if (!(s > 0.0f && s <= kMaxScriptedDuration))
+        throw fail("/durations/" + std::to_string(i), "field 'durations': frame " + std::to_string(i + 1) +
+                                                          " needs a duration above 0 and at most 10 seconds");
+      script.durations_.push_back(s);
+    }
+  }
   const nlohmann::json& list = doc["events"];
   for (std::size_t i = 0; i < list.size(); ++i) {
     const std::string at = "/events/" + std::to_string(i);
@@ -110,6 +123,60 @@ InputScript InputScript::parse(const std::string& text, const std::string& name)
   std::stable_sort(script.events_.begin(), script.events_.end(),
                    [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.frame < b.frame; });
   return script;
+}
+
+std::optional<float> InputScript::duration(std::uint64_t frame) const {
+  if (frame < 1 || frame > durations_.size()) return std::nullopt;
+  return durations_[frame - 1];
+}
+
+namespace {
+
+const char* touchPhaseName(InputEvent::Type t) {
+  switch (t) {
+    case InputEvent::Type::TouchBegan: return "began";
+    case InputEvent::Type::TouchMoved: return "moved";
+    case InputEvent::Type::TouchEnded: return "ended";
+    default: return "canceled";
+  }
+}
+
+nlohmann::ordered_json eventJson(const ScriptedEvent& s) {
+  const InputEvent& e = s.event;
+  nlohmann::ordered_json j = {{"frame", s.frame}};
+  switch (e.type) {
+    case InputEvent::Type::KeyDown:
+    case InputEvent::Type::KeyUp:
+      j["key"] = keyName(e.key);
+      j["action"] = e.type == InputEvent::Type::KeyDown ? "down" : "up";
+      return j;
+    case InputEvent::Type::MouseDown: j["mouse"] = "down"; break;
+    case InputEvent::Type::MouseUp: j["mouse"] = "up"; break;
+    case InputEvent::Type::MouseMove: j["mouse"] = "move"; break;
+    default:
+      j["touch"] = touchPhaseName(e.type);
+      j["id"] = e.touchId;
+      break;
+  }
+  // A float widens to a double exactly, and the text keeps every digit the double needs.
+  j["x"] = e.position.x;
+  j["y"] = e.position.y;
+  return j;
+}
+
+}  // namespace
+
+std::string InputScript::toJson() const {
+  std::string out = "{\"events\": [";
+  for (std::size_t i = 0; i < events_.size(); ++i) out += (i ? ",\n  " : "\n  ") + eventJson(events_[i]).dump();
+  out += events_.empty() ? "]" : "\n]";
+  if (!durations_.empty()) {
+    out += ",\n\"durations\": [";
+    for (std::size_t i = 0; i < durations_.size(); ++i)
+      out += (i ? (i % 8 ? ", " : ",\n  ") : "\n  ") + nlohmann::json(durations_[i]).dump();
+    out += "\n]";
+  }
+  return out + "}\n";
 }
 
 void InputScript::feed(std::uint64_t frame, Input& input) const {

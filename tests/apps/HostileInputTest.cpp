@@ -145,6 +145,16 @@ std::string runTerrainWith(const Scratch& s, const std::string& from, const std:
 // The rows, grouped by the class of input they attack.
 const Hostile kHostile[] = {
     // -- preferences, command-line options, outputs and log lines --------------------------------
+    {"OptionRecordWithHeadless", Tool::Polyloop,
+     [](const Scratch& s) { return s.base() + " --frames 2 --record " + (s.dir / "r.json").string(); }, 2,
+     R"(option --record records a windowed run)",
+     [](const Scratch& s) { EXPECT_FALSE(fs::exists(s.dir / "r.json")); }},
+    {"InputScriptDurationNotAboveZero", Tool::Polyloop,
+     [](const Scratch& s) {
+       std::ofstream(s.dir / "r.json") << "{\"events\": [],\n \"durations\": [0.016, -0.016]}";
+       return s.base() + " --frames 2 --input " + (s.dir / "r.json").string();
+     },
+     2, R"(r\.json:2:\d+: field 'durations': frame 2 needs a duration above 0 and at most 10 seconds)", {}},
     // Numbers: whole, exact, in range after conversion; else exit 2 naming the option.
     {"OptionFramesNotANumber", Tool::Polyloop,
      [](const Scratch& s) { return s.base() + " --frames ten"; }, 2, R"(--frames)", {}},

@@ -93,6 +93,42 @@ TEST_F(Runner, TheSameLevelAndInputGiveIdenticalDumps) {
   EXPECT_EQ(dumps[0], dumps[1]);
 }
 
+// A windowed run (SDL's offscreen driver: the desktop platform with no display) records its input
+// and frame durations; a headless run of the recording ends in the same state, byte for byte.
+// Space every 25 frames starts the run once the marker has grown in and turns it after that, on
+// the window's measured clock, so the replay must step that clock exactly to match.
+TEST_F(Runner, ARecordedWindowedRunReplaysHeadlessToTheSameDump) {
+  const fs::path presses = dir / "presses.json", recording = dir / "recorded.json";
+  const fs::path windowed = dir / "windowed.json", replayed = dir / "replayed.json";
+  {
+    std::ofstream out(presses);
+    out << R"({"events": [)";
+    for (int f = 25; f <= 275; f += 25) out << (f > 25 ? "," : "") << R"({"frame": )" << f << R"(, "key": "Space"})";
+    out << "]}";
+  }
+  const std::string level = "--scene SquareScene --frames 300 --size 320x240 ";
+  const Result w = run(level + "--input " + presses.string() + " --prefs " + (dir / "window-prefs.json").string() +
+                           " --record " + recording.string() + " --dump " + windowed.string(),
+                       "SDL_VIDEODRIVER=offscreen");
+  ASSERT_EQ(w.status, 0) << w.output;
+  ASSERT_EQ(w.output.find("running headless"), std::string::npos) << "the run had a window: " << w.output;
+  const Result h = run("--headless " + level + "--input " + recording.string() + " --prefs " +
+                       (dir / "replay-prefs.json").string() + " --dump " + replayed.string());
+  ASSERT_EQ(h.status, 0) << h.output;
+
+  std::ifstream rec(recording);
+  const nlohmann::json script = nlohmann::json::parse(rec);
+  EXPECT_EQ(script["durations"].size(), 300u) << "one duration per frame";
+  EXPECT_EQ(script["events"].size(), 22u) << "each press as a down and an up";
+  std::ifstream a(windowed), b(replayed);
+  const std::string windowedDump{std::istreambuf_iterator<char>(a), std::istreambuf_iterator<char>()};
+  const std::string replayedDump{std::istreambuf_iterator<char>(b), std::istreambuf_iterator<char>()};
+  EXPECT_NE(windowedDump.find(R"("isMoving": true)"), std::string::npos) << "a press started the run";
+  EXPECT_EQ(windowedDump, replayedDump);
+  // Not the fixed step's clock: the replay followed the window's frames.
+  EXPECT_NE(nlohmann::json::parse(replayedDump)["clock"].get<double>(), 300.0 / 60.0);
+}
+
 // Phone play scripted headless: the first tap starts the run, the second turns the marker a quarter
 // turn clockwise (the player grows in for 0.5 s, so the taps come after it).
 TEST_F(Runner, TouchScriptsStartAndTurnThePlayerOnAPhone) {

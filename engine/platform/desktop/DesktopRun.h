@@ -1,6 +1,9 @@
 #pragma once
 // The desktop run loop: a window, the renderer installed on the engine, and one engine frame per
 // displayed frame (dt measured, at most 0.1 s so a stall does not teleport the game).
+// With rememberWindow the window opens at the size and full-screen state the preference store
+// keeps ("WindowWidth", "WindowHeight" in points, "FullScreen" 0 or 1), and the store follows
+// when the user resizes the window or the game switches full screen.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -18,6 +21,11 @@ struct DesktopOptions {
   WindowConfig window;
   std::optional<std::uint64_t> frames;  // empty: until the game quits or the window closes
   const InputScript* input = nullptr;   // scripted input on top of the window's
+  // Receives every event queued for a frame (the window's and the script's) and the duration of
+  // every frame stepped: the run as a script that a headless run replays frame for frame.
+  InputScript* record = nullptr;
+  bool rememberWindow = false;
+  bool useStoredSize = true;            // false: window.width and height win over the store's
   std::string screenshot;               // the last frame as PNG; empty: none
   std::function<void()> load;           // called once the renderer is installed, before frame 1
 };

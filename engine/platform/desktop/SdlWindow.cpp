@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "engine/platform/desktop/GameControllers.h"
 #include "engine/render/Graphics.h"
 
 namespace pl {
@@ -75,6 +76,9 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowConfig& config, std::stri
   win->window_ = w;
   win->context_ = ctx;
   win->fullScreen_ = config.fullScreen;
+  win->windowedWidth_ = config.width;
+  win->windowedHeight_ = config.height;
+  win->controllers_ = std::make_unique<GameControllers>();
   win->refreshSize();
   Graphics::setOffscreenScreen(false);
   Graphics::contextAttached();
@@ -86,6 +90,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowConfig& config, std::stri
 }
 
 SdlWindow::~SdlWindow() {
+  controllers_.reset();
   Graphics::setFullScreenHandler(nullptr);
   Graphics::contextLost();
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
@@ -146,17 +151,33 @@ void SdlWindow::pollEvents(std::vector<PlatformEvent>& out) {
         ev.width = width_;
         ev.height = height_;
         break;
+      case SDL_CONTROLLERDEVICEADDED:
+      case SDL_CONTROLLERDEVICEREMOVED:
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+      case SDL_CONTROLLERAXISMOTION:
+        if (controllers_) controllers_->handle(e, out);
+        continue;
       default: continue;
     }
     out.push_back(std::move(ev));
   }
 }
 
+void SdlWindow::windowSize(int& width, int& height) const {
+  SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &width, &height);
+}
+
 void SdlWindow::present() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
 
 void SdlWindow::setFullScreen(bool on) {
-  if (SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+  SDL_Window* w = static_cast<SDL_Window*>(window_);
+  if (on && !fullScreen_) SDL_GetWindowSize(w, &windowedWidth_, &windowedHeight_);
+  if (SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+    // Not every video driver puts the window back at its old size by itself.
+    if (fullScreen_ && !on) SDL_SetWindowSize(w, windowedWidth_, windowedHeight_);
     fullScreen_ = on;
+  }
   refreshSize();
   Graphics::reportFullScreen(fullScreen_);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The desktop backend's window: SDL2 with an OpenGL 3.3 core context, vsync, resizing and full
-// screen. Its drawable pixel size is the renderer's screen size; the mobile flag is always off here.
+// screen, and game controllers (GameControllers.h: their buttons and sticks arrive as keys). Its
+// drawable pixel size is the renderer's screen size; the mobile flag is always off here.
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,9 +11,11 @@
 
 namespace pl {
 
+class GameControllers;
+
 struct WindowConfig {
   std::string title = "Polyloop";
-  int width = 1280, height = 720;
+  int width = 1280, height = 720;  // window points (pixels unless the display scales)
   bool fullScreen = false;
   bool vsync = true;
   bool resizable = true;
@@ -33,6 +36,8 @@ class SdlWindow {
   bool fullScreen() const { return fullScreen_; }
   int drawableWidth() const { return width_; }
   int drawableHeight() const { return height_; }
+  // The window's size in points, as WindowConfig gives it.
+  void windowSize(int& width, int& height) const;
   const std::string& description() const { return description_; }
 
  private:
@@ -40,7 +45,9 @@ class SdlWindow {
   void refreshSize();
   void* window_ = nullptr;
   void* context_ = nullptr;
+  std::unique_ptr<GameControllers> controllers_;
   bool fullScreen_ = false;
+  int windowedWidth_ = 0, windowedHeight_ = 0;  // points: the size to come back to from full screen
   int width_ = 0, height_ = 0;
   std::string description_;
 };

@@ -21,8 +21,11 @@ HeadlessResult runHeadless(Engine& engine, const HeadlessOptions& options) {
   engine.app().screenHeight = options.height;
   if (options.load) options.load();
   while (!engine.app().quitRequested && (!options.frames || engine.time().frame < *options.frames)) {
-    if (options.input) options.input->feed(engine.time().frame + 1, engine.input());
-    engine.step(options.dt);
+    const std::uint64_t frame = engine.time().frame + 1;
+    if (options.input) options.input->feed(frame, engine.input());
+    // A recorded run's frames last what they lasted then; past the recording, or without one, dt.
+    const std::optional<float> recorded = options.input ? options.input->duration(frame) : std::nullopt;
+    engine.step(recorded ? *recorded : options.dt);
   }
   if (!options.screenshot.empty() && !Graphics::saveScreenshot(options.screenshot, &result.error)) {
     if (!gl) result.error += " (" + why + ")";

@@ -1,7 +1,7 @@
 #pragma once
-// The headless backend's loop: fixed time step, input from a script, rendering on Mesa's software
-// GL without a display when it is there (else the null device: logic still runs), and a PNG of the
-// last frame on request.
+// The headless backend's loop: fixed time step (or a recorded run's frame durations), input from a
+// script, rendering on Mesa's software GL without a display when it is there (else the null
+// device: logic still runs), and a PNG of the last frame on request.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,7 +15,7 @@ class Engine;
 
 struct HeadlessOptions {
   std::optional<std::uint64_t> frames = 1;  // empty: run until the game quits
-  float dt = 1.0f / 60.0f;
+  float dt = 1.0f / 60.0f;  // frames the input script has no recorded duration for
   int width = 1280, height = 720;
   std::optional<InputScript> input;
   std::string screenshot;  // empty: none

@@ -156,6 +156,12 @@ TEST(InputScripts, BadScriptsNameLineAndField) {
       {R"({"events":[{"frame":1,"key":"M","speed":2}]})", "unknown field 'speed'"},
       {R"({"events":[{"frame":1}]})", "needs \"key\", \"mouse\" or \"touch\""},
       {R"({"events":[)", "invalid JSON"},
+      {R"({"events":[],"durations":0.1})", "in.json:1:26: field 'durations': expected an array"},
+      {R"({"events":[],"durations":[0.1,0]})", "in.json:1:31: field 'durations': frame 2 needs a duration above 0"},
+      {R"({"events":[],"durations":[1e-46]})", "frame 1 needs a duration above 0 and at most 10"},
+      {R"({"events":[],"durations":[10.5]})", "frame 1 needs a duration"},
+      {R"({"events":[],"durations":["0.1"]})", "frame 1 needs a duration"},
+      {R"({"events":[],"pace":[0.1]})", "unknown key \"pace\""},
   };
   for (const auto& [text, expected] : cases) {
     try {
@@ -165,6 +171,46 @@ TEST(InputScripts, BadScriptsNameLineAndField) {
       EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
     }
   }
+}
+
+// A recording reads back to the same events and durations, bit for bit: the values a window
+// measures (fractions of a pixel, timer ticks) are no round numbers.
+TEST(InputScripts, ARecordingReadsBackBitForBit) {
+  using T = pl::InputEvent::Type;
+  const pl::InputEvent events[] = {
+      {T::KeyDown, pl::Key::Space, {0.0f, 0.0f}, 0},
+      {T::KeyUp, pl::Key::Space, {0.0f, 0.0f}, 0},
+      {T::MouseMove, pl::Key::None, {0.1f, 719.99994f}, 0},
+      {T::MouseDown, pl::Key::None, {1.0f / 3.0f, 2.5e-7f}, 0},
+      {T::MouseUp, pl::Key::None, {640.0f, 360.0f}, 0},
+      {T::TouchBegan, pl::Key::None, {10.0f, 10.0f}, 7},
+      {T::TouchMoved, pl::Key::None, {11.5f, 9.25f}, 7},
+      {T::TouchEnded, pl::Key::None, {12.0f, 9.0f}, 7},
+      {T::TouchCanceled, pl::Key::None, {3.0f, 4.0f}, -2},
+  };
+  const float durations[] = {4.2173e-05f, 0.1f, 1.0f / 60.0f, 0.016578026f, 10.0f};
+  pl::InputScript recording;
+  std::uint64_t frame = 1;
+  for (const pl::InputEvent& e : events) recording.record(frame++ / 2 + 1, e);
+  for (const float d : durations) recording.recordDuration(d);
+
+  const pl::InputScript back = pl::InputScript::parse(recording.toJson(), "r.json");
+  ASSERT_EQ(back.events().size(), std::size(events));
+  for (std::size_t i = 0; i < back.events().size(); ++i) {
+    const pl::ScriptedEvent& got = back.events()[i];
+    const pl::ScriptedEvent& want = recording.events()[i];
+    EXPECT_EQ(got.frame, want.frame) << i;
+    EXPECT_EQ(got.event.type, want.event.type) << i;
+    EXPECT_EQ(got.event.key, want.event.key) << i;
+    EXPECT_EQ(got.event.position, want.event.position) << i;  // exact, not near
+    EXPECT_EQ(got.event.touchId, want.event.touchId) << i;
+  }
+  EXPECT_EQ(back.durations(), recording.durations());
+  EXPECT_EQ(back.duration(1), durations[0]);
+  EXPECT_EQ(back.duration(5), 10.0f);
+  EXPECT_FALSE(back.duration(6)) << "past the recording";
+  EXPECT_FALSE(back.duration(0));
+  EXPECT_EQ(pl::InputScript::parse(R"({"events":[]})", "old.json").durations().size(), 0u) << "durations are optional";
 }
 
 }  // namespace

@@ -122,5 +122,18 @@ TEST_F(HeadlessRun, WithoutGlLogicRunsAndTheScreenshotFailsClearly) {
   EXPECT_FALSE(std::filesystem::exists(options.screenshot));
 }
 
+// A recorded run's frames last what they lasted then; frames past the recording last dt.
+TEST_F(HeadlessRun, RecordedDurationsStepTheClockThenDtTakesOver) {
+  options.screenshot.clear();
+  options.input = InputScript::parse(R"({"events": [], "durations": [0.5, 0.016578026115894318]})", "recorded");
+  setenv("POLYLOOP_NO_GL", "1", 1);
+  const HeadlessResult r = runHeadless(engine, options);
+  unsetenv("POLYLOOP_NO_GL");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(engine.time().frame, 3u);
+  EXPECT_EQ(engine.time().dt, options.dt);
+  EXPECT_EQ(engine.time().clock, 0.0 + 0.5f + 0.016578026115894318f + options.dt) << "the same sums as the recorded run's";
+}
+
 }  // namespace
 }  // namespace pl
