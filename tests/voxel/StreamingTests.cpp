@@ -343,13 +343,16 @@ TEST_F(StreamingWorld, ResetWhileWorkersRunAbandonsTheirLoads) {
   Step();
   EXPECT_EQ(manager->threadCount, 8);
 
+  // Workers are threads the OS schedules: on a busy machine none may finish within a fixed number
+  // of frames, so the frames go on (at most a minute) until new loads have arrived.
   gate.Open();
-  for (int i = 0; i < 200; ++i) {
-    Step();
+  int frames = 0;
+  ASSERT_TRUE(StepUntil([&] {
     for (const auto& e : manager->chunks())
-      ASSERT_NE(e.second->fillType, Chunk::FillType::Solid) << e.first.ToString();
-  }
-  EXPECT_FALSE(manager->chunks().empty());
+      EXPECT_NE(e.second->fillType, Chunk::FillType::Solid) << e.first.ToString();
+    return ++frames >= 200 && !manager->chunks().empty();
+  }));
+  EXPECT_FALSE(::testing::Test::HasFailure());
 }
 
 // Every link of every loaded chunk is the chunk the map holds at that side (a link to a chunk
