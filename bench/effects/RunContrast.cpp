@@ -265,7 +265,7 @@ std::optional<int> runIntoWall(Engine& engine, const game::GameStateManager& sta
 bool savePicture(const std::string& path, const Image& picture) {
   std::string error;
   if (writePng(path, picture, &error)) return true;
-  std::fprintf(stderr, "run_contrast: %s: %s\n", path.c_str(), error.c_str());
+  std::fprintf(stderr, "run_contrast: %s\n", error.c_str());  // the error names the file
   return false;
 }
 
