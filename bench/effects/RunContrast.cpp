@@ -5,8 +5,14 @@
 // of the colours as they appear on screen (after the warp shader, the glow and the UI).
 //
 //   run_contrast [--scene NAME] [--seconds S] [--every S] [--size WxH] [--save DIR] [--assets DIR]
+//                [--pictures DIR [--failure FRAMES]]
 //
 // --save writes each sampled picture and its mask as PNG files; --assets plays another asset folder.
+// --pictures writes the level's pictures for the README (scripts/make-pictures.sh): NAME-idle.png,
+// the marker waiting for its first tap, and NAME-run.png, the last sampled picture of the run.
+// --failure then ends the auto-pilot run, starts the next marker with Space and never turns, and
+// writes NAME-failure.png FRAMES frames after that marker hits a wall (the burst and the flash).
+// On a first run the game slows a marker that heads for a wall, so that run takes a while.
 //
 // Finding the pixels. The picture's own colours cannot tell wall from ground (that is what is being
 // measured), so right after a sampled frame the same frame is drawn once more as a mask, with the
@@ -22,7 +28,7 @@
 //
 // Output: one line per sample (run time, inversion amount, contrasts, pixel counts), then a summary
 // line with the minimum and the median of each contrast. Exit status 1 when a sampled picture has a
-// wall or marker contrast below 4.5, 2 for bad options or no GL.
+// wall or marker contrast below 4.5, 2 for bad options, no GL or a picture that cannot be written.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -67,6 +73,8 @@ struct Options {
   float seconds = 60, every = 2;
   int width = 1280, height = 720;
   std::string saveDir;
+  std::string picturesDir;
+  int failureFrames = -1;  // -1: no failure picture
   std::string assets = POLYLOOP_ASSET_DIR;
 };
 
@@ -134,7 +142,9 @@ Image renderMask(Engine& engine, game::GameStateManager& state) {
   for (Renderer* r : scene.findAll<Renderer>()) {
     if (r->layer == warpLayer) continue;
     Object& o = r->object();
-    Saved s{r, r->sharedMaterial(), std::nullopt};
+    // The renderer's own material, not sharedMaterial(): that gives the stock material of one that has
+    // none, and setting the stock one back would pin it (a label would lose its glyph atlas).
+    Saved s{r, r->material.asset, std::nullopt};
     bool solid = false;
     for (const auto& c : o.components())
       if (auto* col = dynamic_cast<Collider2D*>(c.get())) solid = solid || !col->isTrigger;
@@ -221,15 +231,42 @@ Sample measure(const Image& picture, const Image& mask) {
   return s;
 }
 
+void press(Engine& engine, Key k) {
+  engine.input().queue({InputEvent::Type::KeyDown, k, {}, 0});
+  engine.step(kDt);
+  engine.input().queue({InputEvent::Type::KeyUp, k, {}, 0});
+  engine.step(kDt);
+}
+
 void typeAutoPilot(Engine& engine) {
   auto* player = engine.scene().findFirst<game::PlayerController>();
   if (!player) return;
-  for (Key k : player->easterEggSequence) {
-    engine.input().queue({InputEvent::Type::KeyDown, k, {}, 0});
-    engine.step(kDt);
-    engine.input().queue({InputEvent::Type::KeyUp, k, {}, 0});
+  for (Key k : player->easterEggSequence) press(engine, k);
+}
+
+void growIn(Engine& engine) {
+  for (int i = 0; i < 40; ++i) engine.step(kDt);
+}
+
+// Ends the auto-pilot run (Escape), lets the next marker grow in and starts it with Space, never
+// turning: the run ends on the first wall. Returns the frames from the start to the failure, or
+// nothing when the marker is still running after a minute.
+std::optional<int> runIntoWall(Engine& engine, const game::GameStateManager& state) {
+  press(engine, Key::Escape);
+  growIn(engine);
+  press(engine, Key::Space);
+  for (int frames = 2; frames < 3600; ++frames) {
+    if (!state.isPlaying) return frames;
     engine.step(kDt);
   }
+  return std::nullopt;
+}
+
+bool savePicture(const std::string& path, const Image& picture) {
+  std::string error;
+  if (writePng(path, picture, &error)) return true;
+  std::fprintf(stderr, "run_contrast: %s\n", error.c_str());  // the error names the file
+  return false;
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -245,6 +282,16 @@ bool parse(int argc, char** argv, Options& o) {
     else if (a == "--seconds") o.seconds = std::strtof(v, nullptr);
     else if (a == "--every") o.every = std::strtof(v, nullptr);
     else if (a == "--save") o.saveDir = v;
+    else if (a == "--pictures") o.picturesDir = v;
+    else if (a == "--failure") {
+      char* end = nullptr;
+      const long n = std::strtol(v, &end, 10);
+      if (*v == '\0' || *end != '\0' || n < 0 || n > 600) {
+        std::fprintf(stderr, "run_contrast: --failure wants a frame count from 0 to 600, not '%s'\n", v);
+        return false;
+      }
+      o.failureFrames = static_cast<int>(n);
+    }
     else if (a == "--assets") o.assets = v;
     else if (a == "--size") {
       if (std::sscanf(v, "%dx%d", &o.width, &o.height) != 2 || o.width < 64 || o.height < 64 || o.width > 4096 ||
@@ -259,6 +306,10 @@ bool parse(int argc, char** argv, Options& o) {
   }
   if (!(o.seconds > 0 && o.seconds <= 600 && o.every >= kDt && o.every <= o.seconds)) {
     std::fprintf(stderr, "run_contrast: --seconds wants 0..600 and --every a step within it\n");
+    return false;
+  }
+  if (o.failureFrames >= 0 && o.picturesDir.empty()) {
+    std::fprintf(stderr, "run_contrast: --failure goes with --pictures\n");
     return false;
   }
   return true;
@@ -304,7 +355,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "run_contrast: %s has no GameStateManager\n", options.scene.c_str());
     return 2;
   }
-  for (int i = 0; i < 40; ++i) engine.step(kDt);  // the marker grows in
+  growIn(engine);
+  const std::string picturePrefix = options.picturesDir + "/" + options.scene;
+  Image picture;
+  if (!options.picturesDir.empty()) {
+    if (!Graphics::readScreen(picture, &why)) {
+      std::fprintf(stderr, "run_contrast: %s\n", why.c_str());
+      return 2;
+    }
+    if (!savePicture(picturePrefix + "-idle.png", picture)) return 2;
+  }
   typeAutoPilot(engine);
 
   std::printf("%s at %dx%d, auto-pilot, a picture every %.1f s for %.0f s\n", options.scene.c_str(), options.width,
@@ -319,13 +379,12 @@ int main(int argc, char** argv) {
     if (!state->isPlaying) {
       // A crash of the auto-pilot ends its run; the next marker is started the same way.
       ++restarts;
-      for (int i = 0; i < 40; ++i) engine.step(kDt);
+      growIn(engine);
       typeAutoPilot(engine);
       continue;
     }
     if (run + kDt * 0.5f < next) continue;
     next += options.every;
-    Image picture;
     if (!Graphics::readScreen(picture, &why)) {
       std::fprintf(stderr, "run_contrast: %s\n", why.c_str());
       return 2;
@@ -334,8 +393,9 @@ int main(int argc, char** argv) {
     if (!options.saveDir.empty()) {
       char name[64];
       std::snprintf(name, sizeof name, "/%s_%05.1f", options.scene.c_str(), static_cast<double>(run));
-      writePng(options.saveDir + name + ".png", picture, nullptr);
-      writePng(options.saveDir + name + "_mask.png", mask, nullptr);
+      if (!savePicture(options.saveDir + name + ".png", picture) ||
+          !savePicture(options.saveDir + name + "_mask.png", mask))
+        return 2;
     }
     const Sample s = measure(picture, mask);
     const Material* warp = state->warpPlaneRenderer ? state->warpPlaneRenderer->sharedMaterial().get() : nullptr;
@@ -350,6 +410,23 @@ int main(int argc, char** argv) {
                 figure(s.marker).c_str(), s.wallPixels, s.markerPixels, s.groundPixels);
     if (s.wall > 0) walls.push_back(s.wall);
     if (s.marker > 0) markers.push_back(s.marker);
+  }
+  if (!options.picturesDir.empty() && !picture.pixels.empty() && !savePicture(picturePrefix + "-run.png", picture))
+    return 2;
+  if (options.failureFrames >= 0) {
+    const std::optional<int> frames = runIntoWall(engine, *state);
+    if (!frames) {
+      std::fprintf(stderr, "run_contrast: a run that never turns did not end on a wall within a minute\n");
+      return 2;
+    }
+    for (int i = 0; i < options.failureFrames; ++i) engine.step(kDt);
+    if (!Graphics::readScreen(picture, &why)) {
+      std::fprintf(stderr, "run_contrast: %s\n", why.c_str());
+      return 2;
+    }
+    if (!savePicture(picturePrefix + "-failure.png", picture)) return 2;
+    std::printf("a run that never turns hit a wall after %d frames; the failure picture is %d frames later\n",
+                *frames, options.failureFrames);
   }
   auto minOf = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); };
   std::printf("%s: walls min %.2f median %.2f (%zu pictures); marker min %.2f median %.2f (%zu pictures); "
