@@ -66,7 +66,6 @@ const std::array<pl::Vec3, 6> MeshBuilder::directionNormals{
 namespace {
 
 using Direction = MeshBuilder::Direction;
-using Quad = MeshBuilder::Quad;
 using RowMasks = MeshContext::RowMasks;
 
 // MeshBuilder::Gradient, inline for the gradient mesher's corners.
