@@ -1,7 +1,9 @@
 #include "engine/core/InputScript.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -41,7 +43,8 @@ InputScript InputScript::parse(const std::string& text, const std::string& name)
     script.durations_.reserve(d.size());
     for (std::size_t i = 0; i < d.size(); ++i) {
       // The clock steps by a float: the value must stay above 0 after that conversion.
-      const float s = d[i].is_number() ? static_cast<float>(d[i].get<double>()) : 0.0f;
+      const double v = d[i].is_number() ? d[i].get<double>() : 0.0;
+      const float s = v > 0.0 && v <= kMaxScriptedDuration ? static_cast<float>(v) : 0.0f;
       if (!(s > 0.0f && s <= kMaxScriptedDuration))
         throw fail("/durations/" + std::to_string(i), "field 'durations': frame " + std::to_string(i + 1) +
                                                           " needs a duration above 0 and at most 10 seconds");
@@ -53,8 +56,11 @@ InputScript InputScript::parse(const std::string& text, const std::string& name)
     const std::string at = "/events/" + std::to_string(i);
     const nlohmann::json& e = list[i];
     if (!e.is_object()) throw fail(at, "expected an event object");
-    if (!e.contains("frame") || !e["frame"].is_number_unsigned() || e["frame"].get<std::uint64_t>() < 1)
-      throw fail(e.contains("frame") ? at + "/frame" : at, "field 'frame': expected a frame number from 1");
+    // A press releases on the next frame, which must still be a frame number a script can name.
+    if (!e.contains("frame") || !e["frame"].is_number_unsigned() || e["frame"].get<std::uint64_t>() < 1 ||
+        e["frame"].get<std::uint64_t>() >= kMaxScriptedFrame)
+      throw fail(e.contains("frame") ? at + "/frame" : at,
+                 "field 'frame': expected a frame number from 1 to " + std::to_string(kMaxScriptedFrame - 1));
     const std::uint64_t frame = e["frame"].get<std::uint64_t>();
     auto position = [&](InputEvent& ev, bool required) {
       for (const char* axis : {"x", "y"}) {
@@ -62,7 +68,9 @@ InputScript InputScript::parse(const std::string& text, const std::string& name)
           if (required) throw fail(at, std::string("field '") + axis + "': missing pixel coordinate");
           continue;
         }
-        if (!e[axis].is_number()) throw fail(at + "/" + axis, std::string("field '") + axis + "': expected a number");
+        // A pixel is a float: a number past its range would become infinite.
+        if (!e[axis].is_number() || !(std::fabs(e[axis].get<double>()) <= std::numeric_limits<float>::max()))
+          throw fail(at + "/" + axis, std::string("field '") + axis + "': expected a number of pixels");
       }
       if (e.contains("x") && e.contains("y")) ev.position = Vec2(e["x"].get<float>(), e["y"].get<float>());
     };

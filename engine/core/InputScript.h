@@ -49,6 +49,8 @@ class InputScript {
   std::vector<float> durations_;       // seconds of frame 1, 2, ...
 };
 
+// Frames a script names stay below this (the runner's frame limit, where JSON numbers are exact).
+constexpr std::uint64_t kMaxScriptedFrame = 1ull << 53;
 // A recorded frame lasts more than 0 and at most this many seconds (the runner's --dt bound).
 constexpr float kMaxScriptedDuration = 10.0f;
 

@@ -40,7 +40,8 @@ WindowConfig storedWindow(const Preferences& prefs, WindowConfig config, bool us
 // leaving full screen comes back to the window the user had.
 class WindowMemory {
  public:
-  WindowMemory(const WindowConfig& opened) : width_(opened.width), height_(opened.height), fullScreen_(opened.fullScreen) {}
+  explicit WindowMemory(const WindowConfig& opened)
+      : width_(opened.width), height_(opened.height), fullScreen_(opened.fullScreen) {}
   void update(const SdlWindow& window, Preferences& prefs) {
     if (window.fullScreen() != fullScreen_) {
       fullScreen_ = window.fullScreen();

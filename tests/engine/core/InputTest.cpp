@@ -156,6 +156,8 @@ TEST(InputScripts, BadScriptsNameLineAndField) {
       {R"({"events":[{"frame":1,"key":"M","speed":2}]})", "unknown field 'speed'"},
       {R"({"events":[{"frame":1}]})", "needs \"key\", \"mouse\" or \"touch\""},
       {R"({"events":[)", "invalid JSON"},
+      {R"({"events":[{"frame":9007199254740992,"key":"M"}]})", "field 'frame': expected a frame number from 1 to 9007199254740991"},
+      {R"({"events":[{"frame":1,"mouse":"move","x":1e39,"y":0}]})", "in.json:1:42: field 'x': expected a number of pixels"},
       {R"({"events":[],"durations":0.1})", "in.json:1:26: field 'durations': expected an array"},
       {R"({"events":[],"durations":[0.1,0]})", "in.json:1:31: field 'durations': frame 2 needs a duration above 0"},
       {R"({"events":[],"durations":[1e-46]})", "frame 1 needs a duration above 0 and at most 10"},
