@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -123,7 +124,20 @@ TEST_F(Runner, ARecordedWindowedRunReplaysHeadlessToTheSameDump) {
   std::ifstream a(windowed), b(replayed);
   const std::string windowedDump{std::istreambuf_iterator<char>(a), std::istreambuf_iterator<char>()};
   const std::string replayedDump{std::istreambuf_iterator<char>(b), std::istreambuf_iterator<char>()};
-  EXPECT_NE(windowedDump.find(R"("isMoving": true)"), std::string::npos) << "a press started the run";
+  // A press started a run: its marker is still moving, or it ended and the last score shows it.
+  // (How far a run gets in 300 frames follows the window's frame times, so either may be seen.)
+  bool started = false;
+  const std::function<void(const nlohmann::json&)> look = [&](const nlohmann::json& object) {
+    for (const auto& c : object.value("components", nlohmann::json::array())) {
+      const auto& f = c["fields"];
+      if (c["type"] == "PlayerController" && f.value("isMoving", false)) started = true;
+      if (object["name"] == "Last" && f.contains("text") && f["text"] != "-") started = true;
+    }
+    for (const auto& child : object.value("children", nlohmann::json::array())) look(child);
+  };
+  const nlohmann::json windowedState = nlohmann::json::parse(windowedDump);
+  for (const auto& object : windowedState["objects"]) look(object);
+  EXPECT_TRUE(started) << "no press started a run";
   EXPECT_EQ(windowedDump, replayedDump);
   // Not the fixed step's clock: the replay followed the window's frames.
   EXPECT_NE(nlohmann::json::parse(replayedDump)["clock"].get<double>(), 300.0 / 60.0);
