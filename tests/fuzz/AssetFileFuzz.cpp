@@ -2,9 +2,11 @@
 // with a DataError naming the file, the way the renderer's asset loaders read them.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include <unistd.h>  // Required for: getpid
 
@@ -19,6 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::string path = [] {
     pl::setRenderAssetRoot(POLYLOOP_ASSET_DIR);
     pl::Shader::setDirectory(std::string(POLYLOOP_ASSET_DIR) + "/shaders");
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove(std::filesystem::temp_directory_path() /
+                                  ("polyloop-assetfuzz-" + std::to_string(::getpid()) + ".json"),
+                              ignored);
+    });
     return (std::filesystem::temp_directory_path() / ("polyloop-assetfuzz-" + std::to_string(::getpid()) + ".json")).string();
   }();
   {
