@@ -9,8 +9,10 @@ seconds="${FUZZ_SECONDS:-60}"
 cmake --preset fuzz >/dev/null
 # Each target with its corpus folder (tests/fuzz/CMakeLists.txt has the same list).
 declare -A corpus=([SceneDataFuzz]=scene [TemplateFuzz]=template [InputScriptFuzz]=input [PreferencesFuzz]=prefs
-                   [PageCallbackFuzz]=page [VoxelToolFuzz]=voxeltool [FontFuzz]=font [ImageFuzz]=image)
-targets=(SceneDataFuzz TemplateFuzz InputScriptFuzz PreferencesFuzz PageCallbackFuzz VoxelToolFuzz FontFuzz ImageFuzz)
+                   [PageCallbackFuzz]=page [VoxelToolFuzz]=voxeltool [FontFuzz]=font [ImageFuzz]=image
+                   [AssetFileFuzz]=asset)
+targets=(SceneDataFuzz TemplateFuzz InputScriptFuzz PreferencesFuzz PageCallbackFuzz VoxelToolFuzz FontFuzz ImageFuzz
+         AssetFileFuzz)
 if [ -n "${FUZZ_TARGETS:-}" ]; then read -r -a targets <<<"$FUZZ_TARGETS"; fi
 cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]}"
 # The targets are single-threaded: up to one per core at a time.

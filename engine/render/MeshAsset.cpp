@@ -37,6 +37,7 @@ std::shared_ptr<Mesh> Mesh::loadAsset(const std::string& path) {
   Mesh& m = *mesh;
   if (doc.contains("grid")) {
     const auto& g = doc["grid"];
+    if (!g.is_object()) f.fail("/grid", "expected {\"size\": [w, h], \"cells\": [nx, ny]}");
     float size[2], cells[2];
     f.numbers(g.value("size", nlohmann::json()), "/grid/size", size, 2);
     // Bounded before the conversion to int, which a number past its range would make undefined.
@@ -93,6 +94,7 @@ std::shared_ptr<Mesh> Mesh::loadAsset(const std::string& path) {
       const auto& js = shapes[s];
       if (!js.is_object()) f.fail(p, "expected {\"name\", \"deltaPositions\"}");
       Mesh::BlendShape b;
+      if (js.contains("name") && !js["name"].is_string()) f.fail(p + "/name", "expected a text");
       b.name = js.value("name", std::string());
       const auto readDeltas = [&](const char* key, std::vector<Vec3>& out, bool required) {
         if (!js.contains(key)) {
@@ -113,6 +115,8 @@ std::shared_ptr<Mesh> Mesh::loadAsset(const std::string& path) {
       m.blendShapes.push_back(std::move(b));
     }
   }
+  if (doc.contains("recalculateNormals") && !doc["recalculateNormals"].is_boolean())
+    f.fail("/recalculateNormals", "expected true or false");
   if (doc.value("recalculateNormals", false)) m.recalculateNormals();
   m.markChanged();
   return mesh;
