@@ -33,6 +33,7 @@ struct State {
   LightingState lights;
   float time = 0;
   std::uint64_t uploads = 0;
+  std::uint64_t draws = 0;
   std::vector<gl::Vertex> scratch;
   std::unique_ptr<Mesh> blitQuad;
   std::shared_ptr<Material> blitMaterial;
@@ -198,6 +199,7 @@ void Graphics::drawMesh(const Mesh& mesh, Material& material, const Mat4& model)
   gl::uniform(sh.builtinLocation(Shader::Ambient), Vec4(amb.r, amb.g, amb.b, amb.a));
   gl::uniform(sh.builtinLocation(Shader::Time), s.time);
   gl::drawTriangles(gpu.va, gpu.indexCount);
+  ++s.draws;
 }
 
 void Graphics::blit(Texture& src, RenderTexture* dst, Material* material, const FloatRect* dstRect) {
@@ -262,5 +264,6 @@ bool Graphics::saveScreenshot(const std::string& path, std::string* error) {
 void Graphics::finish() { gl::finish(); }
 
 std::uint64_t Graphics::meshUploads() { return st().uploads; }
+std::uint64_t Graphics::meshDraws() { return st().draws; }
 
 }  // namespace pl

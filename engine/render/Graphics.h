@@ -79,6 +79,8 @@ class Graphics {
 
   // Meshes uploaded since start (tests and benchmarks check that steady frames upload nothing).
   static std::uint64_t meshUploads();
+  // Mesh draws sent to the GPU since start (benchmarks and tests count what culling kept).
+  static std::uint64_t meshDraws();
 };
 
 }  // namespace pl
