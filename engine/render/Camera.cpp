@@ -107,6 +107,7 @@ void Camera::render(const std::vector<DrawItem>& items) {
 
   const Mat4 viewMatrix = v.viewMatrix(), projection = v.projectionMatrix();
   Graphics::setCameraMatrices(viewMatrix, projection);
+  Graphics::setCameraBackground(backgroundColor);
   const Mat4 clipFromWorld = projection * viewMatrix;
   sorted_.clear();
   for (const DrawItem& it : items) {

@@ -30,6 +30,8 @@ struct State {
   RenderTexture* target = nullptr;
   FloatRect viewport{0, 0, 1, 1};
   Mat4 view{1.0f}, projection{1.0f};
+  Vec3 cameraPosition{0.0f};
+  Color background{0, 0, 0, 1};
   LightingState lights;
   float time = 0;
   std::uint64_t uploads = 0;
@@ -173,7 +175,9 @@ void Graphics::clear(bool color, bool depth, const Color& c) {
 void Graphics::setCameraMatrices(const Mat4& view, const Mat4& projection) {
   st().view = view;
   st().projection = projection;
+  st().cameraPosition = Vec3(glm::inverse(view)[3]);
 }
+void Graphics::setCameraBackground(const Color& c) { st().background = c; }
 const Mat4& Graphics::viewMatrix() { return st().view; }
 const Mat4& Graphics::projectionMatrix() { return st().projection; }
 void Graphics::setLighting(const LightingState& lights) { st().lights = lights; }
@@ -198,6 +202,8 @@ void Graphics::drawMesh(const Mesh& mesh, Material& material, const Mat4& model)
   const Color amb = l.enabled ? l.ambient : Color{1, 1, 1, 1};
   gl::uniform(sh.builtinLocation(Shader::Ambient), Vec4(amb.r, amb.g, amb.b, amb.a));
   gl::uniform(sh.builtinLocation(Shader::Time), s.time);
+  gl::uniform(sh.builtinLocation(Shader::CameraPosition), s.cameraPosition);
+  gl::uniform(sh.builtinLocation(Shader::CameraBackground), Vec4(s.background.r, s.background.g, s.background.b, s.background.a));
   gl::drawTriangles(gpu.va, gpu.indexCount);
   ++s.draws;
 }

@@ -58,6 +58,8 @@ class Graphics {
 
   // Matrices and lights of the camera now drawing.
   static void setCameraMatrices(const Mat4& view, const Mat4& projection);
+  // The drawing camera's clear colour, for shaders that fade into it (pl_CameraBackground).
+  static void setCameraBackground(const Color& c);
   static const Mat4& viewMatrix();
   static const Mat4& projectionMatrix();
   static void setLighting(const LightingState& lights);
