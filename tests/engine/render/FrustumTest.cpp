@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <glm/gtc/matrix_transform.hpp>
 
+// Math.h first: it sets glm's configuration for every glm header after it.
 #include "engine/render/CameraMath.h"
 #include "engine/render/Frustum.h"
+
+#include <glm/gtc/matrix_transform.hpp>
 
 namespace pl {
 namespace {
