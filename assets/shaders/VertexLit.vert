@@ -1,4 +1,4 @@
-// Vertex colours lit by one directional light plus ambient (the terrain's material).
+// Vertex colours lit by one directional light plus ambient.
 uniform mat4 pl_MatrixMVP;
 uniform mat4 pl_MatrixM;
 uniform vec3 pl_LightDir;

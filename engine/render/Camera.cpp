@@ -5,6 +5,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/render/CameraShake.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -104,12 +105,19 @@ void Camera::render(const std::vector<DrawItem>& items) {
   if (clearFlags == CameraClearFlags::SolidColor) Graphics::clear(true, true, backgroundColor);
   else if (clearFlags == CameraClearFlags::Depth) Graphics::clear(false, true, backgroundColor);
 
-  Graphics::setCameraMatrices(v.viewMatrix(), v.projectionMatrix());
+  const Mat4 viewMatrix = v.viewMatrix(), projection = v.projectionMatrix();
+  Graphics::setCameraMatrices(viewMatrix, projection);
+  Graphics::setCameraBackground(backgroundColor);
+  const Mat4 clipFromWorld = projection * viewMatrix;
   sorted_.clear();
-  for (const DrawItem& it : items)
-    if (it.mesh && it.material && it.layer >= 0 && it.layer < 32 &&
-        (static_cast<unsigned>(cullingMask) & (1u << static_cast<unsigned>(it.layer))))
-      sorted_.push_back(&it);
+  for (const DrawItem& it : items) {
+    if (!it.mesh || !it.material || it.layer < 0 || it.layer >= 32 ||
+        !(static_cast<unsigned>(cullingMask) & (1u << static_cast<unsigned>(it.layer))))
+      continue;
+    // Empty meshes and meshes wholly outside the view volume cost no draw.
+    if (it.mesh->positions.empty() || !Frustum(clipFromWorld * it.model).intersects(it.mesh->bounds())) continue;
+    sorted_.push_back(&it);
+  }
   // Opaque queues first; blended ones (queue 3000 and up) far to near, so they blend correctly.
   const Vec3 camPos = v.position, fwd = v.rotation * Vec3(0, 0, 1);
   auto distance = [&](const DrawItem* d) { return glm::dot(Vec3(d->model[3]) - camPos, fwd); };
@@ -124,7 +132,7 @@ void Camera::render(const std::vector<DrawItem>& items) {
 
   for (PostRenderHook* p : hooks) {
     p->onPostRender();
-    Graphics::setCameraMatrices(v.viewMatrix(), v.projectionMatrix());
+    Graphics::setCameraMatrices(viewMatrix, projection);
   }
 
   if (offscreen) {

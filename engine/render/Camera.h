@@ -2,7 +2,8 @@
 // [SECTION] Cameras and render hooks
 // A camera draws the renderers whose layer is in its culling mask into its target (the screen, or
 // a render texture) within its pixel rectangle, orthographic (size = half the view height) or
-// perspective. Cameras draw in order of depth, lowest first. After drawing, the camera calls, on
+// perspective. Of those it draws only the meshes whose bounds (Mesh::bounds) meet its view volume
+// (Frustum.h), and no empty ones. Cameras draw in order of depth, lowest first. After drawing, the camera calls, on
 // the components of its own object, in component order:
 //   1. PostRenderHook::onPostRender(), with the camera's image as the current target and viewport;
 //   2. ImageEffect::onRenderImage(source, destination) as a chain: each effect's destination is

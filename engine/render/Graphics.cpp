@@ -30,9 +30,12 @@ struct State {
   RenderTexture* target = nullptr;
   FloatRect viewport{0, 0, 1, 1};
   Mat4 view{1.0f}, projection{1.0f};
+  Vec3 cameraPosition{0.0f};
+  Color background{0, 0, 0, 1};
   LightingState lights;
   float time = 0;
   std::uint64_t uploads = 0;
+  std::uint64_t draws = 0;
   std::vector<gl::Vertex> scratch;
   std::unique_ptr<Mesh> blitQuad;
   std::shared_ptr<Material> blitMaterial;
@@ -172,7 +175,9 @@ void Graphics::clear(bool color, bool depth, const Color& c) {
 void Graphics::setCameraMatrices(const Mat4& view, const Mat4& projection) {
   st().view = view;
   st().projection = projection;
+  st().cameraPosition = Vec3(glm::inverse(view)[3]);
 }
+void Graphics::setCameraBackground(const Color& c) { st().background = c; }
 const Mat4& Graphics::viewMatrix() { return st().view; }
 const Mat4& Graphics::projectionMatrix() { return st().projection; }
 void Graphics::setLighting(const LightingState& lights) { st().lights = lights; }
@@ -197,7 +202,10 @@ void Graphics::drawMesh(const Mesh& mesh, Material& material, const Mat4& model)
   const Color amb = l.enabled ? l.ambient : Color{1, 1, 1, 1};
   gl::uniform(sh.builtinLocation(Shader::Ambient), Vec4(amb.r, amb.g, amb.b, amb.a));
   gl::uniform(sh.builtinLocation(Shader::Time), s.time);
+  gl::uniform(sh.builtinLocation(Shader::CameraPosition), s.cameraPosition);
+  gl::uniform(sh.builtinLocation(Shader::CameraBackground), Vec4(s.background.r, s.background.g, s.background.b, s.background.a));
   gl::drawTriangles(gpu.va, gpu.indexCount);
+  ++s.draws;
 }
 
 void Graphics::blit(Texture& src, RenderTexture* dst, Material* material, const FloatRect* dstRect) {
@@ -262,5 +270,6 @@ bool Graphics::saveScreenshot(const std::string& path, std::string* error) {
 void Graphics::finish() { gl::finish(); }
 
 std::uint64_t Graphics::meshUploads() { return st().uploads; }
+std::uint64_t Graphics::meshDraws() { return st().draws; }
 
 }  // namespace pl

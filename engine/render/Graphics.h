@@ -58,6 +58,8 @@ class Graphics {
 
   // Matrices and lights of the camera now drawing.
   static void setCameraMatrices(const Mat4& view, const Mat4& projection);
+  // The drawing camera's clear colour, for shaders that fade into it (pl_CameraBackground).
+  static void setCameraBackground(const Color& c);
   static const Mat4& viewMatrix();
   static const Mat4& projectionMatrix();
   static void setLighting(const LightingState& lights);
@@ -79,6 +81,8 @@ class Graphics {
 
   // Meshes uploaded since start (tests and benchmarks check that steady frames upload nothing).
   static std::uint64_t meshUploads();
+  // Mesh draws sent to the GPU since start (benchmarks and tests count what culling kept).
+  static std::uint64_t meshDraws();
 };
 
 }  // namespace pl

@@ -30,4 +30,20 @@ void Mesh::recalculateNormals() {
   markChanged();
 }
 
+const Bounds& Mesh::bounds() const {
+  if (boundsVersion_ != version_) {
+    Bounds b;
+    if (!positions.empty()) {
+      b.min = b.max = positions.front();
+      for (const Vec3& p : positions) {
+        b.min = glm::min(b.min, p);
+        b.max = glm::max(b.max, p);
+      }
+    }
+    bounds_ = b;
+    boundsVersion_ = version_;
+  }
+  return bounds_;
+}
+
 }  // namespace pl

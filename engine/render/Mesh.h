@@ -8,6 +8,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Math.h"
+#include "engine/render/Bounds.h"
 
 namespace pl {
 
@@ -56,9 +57,16 @@ class Mesh {
   // Renderer-owned; meshers and tools never touch it.
   MeshGpuSlot& gpuSlot() const { return gpu_; }
 
+  // The box around the positions, in the mesh's own space (empty without positions): cameras
+  // draw the mesh only where it meets their view. Worked out on first use after a change, so
+  // positions changed without markChanged() keep the old box, as they keep the old upload.
+  const Bounds& bounds() const;
+
  private:
   std::uint64_t version_ = 1;
   mutable MeshGpuSlot gpu_;
+  mutable Bounds bounds_;
+  mutable std::uint64_t boundsVersion_ = 0;
 };
 
 }  // namespace pl

@@ -20,7 +20,21 @@ namespace pl {
 class Shader {
  public:
   // Built-in uniforms the renderer sets for every draw, when the program declares them.
-  enum Builtin { MatrixMVP, MatrixM, MatrixV, MatrixP, LightDir, LightColor, Ambient, Time, BuiltinCount };
+  // pl_CameraPosition is the drawing camera's place in the world and pl_CameraBackground its clear
+  // colour (what a shader fades into for distance fog).
+  enum Builtin {
+    MatrixMVP,
+    MatrixM,
+    MatrixV,
+    MatrixP,
+    LightDir,
+    LightColor,
+    Ambient,
+    Time,
+    CameraPosition,
+    CameraBackground,
+    BuiltinCount
+  };
 
   // Loads (once; later calls share it) NAME from the shader directory: a name inside it by the
   // rule of AssetPath.h ("Unlit"; never absolute, never leaving it with "..").
@@ -62,7 +76,7 @@ class Shader {
   std::uint64_t generation_ = 0;
   bool failed_ = false;
   std::vector<ShaderUniform> uniforms_;
-  std::int32_t builtins_[BuiltinCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  std::int32_t builtins_[BuiltinCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 }  // namespace pl

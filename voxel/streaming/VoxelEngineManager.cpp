@@ -104,7 +104,20 @@ void VoxelEngineManager::update() {
   if (engine().input().keyDown(pl::Key::Escape)) engine().app().quit();
 }
 
-void VoxelEngineManager::lateUpdate() { LateFramePass(); }
+void VoxelEngineManager::lateUpdate() {
+  LateFramePass();
+  ApplyFog();
+}
+
+void VoxelEngineManager::ApplyFog() {
+  pl::Material* m = meshMaterial.asset.get();
+  if (m == nullptr) return;
+  m->setFloat("_FogStart", 0.4f * loadDistance);
+  m->setFloat("_FogEnd", loadDistance);
+  const pl::Vec3 t = targetTransform ? targetTransform->position() : pl::Vec3(0.0f);
+  m->setVector("_StreamCenter", pl::Vec4(t, yDistanceModifier));
+  m->setFloat("_StreamRadius", targetTransform ? loadDistance : 0.0f);
+}
 
 void VoxelEngineManager::SetTerrainGenerator(TerrainGeneratorBase* generator) {
   terrainGeneratorRef = generator;

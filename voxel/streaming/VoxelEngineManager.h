@@ -72,7 +72,8 @@ class VoxelEngineManager : public pl::Component {
   float yDistanceModifier = 1.5f;
   std::int32_t maxThreads = 8;
   float targetFPS = 100.0f;
-  // The material of every chunk render object.
+  // The material of every chunk render object. After each late-frame pass the manager sets its
+  // fog from loadDistance, yDistanceModifier and the target (ApplyFog).
   pl::AssetRef<pl::Material> meshMaterial;
   bool showDebugInfo = true;
   // The light of the five surface generators, and the one the caves use instead.
@@ -124,6 +125,10 @@ class VoxelEngineManager : public pl::Component {
 
   // [SECTION] The late-frame pass, step by step (lateUpdate runs all four and times them)
   void LateFramePass();
+  // The mesh material's fog (the terrain shader): distance fog from 0.4 * loadDistance to
+  // loadDistance, and the loaded region's edge (the target, loadDistance, yDistanceModifier) for
+  // the edge fog, off without a target. Drawing only: nothing streams differently.
+  void ApplyFog();
   void UpdateLoadingQueue();
   void CheckUnloadChunks();
   void LoadChunksFromQueue();

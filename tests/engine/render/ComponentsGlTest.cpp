@@ -66,6 +66,36 @@ TEST_F(SceneGl, TheFirstEnabledLightLightsVertexLitMeshes) {
   EXPECT_EQ(centre().r, 200) << "no light: vertex colours as they are";
 }
 
+TEST_F(SceneGl, CamerasDrawOnlyTheMeshesTheirViewMeets) {
+  camera(0);  // orthographic, 1 up and 1 across each way around the origin
+  auto quad = std::make_shared<Mesh>();
+  quad->positions = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+  quad->indices = {0, 1, 2, 0, 2, 3};
+  auto meshAt = [&](const char* name, Vec3 at, std::shared_ptr<Mesh> mesh) {
+    Object* o = engine.scene().createObject(name);
+    o->setLocalPosition(at);
+    o->addComponent<MeshFilter>()->setMesh(std::move(mesh));
+    o->addComponent<MeshRenderer>();
+    return o;
+  };
+  meshAt("In view", {0, 0, 0}, quad);
+  Object* aside = meshAt("Aside", {3, 0, 0}, quad);
+  meshAt("Empty", {0, 0, 0}, std::make_shared<Mesh>());
+  auto drawsOfAFrame = [&] {
+    const std::uint64_t before = Graphics::meshDraws();
+    engine.step(0.02f);
+    return Graphics::meshDraws() - before;
+  };
+  EXPECT_EQ(drawsOfAFrame(), 1u);
+  aside->setLocalPosition({1.4f, 0, 0});  // its left half reaches into the view
+  EXPECT_EQ(drawsOfAFrame(), 2u);
+  // The box follows the mesh: grown to the left, the mesh reaches the view from where it was.
+  aside->setLocalPosition({3, 0, 0});
+  quad->positions[0].x = quad->positions[3].x = -2.8f;
+  quad->markChanged();
+  EXPECT_EQ(drawsOfAFrame(), 2u);
+}
+
 // Draws an immediate-mode triangle over the whole 2D frame after its camera, as a post-render
 // effect does, and copies the camera's rectangle into a texture first.
 class FillAfterRender : public Component, public PostRenderHook {

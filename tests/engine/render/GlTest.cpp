@@ -106,7 +106,7 @@ TEST_P(StockShaders, BuildOnThisContext) {
   EXPECT_TRUE(sh->ensureProgram()) << sh->error();
 }
 INSTANTIATE_TEST_SUITE_P(Gl, StockShaders,
-                         ::testing::Values("Unlit", "Transparent", "VertexLit", "Blit", "GlowBright", "GlowBlur",
+                         ::testing::Values("Unlit", "Transparent", "VertexLit", "Terrain", "Blit", "GlowBright", "GlowBlur",
                                            "GlowCombine", "Warp", "Kaleidoscope"));
 
 TEST(GlContext, ObjectsSurviveALostContextByBeingRemade) {

@@ -1,0 +1,76 @@
+// The terrain scene as a player sees it, one golden image per generator
+// (tests/data/golden/terrain/<generator>.png): assets/scenes/VoxelScene.json with the real
+// renderer, its terrain material and fog, small (160x90) and without the overlay. The target
+// stays still at the manager's start point and the camera sits where it follows it to, and the
+// picture is taken once streaming has settled, so it does not depend on the order in which the
+// workers finished: every chunk within the load distance is loaded and every meshable one meshed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Golden.h"
+#include "engine/EngineComponents.h"
+#include "engine/core/Engine.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/RenderSystem.h"
+#include "voxel/scene/TargetFlyer.h"
+#include "voxel/scene/VoxelComponents.h"
+#include "voxel/streaming/VoxelEngineManager.h"
+
+namespace VoxelEngine {
+namespace {
+
+class TerrainGolden : public pl::test::GlFixture, public ::testing::WithParamInterface<int> {
+ protected:
+  int width() const override { return 160; }
+  int height() const override { return 90; }
+};
+
+// Nothing queued, loading or waiting to be meshed, for longer than one whole load scan (8
+// frames): no scan can find anything new.
+bool Settled(const VoxelEngineManager& m, int& quietFrames) {
+  const bool quiet = m.loadQueue().Count() == 0 && m.LoadsInFlight() == 0 && m.meshQueue().empty();
+  quietFrames = quiet ? quietFrames + 1 : 0;
+  return quietFrames > 16;
+}
+
+TEST_P(TerrainGolden, SettledView) {
+  pl::registerEngineComponents();
+  registerVoxelComponents();
+  pl::Engine engine(pl::EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt});
+  engine.app().screenWidth = width();
+  engine.app().screenHeight = height();
+  pl::installRenderer(engine);
+  engine.loadBuildList();
+  engine.loadSceneNow("VoxelScene");
+  engine.step(1.0f / 60.0f);
+  auto* manager = engine.scene().findFirst<VoxelEngineManager>();
+  auto* flyer = engine.scene().findFirst<TargetFlyer>();
+  auto* follow = engine.scene().findFirst<FollowCamera>();
+  ASSERT_TRUE(manager && flyer && follow);
+  flyer->automatic = false;
+  flyer->speed = 0.0f;
+  follow->stiffness = 1e6f;  // the camera is where it follows to in every frame
+  const auto& button = VoxelEngineManager::GeneratorButtons()[static_cast<std::size_t>(GetParam())];
+  manager->SelectGenerator(button);
+
+  int quiet = 0, frames = 0;
+  while (!Settled(*manager, quiet) && frames < 3000) {
+    engine.step(1.0f / 60.0f);
+    ++frames;
+  }
+  ASSERT_LT(frames, 3000) << button.text << ": streaming did not settle";
+  ASSERT_GT(manager->chunks().size(), 1000u) << button.text;
+  engine.step(1.0f / 60.0f);
+  EXPECT_TRUE(pl::test::matchesGolden(std::string("terrain/") + button.generatorClass, screen()));
+  manager->JoinWorkers();
+}
+
+INSTANTIATE_TEST_SUITE_P(Generators, TerrainGolden, ::testing::Range(0, 6),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(VoxelEngineManager::GeneratorButtons()[static_cast<std::size_t>(info.param)]
+                                                  .generatorClass);
+                         });
+
+}  // namespace
+}  // namespace VoxelEngine
