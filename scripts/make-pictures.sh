@@ -12,6 +12,9 @@ cmake --build --preset "$preset" --target run_contrast polyloop -j "$(nproc)"
 bin="build/$preset/bin"
 out=docs/pictures
 mkdir -p "$out"
+# The runner's pictures keep their preferences in a scratch file, not the player's store.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 
 # Run second at which each level's mid-run picture is taken, picked by eye: the warp well under
 # way, the clones in view, and on Pentagon the beat's inversion flash.
@@ -28,8 +31,9 @@ for level in SquareScene TriangleScene PentagonScene HexagonScene; do
   pids+=($!)
 done
 "$bin/polyloop" --headless --mobile --size 390x844 --scene HexagonScene --frames 60 \
-  --screenshot "$out/phone-HexagonScene.png"
-"$bin/polyloop" --headless --size 640x360 --scene VoxelScene --frames 400 --screenshot "$out/VoxelScene.png"
+  --prefs "$scratch/phone.json" --screenshot "$out/phone-HexagonScene.png"
+"$bin/polyloop" --headless --size 640x360 --scene VoxelScene --frames 400 --prefs "$scratch/terrain.json" \
+  --screenshot "$out/VoxelScene.png"
 
 status=0
 for pid in "${pids[@]}"; do
