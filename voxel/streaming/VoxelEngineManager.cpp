@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <stdexcept>
 #include <thread>
 
@@ -345,8 +346,8 @@ std::int32_t VoxelEngineManager::ThreadLimit() const {
 
 std::size_t VoxelEngineManager::MaxWorkersAlive() const {
   const int host = engine().app().workerThreadLimit;
-  const std::int32_t most = host > 0 ? std::min<std::int32_t>(maxThreads, host) : maxThreads;
-  return static_cast<std::size_t>(std::max<std::int32_t>(most, 0));
+  if (host <= 0) return std::numeric_limits<std::size_t>::max();
+  return static_cast<std::size_t>(std::max<std::int32_t>(std::min<std::int32_t>(maxThreads, host), 0));
 }
 
 void VoxelEngineManager::LoadChunksFromQueue() {
@@ -354,7 +355,7 @@ void VoxelEngineManager::LoadChunksFromQueue() {
   if (terrainGenerator.load() == nullptr) return;
   const std::int32_t limit = ThreadLimit();
   // threadCount leaves out the workers of abandoned loads and those that have set their done
-  // flag but not yet returned: the threads themselves are counted against the hard bound. Each
+  // flag but not yet returned: under a host's limit the threads themselves are counted. Each
   // load started here starts at most one thread, at once.
   workers_.Reap();
   const std::size_t most = MaxWorkersAlive();
