@@ -5,8 +5,8 @@
 #      (60 s of game time streaming with generator switches) under LeakSanitizer;
 #   2. runs the terrain's threaded tests under ThreadSanitizer;
 #   3. fuzzes every reader of outside input for FUZZ_SECONDS each (default 60);
-#   4. builds the game for web pages (every library source through the web toolchain) and runs
-#      the browser tests in Debian's Chromium;
+#   4. builds the game's web page (every library source through the web toolchain) and the
+#      threaded terrain page, and runs the browser tests of both in one Debian Chromium;
 #   5. builds with warnings as errors and runs every test through CTest, whose summary closes
 #      the output.
 # Each step prints how long it took. (scripts/web-compile-check.sh is the quick em++ check for

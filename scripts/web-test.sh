@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Browser tests of the web build: Debian's Chromium driven by playwright-core (from npm, no
-# browser download) against the page served on 127.0.0.1. Ends with node's test summary.
+# Browser tests of the web build (the game's page and the threaded terrain page): Debian's
+# Chromium driven by playwright-core (from npm, no browser download) against the pages served on
+# 127.0.0.1. Ends with node's test summary.
 #   scripts/web-test.sh            build, test, then print the build's sizes and frame figures
 #   WEB_MEASURE=0 scripts/web-test.sh   without the figures
 set -euo pipefail
@@ -9,5 +10,5 @@ bash scripts/build-web.sh
 # Only playwright's driver library comes from npm; the browser is Debian's.
 export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
-if [ "${WEB_MEASURE:-1}" != 0 ]; then node tests/web/measure.mjs; fi
-node --test --test-concurrency=1 tests/web/
+# One browser for the figures and every test file.
+node tests/web/run.mjs

@@ -1,7 +1,12 @@
 // The page side of the game: loading progress, the WebGL2 check, the frame counter and the
-// bridge page scripts use to call into the game (polyloop.sendMessage).
+// bridge page scripts use to call into the game (polyloop.sendMessage). The script tag names the
+// build it loads (data-app, "polyloop" when absent); data-threads marks a threaded build, which
+// needs a cross-origin-isolated page.
 (function () {
   'use strict';
+  const tag = document.currentScript;
+  const app = (tag && tag.dataset.app) || 'polyloop';
+  const threaded = !!tag && tag.dataset.threads !== undefined;
   const byId = (id) => document.getElementById(id);
   const pending = [];
   let ready = false;      // the runtime is up
@@ -85,6 +90,17 @@
     return;
   }
 
+  // Threads share memory through SharedArrayBuffer, which browsers offer only to a page its host
+  // serves cross-origin isolated. Without it the runtime would wait for its workers for ever.
+  if (threaded && !(window.crossOriginIsolated && typeof SharedArrayBuffer === 'function')) {
+    polyloop.isolationMissing = true;
+    showError('This page runs worker threads, which need a cross-origin-isolated page: its host ' +
+              'must serve it with the headers "Cross-Origin-Opener-Policy: same-origin" and ' +
+              '"Cross-Origin-Embedder-Policy: require-corp" (scripts/serve-web does), over https ' +
+              'or from localhost. The game itself (index.html) needs neither.');
+    return;
+  }
+
   // Progress counts the bytes of the WebAssembly and of the data file together.
   const bytes = { wasm: [0, 0], data: [0, 0] };
   // Each file's size is known only once its download starts: the bar never goes back.
@@ -100,8 +116,8 @@
   // Fetches the WebAssembly with progress, then instantiates it with the runtime's imports.
   async function loadWasm(imports, onInstance) {
     try {
-      const response = await fetch('polyloop.wasm');
-      if (!response.ok) throw new Error('polyloop.wasm: HTTP ' + response.status);
+      const response = await fetch(app + '.wasm');
+      if (!response.ok) throw new Error(app + '.wasm: HTTP ' + response.status);
       bytes.wasm[1] = Number(response.headers.get('Content-Length')) || 0;
       const reader = response.body.getReader();
       const parts = [];
@@ -159,7 +175,7 @@
 
   // Run the game's script after the page's own scripts (a portal's API object) are defined.
   const script = document.createElement('script');
-  script.src = 'polyloop.js';
+  script.src = app + '.js';
   script.async = true;
   script.onerror = () => showError('The game could not be downloaded.');
   document.body.appendChild(script);

@@ -17,6 +17,9 @@ struct AppServices {
   float audioVolume = 1.0f;     // global output volume, 0 to 1 (kept even without a device)
   int screenWidth = 1280;       // pixels
   int screenHeight = 720;
+  // Worker threads a component may have alive at once; 0: no limit. A web page's threads come
+  // from a pool of browser workers fixed when the build is made.
+  int workerThreadLimit = 0;
 
   void quit() { quitRequested = true; }
 };

@@ -227,5 +227,38 @@ TEST(TargetFlight, ADragTurnsAndPitchesAndForwardFollowsTheView) {
   }
 }
 
+// On a touch screen one finger drags the view as the mouse does, and a second finger held flies
+// forward along it; lifting the second stops, lifting both ends the drag.
+TEST(TargetFlight, OneFingerLooksAndASecondFliesForward) {
+  Flight f;
+  auto touch = [&](pl::InputEvent::Type type, int id, pl::Vec2 at) { f.engine.input().queue({type, pl::Key::None, at, id}); };
+  touch(pl::InputEvent::Type::TouchBegan, 1, {100, 100});
+  f.frame();
+  touch(pl::InputEvent::Type::TouchMoved, 1, {460, 100});
+  f.frame();
+  EXPECT_FALSE(f.flyer->automatic) << "a touch drag takes over";
+  EXPECT_NEAR(f.flyer->yaw, 90.0f, 1e-4f);
+  pl::Vec3 before = f.position();
+  f.frame();
+  EXPECT_NEAR(glm::length(f.position() - before), 0.0f, 1e-5f) << "one finger only looks";
+  touch(pl::InputEvent::Type::TouchBegan, 2, {300, 300});
+  f.frame();
+  before = f.position();
+  f.frame();
+  EXPECT_NEAR(f.position().x - before.x, 1.0f, 1e-4f) << "two fingers fly forward, now along +x";
+  EXPECT_NEAR(f.position().z - before.z, 0.0f, 1e-4f);
+  touch(pl::InputEvent::Type::TouchEnded, 2, {300, 300});
+  f.frame();
+  before = f.position();
+  f.frame();
+  EXPECT_NEAR(glm::length(f.position() - before), 0.0f, 1e-5f) << "the second finger lifted";
+  touch(pl::InputEvent::Type::TouchEnded, 1, {460, 100});
+  f.frame();
+  touch(pl::InputEvent::Type::TouchBegan, 3, {10, 10});
+  touch(pl::InputEvent::Type::TouchMoved, 3, {10, 10});
+  f.frame();
+  EXPECT_NEAR(f.flyer->yaw, 90.0f, 1e-4f) << "a new touch starts a new drag";
+}
+
 }  // namespace
 }  // namespace VoxelEngine

@@ -355,6 +355,43 @@ TEST_F(StreamingWorld, ResetWhileWorkersRunAbandonsTheirLoads) {
   EXPECT_FALSE(::testing::Test::HasFailure());
 }
 
+// A host that holds its components to fewer threads (a web page's worker pool) bounds the
+// threads alive, not only the loads in flight: after a reset the abandoned workers hold their
+// places until they end, and a limit below maxThreads is the most that ever run.
+TEST_F(StreamingWorld, AHostsThreadLimitBoundsTheWorkersAliveAcrossAReset) {
+  struct Case {
+    int hostLimit;
+    std::size_t most;
+  };
+  for (const Case c : {Case{8, 8}, Case{3, 3}}) {
+    SCOPED_TRACE(c.hostLimit);
+    engine.app().workerThreadLimit = c.hostLimit;
+    test::Gate gate;
+    gen->SetFunction([&gate](int, int, int) {
+      gate.Wait();
+      return SOLID;
+    });
+    manager->ResetAll(false);
+    manager->loadDistance = 200.0f;
+    ASSERT_TRUE(StepUntil([&] { return gate.Waiting() >= static_cast<int>(c.most); }));
+    Step(3);
+    EXPECT_EQ(manager->WorkersAlive(), c.most);
+    EXPECT_EQ(static_cast<std::size_t>(manager->threadCount), c.most);
+    manager->ResetAll(false);
+    Step(3);
+    EXPECT_EQ(manager->threadCount, 0) << "no new load while the abandoned workers fill the pool";
+    EXPECT_EQ(manager->WorkersAlive(), c.most);
+    gate.Open();
+    std::size_t alive = 0;
+    ASSERT_TRUE(StepUntil([&] {
+      alive = std::max(alive, manager->WorkersAlive());
+      return manager->chunks().size() > 20;
+    }));
+    EXPECT_LE(alive, c.most);
+    manager->JoinWorkers();
+  }
+}
+
 // Every link of every loaded chunk is the chunk the map holds at that side (a link to a chunk
 // that was dropped would point at freed memory).
 void ExpectLinksMatchTheMap(const VoxelEngineManager& m) {

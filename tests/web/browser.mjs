@@ -14,25 +14,41 @@ export const chromiumPath = process.env.POLYLOOP_CHROMIUM || '/usr/bin/chromium'
 // address contains the portal's domain while every byte stays on this machine.
 export const portalHost = 'www.kongregate.com';
 
+const launchOptions = {
+  executablePath: chromiumPath,
+  chromiumSandbox: false,
+  headless: true,
+  args: ['--disable-gpu', '--enable-unsafe-swiftshader', '--disable-background-networking', '--disable-component-update',
+         '--disable-sync', '--no-first-run', '--autoplay-policy=user-gesture-required',
+         `--host-resolver-rules=MAP ${portalHost} 127.0.0.1`],
+};
+
+// One Chromium for every test file of a run (tests/web/run.mjs): started once, then reached
+// through its address in POLYLOOP_BROWSER_WS. Run on its own, a file starts its own.
+export function launchServer() {
+  return chromium.launchServer(launchOptions);
+}
+
+// The site served twice: cross-origin isolated (url, portalUrl) as scripts/serve-web does, and
+// without the isolation headers (plainUrl), as a host that lacks them would.
 export async function start() {
   if (!existsSync(resolve(siteDir, 'polyloop.wasm'))) throw new Error(`no web build in ${siteDir} (run scripts/build-web.sh)`);
   const server = await serve(siteDir, 0);
+  const plain = await serve(siteDir, 0, '127.0.0.1', { isolate: false });
   const port = server.address().port;
-  const browser = await chromium.launch({
-    executablePath: chromiumPath,
-    chromiumSandbox: false,
-    headless: true,
-    args: ['--disable-gpu', '--enable-unsafe-swiftshader', '--disable-background-networking', '--disable-component-update',
-           '--disable-sync', '--no-first-run', '--autoplay-policy=user-gesture-required',
-           `--host-resolver-rules=MAP ${portalHost} 127.0.0.1`],
-  });
+  const plainPort = plain.address().port;
+  const shared = process.env.POLYLOOP_BROWSER_WS;
+  const browser = shared ? await chromium.connect(shared) : await chromium.launch(launchOptions);
   return {
     browser,
     url: (path) => `http://127.0.0.1:${port}/${path}`,
     portalUrl: (path) => `http://${portalHost}:${port}/${path}`,
+    plainUrl: (path) => `http://127.0.0.1:${plainPort}/${path}`,
     async close() {
+      // A shared browser goes when the run ends; this only lets go of it.
       await browser.close();
       await new Promise((ok) => server.close(ok));
+      await new Promise((ok) => plain.close(ok));
     },
   };
 }

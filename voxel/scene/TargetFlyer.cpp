@@ -16,6 +16,12 @@ pl::Quat YawPitch(float yawDeg, float pitchDeg) {
          glm::angleAxis(glm::radians(pitchDeg), pl::Vec3(1, 0, 0));
 }
 
+int FingersHeld(const pl::Input& in) {
+  return static_cast<int>(std::count_if(in.touches().begin(), in.touches().end(), [](const pl::Touch& t) {
+    return t.phase != pl::TouchPhase::Ended && t.phase != pl::TouchPhase::Canceled;
+  }));
+}
+
 }  // namespace
 
 void TargetFlyer::describe(pl::Describe<TargetFlyer>& d) {
@@ -49,6 +55,9 @@ void TargetFlyer::update() {
   if (in.keyHeld(pl::Key::A) || in.keyHeld(pl::Key::Left)) turn -= 1.0f;
   if (in.keyHeld(pl::Key::E)) rise += 1.0f;
   if (in.keyHeld(pl::Key::Q)) rise -= 1.0f;
+  // On a touch screen the first finger looks (it works the primary button); a second finger
+  // held anywhere flies forward, so one hand steers while the other flies.
+  if (FingersHeld(in) >= 2) forward = std::min(1.0f, forward + 1.0f);
 
   // A press on an overlay button is not a drag.
   if (in.mouseButtonDown() && !pl::Gui::coveredLastFrame(engine(), in.mousePosition())) {

@@ -1,10 +1,11 @@
 #pragma once
 // The terrain scene's streaming target. By default it flies an automatic path (steady speed,
 // a heading that swings slowly from side to side) so the terrain streams on its own; any flying
-// key or a mouse drag hands it to the user until P is pressed:
+// key, a mouse drag or a touch hands it to the user until P is pressed:
 //   W / S or Up / Down     forward / back          A / D or Left / Right   turn
 //   E / Q                  up / down               LeftShift               four times as fast
 //   drag with the mouse    look (turn and pitch)   P                       automatic path again
+//   drag with a finger     look                    a second finger held    forward
 // It reads its position from its object every frame, so the streaming manager's reset (which
 // moves the target to (0, 50, 0)) carries on from there.
 #include "engine/core/Component.h"

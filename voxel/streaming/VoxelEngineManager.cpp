@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <stdexcept>
 #include <thread>
 
@@ -356,12 +357,23 @@ std::int32_t VoxelEngineManager::ThreadLimit() const {
                    static_cast<float>(chunkMeshQueue.size()) * -0.2f);
 }
 
+std::size_t VoxelEngineManager::MaxWorkersAlive() const {
+  const int host = engine().app().workerThreadLimit;
+  if (host <= 0) return std::numeric_limits<std::size_t>::max();
+  return static_cast<std::size_t>(std::max<std::int32_t>(std::min<std::int32_t>(maxThreads, host), 0));
+}
+
 void VoxelEngineManager::LoadChunksFromQueue() {
   // Without a generator a chunk cannot be bounds-checked; the queue waits for one.
   if (terrainGenerator.load() == nullptr) return;
   const std::int32_t limit = ThreadLimit();
+  // threadCount leaves out the workers of abandoned loads and those that have set their done
+  // flag but not yet returned: under a host's limit the threads themselves are counted. Each
+  // load started here starts at most one thread, at once.
+  workers_.Reap();
+  const std::size_t most = MaxWorkersAlive();
   Vector3i pos;
-  while (threadCount < limit && chunkQueue.Dequeue(pos)) {
+  while (threadCount < limit && workers_.Alive() < most && chunkQueue.Dequeue(pos)) {
     auto load = std::make_shared<ChunkLoad>();
     if (pl::RoutineState* s = startRoutine(LoadChunkThreaded(pos, load))) {
       inFlight_[pos] = InFlightLoad{s, std::move(load)};

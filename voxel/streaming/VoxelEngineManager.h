@@ -7,7 +7,8 @@
 //   2. unloads chunks beyond loadDistance * unloadDistanceModifier, sparing one chunk layer in
 //      32 each frame (CheckUnloadChunks);
 //   3. starts loads from the queue while fewer workers run than maxThreads minus a fifth of the
-//      pending mesh requests (LoadChunksFromQueue);
+//      pending mesh requests, and while fewer worker threads are alive than the host allows
+//      (MaxWorkersAlive; LoadChunksFromQueue);
 //   4. meshes ready chunks while the frame rate's surplus over targetFPS lasts, at least one
 //      (MeshChunksFromQueue).
 // Distances scale vertical differences by yDistanceModifier. The render objects of its chunks
@@ -146,6 +147,11 @@ class VoxelEngineManager : public pl::Component {
   Vector3i TargetChunk() const;
   // Workers allowed now: maxThreads less one per five pending mesh requests, halves to even.
   std::int32_t ThreadLimit() const;
+  // Worker threads allowed alive at once, abandoned and finishing ones included: no bound of its
+  // own (a reset's abandoned workers run on beside the new loads), but when the host holds its
+  // components to workerThreadLimit threads (a web page's fixed worker pool), the smaller of that
+  // and maxThreads.
+  std::size_t MaxWorkersAlive() const;
   // Milliseconds of meshing allowed this frame: the frame rate's surplus over targetFPS.
   std::int32_t MeshBudgetMs() const;
 
