@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks every include against the layer table (docs/ARCHITECTURE.md),
-# then:
+# Installs what is missing, checks every include against the layer table (docs/ARCHITECTURE.md)
+# and every C++ file against .clang-format, then:
 #   1. runs every test under AddressSanitizer + UndefinedBehaviorSanitizer, and the terrain soak
 #      (60 s of game time streaming with generator switches) under LeakSanitizer;
 #   2. runs the terrain's threaded tests under ThreadSanitizer;
@@ -20,6 +20,7 @@ step() {
 }
 step bash scripts/setup.sh
 step python3 scripts/check-layers.py
+step bash scripts/check-format.sh
 step bash scripts/build.sh asan
 step ctest --preset asan -LE soak
 POLYLOOP_SOAK=1 step ctest --preset asan -L soak
