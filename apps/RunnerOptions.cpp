@@ -42,7 +42,8 @@ RunnerOptions parseRunnerOptions(const std::vector<std::string>& args) {
         o.height = parseNumber<int>(std::string_view(v).substr(x + 1), "height", 1, kMaxSide);
         o.sizeGiven = true;
       } catch (const NumberError&) {
-        throw std::invalid_argument("option --size: \"" + v + "\" is not WIDTHxHEIGHT, two whole numbers of pixels from 1 to " +
+        throw std::invalid_argument("option --size: \"" + v +
+                                    "\" is not WIDTHxHEIGHT, two whole numbers of pixels from 1 to " +
                                     std::to_string(kMaxSide));
       }
     } else if (a == "--log") o.log = true;
@@ -51,7 +52,8 @@ RunnerOptions parseRunnerOptions(const std::vector<std::string>& args) {
     else throw std::invalid_argument("unknown option \"" + a + "\"");
   }
   if (o.headless && !o.recordFile.empty())
-    throw std::invalid_argument("option --record records a windowed run; a --headless run's input is its --input script");
+    throw std::invalid_argument(
+        "option --record records a windowed run; a --headless run's input is its --input script");
   return o;
 }
 

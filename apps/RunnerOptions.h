@@ -8,28 +8,28 @@
 namespace pl {
 
 struct RunnerOptions {
-  std::string scene;                 // build-list name or scene file; empty: the first of the build list
+  std::string scene;  // build-list name or scene file; empty: the first of the build list
   bool headless = false;
   float dt = 1.0f / 60.0f;
   std::optional<std::uint64_t> frames;
   std::string inputFile;
-  std::string recordFile;            // a windowed run's input and frame durations, as an input script
+  std::string recordFile;  // a windowed run's input and frame durations, as an input script
   std::string dumpFile;
   std::string screenshotFile;
   std::optional<std::string> prefsFile;
   bool mobile = false;
   std::string pageUrl;
   int width = 1280, height = 720;
-  bool sizeGiven = false;            // --size: the window opens at it, not at the stored size
+  bool sizeGiven = false;  // --size: the window opens at it, not at the stored size
   bool log = false;
   std::string assetDir;
   bool help = false;
 };
 
 // Limits of the numbers the options take (the README lists them).
-constexpr float kMaxDt = 10.0f;                       // seconds in one step
-constexpr std::uint64_t kMaxFrames = 1ull << 53;      // the dump's JSON numbers keep counts exact to here
-constexpr int kMaxSide = 16384;                       // pixels, as large as a GL texture we make
+constexpr float kMaxDt = 10.0f;                   // seconds in one step
+constexpr std::uint64_t kMaxFrames = 1ull << 53;  // the dump's JSON numbers keep counts exact to here
+constexpr int kMaxSide = 16384;                   // pixels, as large as a GL texture we make
 
 // Throws std::invalid_argument with a message naming the option.
 RunnerOptions parseRunnerOptions(const std::vector<std::string>& args);

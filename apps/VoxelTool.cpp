@@ -45,8 +45,7 @@ const GeneratorEntry kGenerators[] = {
     {"AlienPlanet", "TerrainGenerator_AlienPlanet", &Make<TerrainGenerator_AlienPlanet>},
     {"CrackedSurface", "TerrainGenerator_CrackedSurface", &Make<TerrainGenerator_CrackedSurface>},
     {"Desert", "TerrainGeneratorSIMD_Desert", &Make<TerrainGeneratorSIMD_Desert>},
-    {"FloatingIslands", "TerrainGeneratorSIMD_FloatingIslands",
-     &Make<TerrainGeneratorSIMD_FloatingIslands>},
+    {"FloatingIslands", "TerrainGeneratorSIMD_FloatingIslands", &Make<TerrainGeneratorSIMD_FloatingIslands>},
     {"Caves", "TerrainGeneratorSIMD_Caves", &Make<TerrainGeneratorSIMD_Caves>},
 };
 
@@ -61,15 +60,13 @@ const GeneratorEntry& FindEntry(const std::string& name) {
 // Options as --name value pairs; every option takes a value.
 class OptionReader {
  public:
-  OptionReader(const std::vector<std::string>& args, std::vector<std::string> known)
-      : known_(std::move(known)) {
+  OptionReader(const std::vector<std::string>& args, std::vector<std::string> known) : known_(std::move(known)) {
     for (std::size_t i = 0; i < args.size(); i += 2) {
       const std::string& a = args[i];
       bool isKnown = false;
       for (const std::string& k : known_) isKnown = isKnown || a == k;
       if (!isKnown) throw ToolError("unknown argument \"" + a + "\"");
-      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0)
-        throw ToolError(a + ": a value is expected");
+      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) throw ToolError(a + ": a value is expected");
       for (const auto& [name, value] : values_)
         if (name == a) throw ToolError(a + ": given more than once");
       values_.emplace_back(a, args[i + 1]);
@@ -117,8 +114,7 @@ Vector3i ParseChunk(const std::string& text) {
   }
   parts.push_back(cur);
   if (parts.size() != 3) throw ToolError("--chunk: \"" + text + "\" is not X,Y,Z");
-  return Vector3i(ParseCoordinate(parts[0], text), ParseCoordinate(parts[1], text),
-                  ParseCoordinate(parts[2], text));
+  return Vector3i(ParseCoordinate(parts[0], text), ParseCoordinate(parts[1], text), ParseCoordinate(parts[2], text));
 }
 
 const char* FillTypeName(Chunk::FillType t) {
@@ -173,8 +169,7 @@ MeshOptions ParseMeshOptions(const std::vector<std::string>& args) {
   } else if (o.mesherName == "gradient") {
     o.mesher = MeshType::Gradient;
   } else {
-    throw ToolError("--mesher: unknown mesher \"" + o.mesherName +
-                    "\"; expected basic, ao or gradient");
+    throw ToolError("--mesher: unknown mesher \"" + o.mesherName + "\"; expected basic, ao or gradient");
   }
   o.generator = GeneratorClassName(r.required("--generator"));
   o.voxelFile = r.required("--voxels");
@@ -201,8 +196,7 @@ std::string DefaultSceneFile() {
 
 std::vector<std::uint8_t> ReadVoxelFile(const std::string& path) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec))
-    throw ToolError(path + ": no such voxel file");
+  if (!std::filesystem::is_regular_file(path, ec)) throw ToolError(path + ": no such voxel file");
   auto wrongSize = [&](std::uintmax_t size) {
     return ToolError(path + ": " + std::to_string(size) + " bytes, expected " + std::to_string(kVoxelFileBytes) +
                      " (8 x 32768 density bytes: the chunk, then its Left, Down, Back, LeftDown, "
@@ -223,8 +217,7 @@ std::vector<std::uint8_t> ReadVoxelFile(const std::string& path) {
   return bytes;
 }
 
-void WritePly(std::ostream& out, const pl::Mesh& mesh, bool withNormals,
-              const std::string& comment) {
+void WritePly(std::ostream& out, const pl::Mesh& mesh, bool withNormals, const std::string& comment) {
   const std::size_t n = mesh.positions.size();
   const bool normals = withNormals && mesh.normals.size() == n;
   const std::size_t faces = mesh.indices.size() / 3;
@@ -306,9 +299,7 @@ int RunGenerate(const GenerateOptions& o, std::ostream& out) {
   pl::Engine engine(config);
   try {
     engine.loadSceneNow(scene);
-  } catch (const std::exception& e) {
-    throw ToolError(std::string(e.what()));
-  }
+  } catch (const std::exception& e) { throw ToolError(std::string(e.what())); }
   TerrainGeneratorBase* generator = nullptr;
   for (TerrainGeneratorBase* g : engine.scene().findAll<TerrainGeneratorBase>())
     if (!generator && o.generator == g->Name()) generator = g;
@@ -316,9 +307,7 @@ int RunGenerate(const GenerateOptions& o, std::ostream& out) {
   // The generator's creation step, without running a frame (which would start streaming).
   try {
     generator->Configure();
-  } catch (const std::exception& e) {
-    throw ToolError(scene + ": " + o.generator + ": " + e.what());
-  }
+  } catch (const std::exception& e) { throw ToolError(scene + ": " + o.generator + ": " + e.what()); }
 
   Chunk chunk;
   chunk.Setup(o.chunk);

@@ -36,7 +36,8 @@ void registerAll() {
 
 void loadFirstScene(pl::Engine& engine, const pl::RunnerOptions& options) {
   engine.loadBuildList();
-  const std::string first = options.scene.empty() ? (engine.buildList().empty() ? "" : engine.buildList().front()) : options.scene;
+  const std::string first =
+      options.scene.empty() ? (engine.buildList().empty() ? "" : engine.buildList().front()) : options.scene;
   if (first.empty()) throw pl::DataError("scenes/build.json: the build list is empty and no --scene was given");
   engine.loadSceneNow(first);
 }

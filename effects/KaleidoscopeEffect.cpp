@@ -40,7 +40,9 @@ void ensureMaterial(std::shared_ptr<pl::Material>& material, const KaleidoscopeS
 }
 
 // Non-owning: the camera owns its images; the material lets go of it after the draw.
-std::shared_ptr<pl::Texture> borrowed(pl::Texture& t) { return std::shared_ptr<pl::Texture>(std::shared_ptr<void>(), &t); }
+std::shared_ptr<pl::Texture> borrowed(pl::Texture& t) {
+  return std::shared_ptr<pl::Texture>(std::shared_ptr<void>(), &t);
+}
 
 void drawPattern(pl::Material* material, pl::Texture& source, const std::vector<KaleidoscopeVertex>& vertices) {
   if (!material) return;

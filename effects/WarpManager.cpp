@@ -36,7 +36,8 @@ void WarpManager::create() {
   // material asset that other scenes share.
   if (warpPlaneRenderer) {
     warpPlaneRenderer->instanceMaterial();
-    if (auto* setter = warpPlaneRenderer->object().getComponent<WarpPlaneMaterialPropertySetter>()) setter->UpdateMaterial();
+    if (auto* setter = warpPlaneRenderer->object().getComponent<WarpPlaneMaterialPropertySetter>())
+      setter->UpdateMaterial();
   }
   warpCamera = object().getComponent<pl::Camera>();
   if (engine().app().isMobile) {
@@ -66,7 +67,8 @@ void WarpManager::Setup() {
     rt.reset();
   }
   const glm::ivec2 size = ScreenRTSize();
-  engine().log().write("Changing screen resolution to " + std::to_string(size.x) + "x" + std::to_string(size.y) + "...");
+  engine().log().write("Changing screen resolution to " + std::to_string(size.x) + "x" + std::to_string(size.y) +
+                       "...");
   rt = std::make_shared<pl::RenderTexture>(std::max(size.x, 1), std::max(size.y, 1), false);
   rt->setWrapMode(pl::WrapMode::Mirror);
   if (warpPlaneRenderer)
@@ -99,7 +101,8 @@ void WarpManager::update() {
   }
   if (rebuild) Setup();
 
-  const pl::Vec2 screen(static_cast<float>(pl::Graphics::screenWidth()), static_cast<float>(pl::Graphics::screenHeight()));
+  const pl::Vec2 screen(static_cast<float>(pl::Graphics::screenWidth()),
+                        static_cast<float>(pl::Graphics::screenHeight()));
   if (screen != lastScreenSize) Setup();
 }
 

@@ -50,8 +50,9 @@ struct Target {
   const char* name;
   Deformation deform;
 };
-constexpr Target kTargets[kWarpDeformationCount] = {{"bulge", bulge}, {"pinch", pinch},   {"twist", twist}, {"wave", wave},
-                                                    {"ripple", ripple}, {"tilt", tilt}, {"shear", shear}};
+constexpr Target kTargets[kWarpDeformationCount] = {{"bulge", bulge}, {"pinch", pinch},   {"twist", twist},
+                                                    {"wave", wave},   {"ripple", ripple}, {"tilt", tilt},
+                                                    {"shear", shear}};
 
 }  // namespace
 

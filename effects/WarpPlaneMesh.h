@@ -28,7 +28,7 @@ namespace game {
 constexpr int kWarpDeformationCount = 7;
 
 struct WarpPlaneMeshOptions {
-  int cells = 48;               // per side
+  int cells = 48;  // per side
   float calmAspect = 16.0f / 9.0f;
 };
 

@@ -5,25 +5,22 @@
 
 namespace pl::noise {
 
-BatchNoise::BatchNoise(const NoiseSettings& settings)
-    : settings_(settings), params_(detail::MakeParams(settings)) {}
+BatchNoise::BatchNoise(const NoiseSettings& settings) : settings_(settings), params_(detail::MakeParams(settings)) {}
 
-std::vector<float> BatchNoise::GetNoiseSet(std::int32_t startX, std::int32_t startY,
-                                           std::int32_t startZ, std::int32_t sizeX,
-                                           std::int32_t sizeY, std::int32_t sizeZ,
+std::vector<float> BatchNoise::GetNoiseSet(std::int32_t startX, std::int32_t startY, std::int32_t startZ,
+                                           std::int32_t sizeX, std::int32_t sizeY, std::int32_t sizeZ,
                                            float scaleModifier) const {
   std::vector<float> out;
   if (sizeX <= 0 || sizeY <= 0 || sizeZ <= 0) return out;
-  const std::size_t total = static_cast<std::size_t>(sizeX) * static_cast<std::size_t>(sizeY) *
-                            static_cast<std::size_t>(sizeZ);
+  const std::size_t total =
+      static_cast<std::size_t>(sizeX) * static_cast<std::size_t>(sizeY) * static_cast<std::size_t>(sizeZ);
   if (total >= (std::size_t{1} << 22)) {
     throw std::invalid_argument("BatchNoise: lattice of " + std::to_string(total) +
                                 " points; at most 4194303 per call");
   }
   // The kernel stores whole vectors; the padding takes the lanes of the last one.
   out.resize(total + detail::LANE_PAD);
-  detail::FillLattice(params_, startX, startY, startZ, sizeY, sizeZ, scaleModifier, total,
-                      out.data());
+  detail::FillLattice(params_, startX, startY, startZ, sizeY, sizeZ, scaleModifier, total, out.data());
   out.resize(total);
   return out;
 }

@@ -21,9 +21,8 @@ class BatchNoise {
   // sizeZ + k and hold the noise at ((startX + i) * scale, (startY + j) * scale,
   // (startZ + k) * scale). Empty when a size is 0 or less; throws std::invalid_argument for
   // lattices of 2^22 points or more.
-  std::vector<float> GetNoiseSet(std::int32_t startX, std::int32_t startY, std::int32_t startZ,
-                                 std::int32_t sizeX, std::int32_t sizeY, std::int32_t sizeZ,
-                                 float scaleModifier = 1.0f) const;
+  std::vector<float> GetNoiseSet(std::int32_t startX, std::int32_t startY, std::int32_t startZ, std::int32_t sizeX,
+                                 std::int32_t sizeY, std::int32_t sizeZ, float scaleModifier = 1.0f) const;
 
   // The instruction set the run-time dispatch picked:
   //   0 no SIMD (scalar or Highway's 128-bit emulation), 1 SSSE3, 2 SSE4.2, 3 AVX2,
@@ -41,15 +40,12 @@ class BatchNoise {
 namespace detail {
 // Implemented in BatchNoiseDispatch.cpp, the one file that knows about Highway's dispatch.
 // Writes total values in flat lattice order, and up to LANE_PAD more past them.
-void FillLattice(const NoiseParams& p, std::int32_t startX, std::int32_t startY,
-                 std::int32_t startZ, std::int32_t sizeY, std::int32_t sizeZ, float scale,
-                 std::size_t total, float* out);
+void FillLattice(const NoiseParams& p, std::int32_t startX, std::int32_t startY, std::int32_t startZ,
+                 std::int32_t sizeY, std::int32_t sizeZ, float scale, std::size_t total, float* out);
 std::int32_t DispatchedSIMDLevel();
 // ScalarNoise's value and perturbation at n points, lane by lane the scalar formulas.
-void NoiseAtPoints(const NoiseParams& p, const float* xs, const float* ys, const float* zs,
-                   std::size_t n, float* out);
-void PerturbPoints(std::uint32_t seed, float frequency, float amp, float* xs, float* ys,
-                   float* zs, std::size_t n);
+void NoiseAtPoints(const NoiseParams& p, const float* xs, const float* ys, const float* zs, std::size_t n, float* out);
+void PerturbPoints(std::uint32_t seed, float frequency, float amp, float* xs, float* ys, float* zs, std::size_t n);
 // Count of floats FillLattice may write past the end of the output.
 constexpr std::int32_t LANE_PAD = 64;
 }  // namespace detail

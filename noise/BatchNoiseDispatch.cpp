@@ -74,8 +74,7 @@ HWY_INLINE VF ValCoordV(VU hash) {
 
 HWY_INLINE VF QuinticV(VF t) {
   const DF df;
-  const VF inner = hn::Add(hn::Mul(t, hn::Sub(hn::Mul(t, hn::Set(df, 6.0f)), hn::Set(df, 15.0f))),
-                           hn::Set(df, 10.0f));
+  const VF inner = hn::Add(hn::Mul(t, hn::Sub(hn::Mul(t, hn::Set(df, 6.0f)), hn::Set(df, 15.0f))), hn::Set(df, 10.0f));
   return hn::Mul(hn::Mul(hn::Mul(t, t), t), inner);
 }
 
@@ -135,9 +134,9 @@ HWY_INLINE VF SingleNoiseV(VU seed, VF x, VF y, VF z, CellMemo* memo = nullptr) 
   // Coarse lattices of low-frequency noise put whole vectors into one noise cell. Then the
   // eight corner hashes are the same in every lane: computed once, as scalars, they pick each
   // corner's sum directly. Every lane gets the same value as on the general path.
-  const auto sameCell = hn::And(hn::And(hn::Eq(fx, hn::Set(df, hn::GetLane(fx))),
-                                        hn::Eq(fy, hn::Set(df, hn::GetLane(fy)))),
-                                hn::Eq(fz, hn::Set(df, hn::GetLane(fz))));
+  const auto sameCell =
+      hn::And(hn::And(hn::Eq(fx, hn::Set(df, hn::GetLane(fx))), hn::Eq(fy, hn::Set(df, hn::GetLane(fy)))),
+              hn::Eq(fz, hn::Set(df, hn::GetLane(fz))));
   if (hn::AllTrue(df, sameCell)) {
     const std::uint32_t ux0 = hn::GetLane(xp0), uy0 = hn::GetLane(yp0), uz0 = hn::GetLane(zp0);
     CellMemo local;
@@ -264,9 +263,8 @@ HWY_INLINE VF FractalNoiseV(const NoiseParams& p, VF x, VF y, VF z, CellMemo* me
 // lane's (i, j, k) from its flat index in float: exact while the lattice has fewer than 2^22
 // points (BatchNoise checks), since (idx + 0.5) / n then never rounds across a whole number.
 template <bool kValue, FractalType kFractal>
-void FillLatticeT(const NoiseParams& p, std::int32_t startX, std::int32_t startY,
-                  std::int32_t startZ, std::int32_t sizeY, std::int32_t sizeZ, float scale,
-                  std::size_t total, float* HWY_RESTRICT out) {
+void FillLatticeT(const NoiseParams& p, std::int32_t startX, std::int32_t startY, std::int32_t startZ,
+                  std::int32_t sizeY, std::int32_t sizeZ, float scale, std::size_t total, float* HWY_RESTRICT out) {
   const DF df;
   const std::size_t lanes = hn::Lanes(df);
   const float plane = static_cast<float>(sizeY) * static_cast<float>(sizeZ);
@@ -294,18 +292,14 @@ void FillLatticeT(const NoiseParams& p, std::int32_t startX, std::int32_t startY
   for (std::size_t base = 0; base < total; base += lanes) hn::StoreU(sample(base), df, out + base);
 }
 
-void FillLatticeImpl(const NoiseParams& p, std::int32_t startX, std::int32_t startY,
-                     std::int32_t startZ, std::int32_t sizeY, std::int32_t sizeZ, float scale,
-                     std::size_t total, float* out) {
+void FillLatticeImpl(const NoiseParams& p, std::int32_t startX, std::int32_t startY, std::int32_t startZ,
+                     std::int32_t sizeY, std::int32_t sizeZ, float scale, std::size_t total, float* out) {
   const bool value = p.noiseType == NoiseType::Value;
 #define PL_FILL(V, F) FillLatticeT<V, F>(p, startX, startY, startZ, sizeY, sizeZ, scale, total, out)
   switch (p.fractalType) {
-    case FractalType::Billow:
-      return value ? PL_FILL(true, FractalType::Billow) : PL_FILL(false, FractalType::Billow);
-    case FractalType::Ridged:
-      return value ? PL_FILL(true, FractalType::Ridged) : PL_FILL(false, FractalType::Ridged);
-    case FractalType::FBm:
-      break;
+    case FractalType::Billow: return value ? PL_FILL(true, FractalType::Billow) : PL_FILL(false, FractalType::Billow);
+    case FractalType::Ridged: return value ? PL_FILL(true, FractalType::Ridged) : PL_FILL(false, FractalType::Ridged);
+    case FractalType::FBm: break;
   }
   return value ? PL_FILL(true, FractalType::FBm) : PL_FILL(false, FractalType::FBm);
 #undef PL_FILL
@@ -317,8 +311,8 @@ void FillLatticeImpl(const NoiseParams& p, std::int32_t startX, std::int32_t sta
 // Runs body(x, y, z) -> (nx, ny, nz) over n points a vector at a time; the last partial vector
 // goes through padded copies, so nothing past n is read or written.
 template <class Body>
-HWY_INLINE void ForPoints(float* HWY_RESTRICT xs, float* HWY_RESTRICT ys, float* HWY_RESTRICT zs,
-                          std::size_t n, Body&& body) {
+HWY_INLINE void ForPoints(float* HWY_RESTRICT xs, float* HWY_RESTRICT ys, float* HWY_RESTRICT zs, std::size_t n,
+                          Body&& body) {
   const DF df;
   const std::size_t lanes = hn::Lanes(df);
   std::size_t i = 0;
@@ -343,8 +337,8 @@ HWY_INLINE void ForPoints(float* HWY_RESTRICT xs, float* HWY_RESTRICT ys, float*
 }
 
 template <bool kValue, FractalType kFractal>
-void NoiseAtPointsT(const NoiseParams& p, const float* xs, const float* ys, const float* zs,
-                    std::size_t n, float* out) {
+void NoiseAtPointsT(const NoiseParams& p, const float* xs, const float* ys, const float* zs, std::size_t n,
+                    float* out) {
   const DF df;
   // The noise value goes where x was read; the copies keep the callers' arrays untouched.
   constexpr std::size_t kBlock = 256;
@@ -364,8 +358,8 @@ void NoiseAtPointsT(const NoiseParams& p, const float* xs, const float* ys, cons
   }
 }
 
-void NoiseAtPointsImpl(const NoiseParams& p, const float* xs, const float* ys, const float* zs,
-                       std::size_t n, float* out) {
+void NoiseAtPointsImpl(const NoiseParams& p, const float* xs, const float* ys, const float* zs, std::size_t n,
+                       float* out) {
   const bool value = p.noiseType == NoiseType::Value;
 #define PL_POINTS(V, F) NoiseAtPointsT<V, F>(p, xs, ys, zs, n, out)
   switch (p.fractalType) {
@@ -373,16 +367,14 @@ void NoiseAtPointsImpl(const NoiseParams& p, const float* xs, const float* ys, c
       return value ? PL_POINTS(true, FractalType::Billow) : PL_POINTS(false, FractalType::Billow);
     case FractalType::Ridged:
       return value ? PL_POINTS(true, FractalType::Ridged) : PL_POINTS(false, FractalType::Ridged);
-    case FractalType::FBm:
-      break;
+    case FractalType::FBm: break;
   }
   return value ? PL_POINTS(true, FractalType::FBm) : PL_POINTS(false, FractalType::FBm);
 #undef PL_POINTS
 }
 
 // ScalarNoise::GradientPerturb for many points: the same three single-octave fields.
-void PerturbPointsImpl(std::uint32_t seed, float frequency, float amp, float* xs, float* ys,
-                       float* zs, std::size_t n) {
+void PerturbPointsImpl(std::uint32_t seed, float frequency, float amp, float* xs, float* ys, float* zs, std::size_t n) {
   const DF df;
   const DU du;
   const VF f = hn::Set(df, frequency), a = hn::Set(df, amp);
@@ -406,8 +398,8 @@ void PerturbPointsImpl(std::uint32_t seed, float frequency, float amp, float* xs
 // One lattice step s per instance, so that the row and block sizes and the lane lookups are
 // constants of the loops.
 template <std::int32_t s>
-void UpsampleStep(const float* HWY_RESTRICT L, std::uint8_t* HWY_RESTRICT out,
-                  std::uint8_t* orOut, std::uint8_t* andOut) {
+void UpsampleStep(const float* HWY_RESTRICT L, std::uint8_t* HWY_RESTRICT out, std::uint8_t* orOut,
+                  std::uint8_t* andOut) {
   const DF df;
   const DI di;
   const hn::Rebind<std::uint8_t, DF> d8;
@@ -444,8 +436,7 @@ void UpsampleStep(const float* HWY_RESTRICT L, std::uint8_t* HWY_RESTRICT out,
     const std::size_t first = (v * lanes) >> s;
     zBlock[v] = first - first % lanes;
     for (std::size_t i = 0; i < lanes; ++i) {
-      laneCell[v * lanes + i] =
-          static_cast<std::int32_t>(((v * lanes + i) >> s) - zBlock[v]);
+      laneCell[v * lanes + i] = static_cast<std::int32_t>(((v * lanes + i) >> s) - zBlock[v]);
     }
   }
   const VF lo = hn::Set(df, -8.0f), hi = hn::Set(df, 8.0f);
@@ -509,8 +500,7 @@ void UpsampleStep(const float* HWY_RESTRICT L, std::uint8_t* HWY_RESTRICT out,
       {
         const __m256 top = _mm256_set1_ps(255.0f);
         auto quantise = [&](std::int32_t h, std::size_t v) {
-          const __m256 e = _mm256_add_ps(_mm256_mul_ps(interpolated(h, v).raw, byteScale.raw),
-                                         byteOffset.raw);
+          const __m256 e = _mm256_add_ps(_mm256_mul_ps(interpolated(h, v).raw, byteScale.raw), byteOffset.raw);
           return _mm256_cvttps_epi32(_mm256_min_ps(top, e));
         };
         const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
@@ -525,8 +515,7 @@ void UpsampleStep(const float* HWY_RESTRICT L, std::uint8_t* HWY_RESTRICT out,
         orAcc.raw = _mm256_or_si256(orAcc.raw, _mm256_or_si256(bytesA, bytesB));
         andAcc.raw = _mm256_and_si256(andAcc.raw, _mm256_and_si256(bytesA, bytesB));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + ((x << 10) | (y << 5))), bytesA);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + ((x << 10) | ((y + 1) << 5))),
-                            bytesB);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + ((x << 10) | ((y + 1) << 5))), bytesB);
       }
 #else
       for (std::int32_t h = 0; h < 2; ++h) {
@@ -581,8 +570,8 @@ void UpsampleStep(const float* HWY_RESTRICT L, std::uint8_t* HWY_RESTRICT out,
   *andOut = static_cast<std::uint8_t>(andTail);
 }
 
-void UpsampleImpl(const float* HWY_RESTRICT L, std::int32_t s, std::uint8_t* HWY_RESTRICT out,
-                  std::uint8_t* orOut, std::uint8_t* andOut) {
+void UpsampleImpl(const float* HWY_RESTRICT L, std::int32_t s, std::uint8_t* HWY_RESTRICT out, std::uint8_t* orOut,
+                  std::uint8_t* andOut) {
   switch (s) {
     case 0: return UpsampleStep<0>(L, out, orOut, andOut);
     case 1: return UpsampleStep<1>(L, out, orOut, andOut);
@@ -628,28 +617,24 @@ HWY_EXPORT(UpsampleImpl);
 HWY_EXPORT(NoiseAtPointsImpl);
 HWY_EXPORT(PerturbPointsImpl);
 
-void NoiseAtPoints(const NoiseParams& p, const float* xs, const float* ys, const float* zs,
-                   std::size_t n, float* out) {
+void NoiseAtPoints(const NoiseParams& p, const float* xs, const float* ys, const float* zs, std::size_t n, float* out) {
   HWY_DYNAMIC_DISPATCH(NoiseAtPointsImpl)(p, xs, ys, zs, n, out);
 }
 
-void PerturbPoints(std::uint32_t seed, float frequency, float amp, float* xs, float* ys,
-                   float* zs, std::size_t n) {
+void PerturbPoints(std::uint32_t seed, float frequency, float amp, float* xs, float* ys, float* zs, std::size_t n) {
   HWY_DYNAMIC_DISPATCH(PerturbPointsImpl)(seed, frequency, amp, xs, ys, zs, n);
 }
 
-void FillLattice(const NoiseParams& p, std::int32_t startX, std::int32_t startY,
-                 std::int32_t startZ, std::int32_t sizeY, std::int32_t sizeZ, float scale,
-                 std::size_t total, float* out) {
-  HWY_DYNAMIC_DISPATCH(FillLatticeImpl)(p, startX, startY, startZ, sizeY, sizeZ, scale, total,
-                                        out);
+void FillLattice(const NoiseParams& p, std::int32_t startX, std::int32_t startY, std::int32_t startZ,
+                 std::int32_t sizeY, std::int32_t sizeZ, float scale, std::size_t total, float* out) {
+  HWY_DYNAMIC_DISPATCH(FillLatticeImpl)(p, startX, startY, startZ, sizeY, sizeZ, scale, total, out);
 }
 
 std::int32_t DispatchedSIMDLevel() { return HWY_DYNAMIC_DISPATCH(SIMDLevelImpl)(); }
 
 // Called unqualified: static dispatch (the web build) prefixes the target's namespace.
-void DispatchUpsample(const float* lattice, std::int32_t s, std::uint8_t* out,
-                      std::uint8_t* orBytes, std::uint8_t* andBytes) {
+void DispatchUpsample(const float* lattice, std::int32_t s, std::uint8_t* out, std::uint8_t* orBytes,
+                      std::uint8_t* andBytes) {
   HWY_DYNAMIC_DISPATCH(UpsampleImpl)(lattice, s, out, orBytes, andBytes);
 }
 
@@ -657,8 +642,7 @@ void DispatchUpsample(const float* lattice, std::int32_t s, std::uint8_t* out,
 
 namespace pl::noise {
 
-void UpsampleLatticeToBytes(const float* lattice, std::int32_t s, std::uint8_t* out,
-                            bool& anySolid, bool& allSolid) {
+void UpsampleLatticeToBytes(const float* lattice, std::int32_t s, std::uint8_t* out, bool& anySolid, bool& allSolid) {
   std::uint8_t orBytes = 0, andBytes = 0xff;
   detail::DispatchUpsample(lattice, s, out, &orBytes, &andBytes);
   anySolid = (orBytes & 0x80) != 0;

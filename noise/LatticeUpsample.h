@@ -11,7 +11,6 @@ namespace pl::noise {
 // lattice: (n = (32 >> s) + 1)^3 values, x slowest, z fastest; s from 0 to 5. out: 32768 bytes
 // in the order x * 1024 + y * 32 + z. anySolid / allSolid tell whether any byte, and every
 // byte, is 128 or more.
-void UpsampleLatticeToBytes(const float* lattice, std::int32_t s, std::uint8_t* out,
-                            bool& anySolid, bool& allSolid);
+void UpsampleLatticeToBytes(const float* lattice, std::int32_t s, std::uint8_t* out, bool& anySolid, bool& allSolid);
 
 }  // namespace pl::noise

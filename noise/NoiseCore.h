@@ -53,8 +53,7 @@ inline NoiseParams MakeParams(const NoiseSettings& s) {
   return p;
 }
 
-inline std::uint32_t Hash(std::uint32_t seed, std::uint32_t xp, std::uint32_t yp,
-                          std::uint32_t zp) {
+inline std::uint32_t Hash(std::uint32_t seed, std::uint32_t xp, std::uint32_t yp, std::uint32_t zp) {
   std::uint32_t h = seed ^ xp ^ yp ^ zp;
   h = h * HASH_MUL;
   return h ^ (h >> 15);
@@ -68,9 +67,7 @@ inline float GradCoord(std::uint32_t hash, float x, float y, float z) {
   return ((h & 1) ? -u : u) + ((h & 2) ? -v : v);
 }
 
-inline float ValCoord(std::uint32_t hash) {
-  return static_cast<float>(static_cast<std::int32_t>(hash)) * VALUE_SCALE;
-}
+inline float ValCoord(std::uint32_t hash) { return static_cast<float>(static_cast<std::int32_t>(hash)) * VALUE_SCALE; }
 
 inline float Quintic(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
 inline float Lerp(float a, float b, float t) { return a + t * (b - a); }

@@ -17,7 +17,7 @@ class BeatPump : public pl::Component, public IStartGameResponder, public IFailu
   PL_COMPONENT(BeatPump)
 
  public:
-  float offset = 0.0f;    // seconds added to the run's time before the phase is taken
+  float offset = 0.0f;  // seconds added to the run's time before the phase is taken
   float bpm = 140.0f;
   float strength = 0.0f;  // world units per unit of the curve
   float fade = 0.0f;      // share of the scaled curve value added each frame, 0 to 1

@@ -24,8 +24,8 @@ class DangerIndicator : public pl::Component {
   float maxEdgeSize = 500.0f;
   float flashSpeedMin = 1.0f;  // flashes per second at danger 0
   float flashSpeedMax = 10.0f;
-  bool vertical = false;       // true: the danger drives the height, else the width
-  float dangerLevel = 0.0f;    // written by the manager every frame
+  bool vertical = false;     // true: the danger drives the height, else the width
+  float dangerLevel = 0.0f;  // written by the manager every frame
   float flashPhase = 0.0f;
   pl::Ref<pl::CanvasGroup> canvasGroup;      // found at creation on the same object
   pl::Ref<pl::RectTransform> rectTransform;  // the element's own rectangle

@@ -106,7 +106,8 @@ void GameStateManager::relax(float dt) {
   }
   if (warpPlaneRenderer)
     for (int i = 0; i < kWarpDeformations; ++i)
-      warpPlaneRenderer->SetBlendShapeWeight(i, pl::moveTowards(warpPlaneRenderer->GetBlendShapeWeight(i), 0.0f, 100.0f * dt));
+      warpPlaneRenderer->SetBlendShapeWeight(
+          i, pl::moveTowards(warpPlaneRenderer->GetBlendShapeWeight(i), 0.0f, 100.0f * dt));
 }
 
 void GameStateManager::update() {

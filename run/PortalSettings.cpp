@@ -36,7 +36,8 @@ std::shared_ptr<PortalSettings> PortalSettings::loadAsset(const std::string& pat
     if (key != "levels" && key != "negativeScoreMedal") f.fail("/" + key, "unknown key \"" + key + "\"");
   auto s = std::make_shared<PortalSettings>();
   s->negativeScoreMedal = integer(f, doc, "negativeScoreMedal", "");
-  if (!doc.contains("levels") || !doc["levels"].is_object()) f.fail("/levels", "expected an object of levels by scene name");
+  if (!doc.contains("levels") || !doc["levels"].is_object())
+    f.fail("/levels", "expected an object of levels by scene name");
   const nlohmann::json& levels = doc["levels"];
   for (const auto& [name, ids] : levels.items()) {
     const std::string at = "/levels/" + pl::jsonPointerToken(name);

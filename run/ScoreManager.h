@@ -28,8 +28,8 @@ class ScoreManager : public pl::Component, public IFailureResponder, public ISta
   pl::Ref<pl::Label> scoreTopTabText;
   pl::Ref<pl::TextRenderer> bestScoreText;  // the level's best, in the world
   pl::Ref<pl::TextRenderer> lastScoreText;  // the last finished run's score
-  float topTabShowSpeed = 100.0f;  // UI units per second
-  int lastBestScore = 0;           // the stored best as of the start of the current run
+  float topTabShowSpeed = 100.0f;           // UI units per second
+  int lastBestScore = 0;                    // the stored best as of the start of the current run
   bool showTopTab = false;
   bool isEasterEgg = false;
   pl::AssetRef<PortalSettings> portalSettings;

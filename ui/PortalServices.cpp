@@ -15,9 +15,7 @@ namespace game {
 
 namespace {
 
-bool isHostNameChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
+bool isHostNameChar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -121,10 +119,13 @@ void KongregateAPIManager::create() {
 }
 
 void KongregateAPIManager::SubmitStat(const std::string& statName, int statValue) {
-  if (pl::PageScripting* page = engine().page()) page->call(kSubmitFunction, nlohmann::json::array({statName, statValue}));
+  if (pl::PageScripting* page = engine().page())
+    page->call(kSubmitFunction, nlohmann::json::array({statName, statValue}));
 }
 
-void KongregateAPIManager::OnKongregateAPILoaded(const std::string& userInfoString) { OnKongregateUserInfo(userInfoString); }
+void KongregateAPIManager::OnKongregateAPILoaded(const std::string& userInfoString) {
+  OnKongregateUserInfo(userInfoString);
+}
 
 void KongregateAPIManager::OnKongregateUserInfo(const std::string& userInfoString) {
   std::vector<std::string> parts;

@@ -53,8 +53,7 @@ pl::Routine SplashScreenLoadScene::LoadNextScene() {
       if (next < static_cast<int>(list.size()))
         pl::warn("scenes/" + list[static_cast<std::size_t>(next)] +
                  ".json: the next scene's file is missing; the splash waits for it");
-      else
-        pl::warn("scenes/build.json: no scene follows " + engine().sceneName() + "; the splash waits for one");
+      else pl::warn("scenes/build.json: no scene follows " + engine().sceneName() + "; the splash waits for one");
       told = true;
     }
     co_await nextFrame();

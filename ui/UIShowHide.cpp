@@ -145,8 +145,11 @@ pl::Routine UIShowHide::DoTransition(float endAlpha, pl::Vec3 endPosition, float
   while (clock() < t1) {
     const float u = (clock() - t0) / transitionTime;
     // A curve matters (and is asked for) only when its value changes.
-    const float ea = endAlpha != a0 ? ease(_alphaTweenCurve, "_alphaTweenCurve", warnedAlphaCurve_, u, transitionTime) : 0.0f;
-    const float ep = endPosition != p0 ? ease(_positionTweenCurve, "_positionTweenCurve", warnedPositionCurve_, u, transitionTime) : 0.0f;
+    const float ea =
+        endAlpha != a0 ? ease(_alphaTweenCurve, "_alphaTweenCurve", warnedAlphaCurve_, u, transitionTime) : 0.0f;
+    const float ep = endPosition != p0
+                         ? ease(_positionTweenCurve, "_positionTweenCurve", warnedPositionCurve_, u, transitionTime)
+                         : 0.0f;
     setAlpha(a0 + (endAlpha - a0) * std::clamp(ea, 0.0f, 1.0f));
     setPosition(p0 + (endPosition - p0) * ep);
     co_await nextFrame();

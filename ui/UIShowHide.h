@@ -40,7 +40,7 @@ class UIShowHide : public pl::Component {
   pl::Curve _alphaTweenCurve;          // easing over normalised time 0 to 1, clamped to 0..1
   float _shownAlpha = 0.0f;
   float _hiddenAlpha = 0.0f;
-  pl::Vec3 _shownPosition{0.0f};   // offsets from the creation position when _positionsAreOffsets
+  pl::Vec3 _shownPosition{0.0f};  // offsets from the creation position when _positionsAreOffsets
   pl::Vec3 _hiddenPosition{0.0f};
   bool _positionsAreOffsets = true;
   pl::Curve _positionTweenCurve;  // not clamped: the slide may overshoot

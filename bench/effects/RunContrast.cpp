@@ -291,8 +291,7 @@ bool parse(int argc, char** argv, Options& o) {
         return false;
       }
       o.failureFrames = static_cast<int>(n);
-    }
-    else if (a == "--assets") o.assets = v;
+    } else if (a == "--assets") o.assets = v;
     else if (a == "--size") {
       if (std::sscanf(v, "%dx%d", &o.width, &o.height) != 2 || o.width < 64 || o.height < 64 || o.width > 4096 ||
           o.height > 4096) {
@@ -425,14 +424,15 @@ int main(int argc, char** argv) {
       return 2;
     }
     if (!savePicture(picturePrefix + "-failure.png", picture)) return 2;
-    std::printf("a run that never turns hit a wall after %d frames; the failure picture is %d frames later\n",
-                *frames, options.failureFrames);
+    std::printf("a run that never turns hit a wall after %d frames; the failure picture is %d frames later\n", *frames,
+                options.failureFrames);
   }
   auto minOf = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); };
-  std::printf("%s: walls min %.2f median %.2f (%zu pictures); marker min %.2f median %.2f (%zu pictures); "
-              "auto-pilot restarts %d\n",
-              options.scene.c_str(), minOf(walls), median(walls), walls.size(), minOf(markers), median(markers),
-              markers.size(), restarts);
+  std::printf(
+      "%s: walls min %.2f median %.2f (%zu pictures); marker min %.2f median %.2f (%zu pictures); "
+      "auto-pilot restarts %d\n",
+      options.scene.c_str(), minOf(walls), median(walls), walls.size(), minOf(markers), median(markers), markers.size(),
+      restarts);
   const bool ok = !walls.empty() && minOf(walls) >= kGoal && (markers.empty() || minOf(markers) >= kGoal);
   return ok ? 0 : 1;
 }

@@ -55,8 +55,8 @@ std::vector<Vec2> directions(int n) {
 }
 
 void reportAllocations(benchmark::State& state, long before) {
-  state.counters["allocs/cast"] = benchmark::Counter(
-      static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations()));
+  state.counters["allocs/cast"] =
+      benchmark::Counter(static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations()));
 }
 
 // One closed wall of N edges around the origin, cast from inside: every edge is tested.
@@ -68,9 +68,7 @@ void BM_RayInsideClosedChain(benchmark::State& state) {
   const auto dirs = directions(64);
   std::size_t i = 0;
   const long before = gAllocations.load();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(world.rayCast(Vec2(0.3f, -0.2f), dirs[i++ & 63]));
-  }
+  for (auto _ : state) { benchmark::DoNotOptimize(world.rayCast(Vec2(0.3f, -0.2f), dirs[i++ & 63])); }
   reportAllocations(state, before);
 }
 BENCHMARK(BM_RayInsideClosedChain)->Arg(16)->Arg(64)->Arg(256)->Arg(1024);
@@ -169,8 +167,8 @@ void BM_PlayerFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(world.lineCast(prev, p - facing * 0.3f + left * 0.3f));
     benchmark::DoNotOptimize(world.lineCast(prev, p - facing * 0.3f - left * 0.3f));
   }
-  state.counters["allocs/frame"] = benchmark::Counter(
-      static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations()));
+  state.counters["allocs/frame"] =
+      benchmark::Counter(static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_PlayerFrame);
 
@@ -213,8 +211,8 @@ void BM_PlayerFrameInScene(benchmark::State& state) {
     benchmark::DoNotOptimize(pl::Physics2D::lineCast(scene, prev, p - facing * 0.3f + left * 0.3f));
     benchmark::DoNotOptimize(pl::Physics2D::lineCast(scene, prev, p - facing * 0.3f - left * 0.3f));
   }
-  state.counters["allocs/frame"] = benchmark::Counter(
-      static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations()));
+  state.counters["allocs/frame"] =
+      benchmark::Counter(static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_PlayerFrameInScene);
 

@@ -33,7 +33,8 @@ Mesh disc(int segments, Color32 c) {
     m.positions.push_back({std::cos(a), std::sin(a), 0});
     m.colors.push_back(Color32{c.r, c.g, c.b, 0});
   }
-  for (std::uint32_t i = 1; i <= static_cast<std::uint32_t>(segments); ++i) m.indices.insert(m.indices.end(), {0, i, i + 1});
+  for (std::uint32_t i = 1; i <= static_cast<std::uint32_t>(segments); ++i)
+    m.indices.insert(m.indices.end(), {0, i, i + 1});
   return m;
 }
 

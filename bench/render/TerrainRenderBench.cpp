@@ -63,7 +63,8 @@ void BM_TerrainSceneStreaming(benchmark::State& state) {
   }
   pl::registerEngineComponents();
   VoxelEngine::registerVoxelComponents();
-  pl::Engine engine{pl::EngineConfig{(std::getenv("TERRAIN_BENCH_ASSETS") ? std::getenv("TERRAIN_BENCH_ASSETS") : POLYLOOP_ASSET_DIR), std::nullopt}};
+  pl::Engine engine{pl::EngineConfig{
+      (std::getenv("TERRAIN_BENCH_ASSETS") ? std::getenv("TERRAIN_BENCH_ASSETS") : POLYLOOP_ASSET_DIR), std::nullopt}};
   engine.app().screenWidth = W;
   engine.app().screenHeight = H;
   pl::installRenderer(engine);

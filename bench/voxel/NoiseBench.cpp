@@ -34,8 +34,7 @@ void Batch(benchmark::State& state, int octaves, int lattice) {
   const int step = lattice == 9 ? 8 : 16;
   int chunk = 0;
   for (auto _ : state) {
-    std::vector<float> set =
-        noise.GetNoiseSet(chunk * step, 0, 0, lattice, lattice, lattice, Spacing(lattice));
+    std::vector<float> set = noise.GetNoiseSet(chunk * step, 0, 0, lattice, lattice, lattice, Spacing(lattice));
     benchmark::DoNotOptimize(set.data());
     chunk = (chunk + 1) & 63;
   }
@@ -53,8 +52,8 @@ void Scalar(benchmark::State& state, int lattice, Sample&& sample) {
     for (int i = 0; i < lattice; ++i)
       for (int j = 0; j < lattice; ++j)
         for (int k = 0; k < lattice; ++k)
-          out[p++] = sample(offset + static_cast<float>(i) * spacing,
-                            static_cast<float>(j) * spacing, static_cast<float>(k) * spacing);
+          out[p++] = sample(offset + static_cast<float>(i) * spacing, static_cast<float>(j) * spacing,
+                            static_cast<float>(k) * spacing);
     benchmark::DoNotOptimize(out.data());
     offset += 32.0f;
   }
@@ -93,9 +92,7 @@ void Register() {
         perlin.SetOctaveCount(octaves);
         perlin.SetFrequency(kFrequency);
         perlin.SetNoiseQuality(noise::QUALITY_BEST);  // quintic fade, as ours
-        Scalar(s, lattice, [&](float x, float y, float z) {
-          return static_cast<float>(perlin.GetValue(x, y, z));
-        });
+        Scalar(s, lattice, [&](float x, float y, float z) { return static_cast<float>(perlin.GetValue(x, y, z)); });
       });
 #endif
     }

@@ -8,9 +8,9 @@
 //   chunk is meshed per frame), "free" the wall time of the previous frame (as the desktop loop
 //   does without vsync).
 // BM_Move/<generator>/<frames>: after that fill, the target moves at 100 voxels per second
-//   along x for 30 s of game time (in "free" frames that is 30 s of wall time too). Reports frames whose late-frame pass exceeded 16 ms,
-//   the longest pass and frame, peak and late resident memory (VmHWM, VmRSS at 10/20/30 s),
-//   and the largest counts of loaded chunks, pooled chunks and render objects.
+//   along x for 30 s of game time (in "free" frames that is 30 s of wall time too). Reports frames whose late-frame
+//   pass exceeded 16 ms, the longest pass and frame, peak and late resident memory (VmHWM, VmRSS at 10/20/30 s), and
+//   the largest counts of loaded chunks, pooled chunks and render objects.
 //
 // Run one benchmark per process for a clean peak: --benchmark_filter=BM_Move/GrassLand
 #include <benchmark/benchmark.h>
@@ -192,21 +192,37 @@ void BM_Move(benchmark::State& state, const std::string& generator, bool freeFra
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_Fill, GrassLand/60Hz, std::string("TerrainGenerator_GrassLand"), 1.0f / 60.0f)
-    ->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_Fill, GrassLand/free, std::string("TerrainGenerator_GrassLand"), 0.0f)
-    ->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_Fill, Caves/60Hz, std::string("TerrainGeneratorSIMD_Caves"), 1.0f / 60.0f)
-    ->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_Fill, Caves/free, std::string("TerrainGeneratorSIMD_Caves"), 0.0f)
-    ->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_Move, GrassLand/60Hz, std::string("TerrainGenerator_GrassLand"), false)
-    ->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_Move, GrassLand/free, std::string("TerrainGenerator_GrassLand"), true)
-    ->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_Move, Caves/60Hz, std::string("TerrainGeneratorSIMD_Caves"), false)
-    ->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_Move, Caves/free, std::string("TerrainGeneratorSIMD_Caves"), true)
-    ->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Fill, GrassLand / 60Hz, std::string("TerrainGenerator_GrassLand"), 1.0f / 60.0f)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Fill, GrassLand / free, std::string("TerrainGenerator_GrassLand"), 0.0f)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Fill, Caves / 60Hz, std::string("TerrainGeneratorSIMD_Caves"), 1.0f / 60.0f)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Fill, Caves / free, std::string("TerrainGeneratorSIMD_Caves"), 0.0f)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Move, GrassLand / 60Hz, std::string("TerrainGenerator_GrassLand"), false)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Move, GrassLand / free, std::string("TerrainGenerator_GrassLand"), true)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Move, Caves / 60Hz, std::string("TerrainGeneratorSIMD_Caves"), false)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_Move, Caves / free, std::string("TerrainGeneratorSIMD_Caves"), true)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

@@ -104,15 +104,12 @@ class ByteGenerator : public TerrainGeneratorBase {
     for (int x = 0; x < 32; ++x)
       for (int y = 0; y < 32; ++y)
         for (int z = 0; z < 32; ++z) {
-          const Voxel v = Voxel::FromByte(
-              fn_(c.chunkPos.x * 32 + x, c.chunkPos.y * 32 + y, c.chunkPos.z * 32 + z));
+          const Voxel v = Voxel::FromByte(fn_(c.chunkPos.x * 32 + x, c.chunkPos.y * 32 + y, c.chunkPos.z * 32 + z));
           c.voxelData[static_cast<std::size_t>(Chunk::VoxelDataIndex(x, y, z))] = v;
           ChunkFillUpdate(c, v);
         }
   }
-  pl::Color32 DensityColor(Voxel v) const override {
-    return pl::Color32{v._densityByte, 100, 50, 255};
-  }
+  pl::Color32 DensityColor(Voxel v) const override { return pl::Color32{v._densityByte, 100, 50, 255}; }
   const char* Name() const override { return "ByteGenerator"; }
 
  private:
@@ -121,12 +118,8 @@ class ByteGenerator : public TerrainGeneratorBase {
 
 void Mesh(benchmark::State& state, MeshType type, const std::string& which) {
   VoxelEngineManager manager;
-  ByteGenerator single([](int x, int y, int z) -> std::uint8_t {
-    return x == 37 && y == 37 && z == 37 ? 143 : 111;
-  });
-  ByteGenerator checker([](int x, int y, int z) -> std::uint8_t {
-    return ((x + y + z) & 1) ? 143 : 111;
-  });
+  ByteGenerator single([](int x, int y, int z) -> std::uint8_t { return x == 37 && y == 37 && z == 37 ? 143 : 111; });
+  ByteGenerator checker([](int x, int y, int z) -> std::uint8_t { return ((x + y + z) & 1) ? 143 : 111; });
   Vector3i target(1, 1, 1);
   if (which == "surface") {
     TerrainGeneratorBase* g = FindGenerator("TerrainGenerator_GrassLand");
@@ -149,24 +142,22 @@ void Mesh(benchmark::State& state, MeshType type, const std::string& which) {
 void Register() {
   for (TerrainGeneratorBase* g : Scene().scene().findAll<TerrainGeneratorBase>()) {
     const std::string name = g->Name();
-    benchmark::RegisterBenchmark(("BM_Generate/" + name).c_str(),
-                                 [name](benchmark::State& s) { Generate(s, name); })
-        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("BM_Generate/" + name).c_str(), [name](benchmark::State& s) {
+      Generate(s, name);
+    })->Unit(benchmark::kMicrosecond);
   }
-  benchmark::RegisterBenchmark("BM_Fill/9", [](benchmark::State& s) { Fill(s, 2); })
-      ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("BM_Fill/17", [](benchmark::State& s) { Fill(s, 1); })
-      ->Unit(benchmark::kMicrosecond);
-  const std::pair<const char*, MeshType> meshers[] = {{"basic", MeshType::Basic},
-                                                      {"ao", MeshType::AmbientOcclusion},
-                                                      {"gradient", MeshType::Gradient}};
+  benchmark::RegisterBenchmark("BM_Fill/9", [](benchmark::State& s) { Fill(s, 2); })->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_Fill/17", [](benchmark::State& s) { Fill(s, 1); })->Unit(benchmark::kMicrosecond);
+  const std::pair<const char*, MeshType> meshers[] = {
+      {"basic", MeshType::Basic}, {"ao", MeshType::AmbientOcclusion}, {"gradient", MeshType::Gradient}};
   for (const auto& [label, type] : meshers) {
     for (const char* which : {"surface", "single", "checkerboard"}) {
       const MeshType t = type;
       const std::string w = which;
-      benchmark::RegisterBenchmark(("BM_Mesh/" + std::string(label) + "/" + which).c_str(),
-                                   [t, w](benchmark::State& s) { Mesh(s, t, w); })
-          ->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark(("BM_Mesh/" + std::string(label) + "/" + which).c_str(), [t,
+                                                                                             w](benchmark::State& s) {
+        Mesh(s, t, w);
+      })->Unit(benchmark::kMicrosecond);
     }
   }
 }

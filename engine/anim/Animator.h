@@ -26,7 +26,9 @@ struct AnimatorClip {
 template <>
 struct FieldTraits<AnimatorClip> : FieldTraitsBase<AnimatorClip> {
   static constexpr FieldKind kind = FieldKind::Record;
-  static std::string typeName() { return "clip {\"trigger\": NAME, \"timeline\": TIMELINE, \"wrap\": \"Hold\"|\"Loop\"|\"None\"}"; }
+  static std::string typeName() {
+    return "clip {\"trigger\": NAME, \"timeline\": TIMELINE, \"wrap\": \"Hold\"|\"Loop\"|\"None\"}";
+  }
   static void read(const Json& v, AnimatorClip& out, LoadContext& ctx);
   static Json write(const AnimatorClip& c) { return writeRecord(typeInfoOf<AnimatorClip>(), &c); }
   static void copy(const AnimatorClip& src, AnimatorClip& dst, CopyContext& ctx) {

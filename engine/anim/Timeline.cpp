@@ -32,7 +32,8 @@ namespace {
 // nested assets have no meaning there (targets are bound by the scene that names the file).
 class TimelineFileContext final : public LoadContext {
  public:
-  TimelineFileContext(std::string displayName, JsonLocator locator) : name_(std::move(displayName)), locator_(std::move(locator)) {}
+  TimelineFileContext(std::string displayName, JsonLocator locator)
+      : name_(std::move(displayName)), locator_(std::move(locator)) {}
 
   std::string where() const override {
     std::vector<std::string> tokens = pointer_;
@@ -48,11 +49,13 @@ class TimelineFileContext final : public LoadContext {
   void push(const std::string& key) override { pointer_.push_back(jsonPointerToken(key)); }
   void push(std::size_t index) override { pointer_.push_back(std::to_string(index)); }
   void pop() override { pointer_.pop_back(); }
-  void deferRef(const std::string&, bool, const std::string&, const std::string&, std::function<bool(Tracked*)>) override {
+  void deferRef(const std::string&, bool, const std::string&, const std::string&,
+                std::function<bool(Tracked*)>) override {
     fail("a timeline file holds no references");
   }
   Tracked* templateRoot(const std::string&) override { fail("a timeline file holds no templates"); }
-  std::shared_ptr<void> asset(const std::string&, const std::string&, const std::function<std::shared_ptr<void>(const std::string&)>&) override {
+  std::shared_ptr<void> asset(const std::string&, const std::string&,
+                              const std::function<std::shared_ptr<void>(const std::string&)>&) override {
     fail("a timeline file names no other assets");
   }
 
@@ -86,7 +89,8 @@ std::vector<std::string> channelNames(FieldKind kind, int count) {
 
 std::string text(const Json& v, const char* key, LoadContext& ctx) {
   ctx.push(key);
-  if (!v[key].is_string() || v[key].get<std::string>().empty()) ctx.fail(std::string("expected a non-empty text for \"") + key + "\"");
+  if (!v[key].is_string() || v[key].get<std::string>().empty())
+    ctx.fail(std::string("expected a non-empty text for \"") + key + "\"");
   std::string s = v[key].get<std::string>();
   ctx.pop();
   return s;
@@ -111,12 +115,15 @@ void readCurves(const Json& v, const std::vector<std::string>& names, TimelineTr
       const Json& c = v["channel"];
       if (c.is_string()) {
         const auto it = std::find(names.begin(), names.end(), c.get<std::string>());
-        if (it == names.end()) ctx.fail("no channel \"" + c.get<std::string>() + "\" (channels: " + joined(names) + ")");
+        if (it == names.end())
+          ctx.fail("no channel \"" + c.get<std::string>() + "\" (channels: " + joined(names) + ")");
         channel = static_cast<int>(it - names.begin());
-      } else if (c.is_number_integer() && c.get<long long>() >= 0 && c.get<long long>() < static_cast<long long>(names.size())) {
+      } else if (c.is_number_integer() && c.get<long long>() >= 0 &&
+                 c.get<long long>() < static_cast<long long>(names.size())) {
         channel = c.get<int>();
       } else {
-        ctx.fail("expected a channel name (" + joined(names) + ") or an index from 0 to " + std::to_string(names.size() - 1));
+        ctx.fail("expected a channel name (" + joined(names) + ") or an index from 0 to " +
+                 std::to_string(names.size() - 1));
       }
       ctx.pop();
     } else if (names.size() > 1) {
@@ -135,7 +142,8 @@ void readCurves(const Json& v, const std::vector<std::string>& names, TimelineTr
   }
   ctx.push("curves");
   const Json& curves = v["curves"];
-  if (!curves.is_object() || curves.empty()) ctx.fail("expected {CHANNEL: CURVE, ...} with channels from " + joined(names));
+  if (!curves.is_object() || curves.empty())
+    ctx.fail("expected {CHANNEL: CURVE, ...} with channels from " + joined(names));
   for (const auto& [key, value] : curves.items()) {
     ctx.push(key);
     const auto it = std::find(names.begin(), names.end(), key);
@@ -146,13 +154,15 @@ void readCurves(const Json& v, const std::vector<std::string>& names, TimelineTr
     ctx.pop();
   }
   ctx.pop();
-  std::sort(track.channels.begin(), track.channels.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(track.channels.begin(), track.channels.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 TimelineTrack readTrack(const Json& v, LoadContext& ctx) {
-  static const std::vector<std::string> kKeys = {"object", "component", "field", "transform", "blendShape",
-                                                 "material", "kind", "curve", "curves", "channel"};
-  if (!v.is_object()) ctx.fail("expected a track {\"object\": ..., \"component\": ..., \"field\": ..., \"curve\": ...}");
+  static const std::vector<std::string> kKeys = {"object",   "component", "field", "transform", "blendShape",
+                                                 "material", "kind",      "curve", "curves",    "channel"};
+  if (!v.is_object())
+    ctx.fail("expected a track {\"object\": ..., \"component\": ..., \"field\": ..., \"curve\": ...}");
   for (const auto& [key, value] : v.items())
     if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end()) {
       ctx.push(key);
@@ -161,8 +171,11 @@ TimelineTrack readTrack(const Json& v, LoadContext& ctx) {
   TimelineTrack t;
   t.origin = originOf(ctx);
   if (v.contains("object")) t.objectPath = text(v, "object", ctx);
-  const int what = int(v.contains("field")) + int(v.contains("transform")) + int(v.contains("blendShape")) + int(v.contains("material"));
-  if (what != 1) ctx.fail("a track drives exactly one of \"field\" (with \"component\"), \"transform\", \"blendShape\" or \"material\"");
+  const int what = int(v.contains("field")) + int(v.contains("transform")) + int(v.contains("blendShape")) +
+                   int(v.contains("material"));
+  if (what != 1)
+    ctx.fail(
+        "a track drives exactly one of \"field\" (with \"component\"), \"transform\", \"blendShape\" or \"material\"");
   if (v.contains("kind") && !v.contains("material")) {
     ctx.push("kind");
     ctx.fail("\"kind\" belongs to a \"material\" track");
@@ -182,13 +195,15 @@ TimelineTrack readTrack(const Json& v, LoadContext& ctx) {
     for (const FieldInfo& f : t.type->fields)
       if (f.channels > 0 && !f.internal) animatable.push_back(f.name);
     t.field = t.type->findField(name);
-    const std::string list = animatable.empty() ? " (it has no animatable fields)" : " (animatable fields: " + joined(animatable) + ")";
+    const std::string list =
+        animatable.empty() ? " (it has no animatable fields)" : " (animatable fields: " + joined(animatable) + ")";
     if (!t.field) ctx.fail("unknown field \"" + name + "\" of " + t.componentType + list);
     if (t.field->internal) ctx.fail("field \"" + name + "\" of " + t.componentType + " is internal state" + list);
     if (t.field->channels == 0) {
       // Blend-shape weights are an array of numbers, animated one weight per track.
       const std::string hint = name == "blendShapeWeights" ? "; animate one weight with \"blendShape\": INDEX" : list;
-      ctx.fail("field \"" + name + "\" of " + t.componentType + " (" + fieldKindName(t.field->kind) + ") has no numbers to animate" + hint);
+      ctx.fail("field \"" + name + "\" of " + t.componentType + " (" + fieldKindName(t.field->kind) +
+               ") has no numbers to animate" + hint);
     }
     ctx.pop();
     names = channelNames(t.field->kind, t.field->channels);
@@ -235,7 +250,8 @@ TimelineTrack readTrack(const Json& v, LoadContext& ctx) {
 }
 
 TimelineEvent readEvent(const Json& v, LoadContext& ctx) {
-  if (!v.is_object()) ctx.fail("expected an event {\"time\": t, \"object\": \"Path\", \"component\": \"Type\", \"operation\": \"Name\"}");
+  if (!v.is_object())
+    ctx.fail("expected an event {\"time\": t, \"object\": \"Path\", \"component\": \"Type\", \"operation\": \"Name\"}");
   for (const auto& [key, value] : v.items())
     if (key != "time" && key != "object" && key != "component" && key != "operation") {
       ctx.push(key);
@@ -290,15 +306,15 @@ bool acceptTrack(const TimelineTrack& t, Tracked* candidate, TrackTarget& out, s
       // A mesh given in scene data is checked now; one set by code later is not known yet.
       const int count = r->blendShapeCount();
       if (r->sharedMesh.asset && t.blendShape >= count)
-        problem = "blend shape " + std::to_string(t.blendShape) + " of the track at " + t.origin + " is out of range: the mesh of '" +
-                  c->object().name() + "' has " + std::to_string(count) + (count ? " (0 to " + std::to_string(count - 1) + ")" : "");
+        problem = "blend shape " + std::to_string(t.blendShape) + " of the track at " + t.origin +
+                  " is out of range: the mesh of '" + c->object().name() + "' has " + std::to_string(count) +
+                  (count ? " (0 to " + std::to_string(count - 1) + ")" : "");
       break;
     }
     case TimelineTrack::Kind::Material:
       if (!dynamic_cast<Renderer*>(c)) return false;
       break;
-    case TimelineTrack::Kind::Transform:
-      break;
+    case TimelineTrack::Kind::Transform: break;
   }
   out.component = c;
   out.object = &c->object();
@@ -310,8 +326,12 @@ std::string expectedTarget(const TimelineTrack& t) {
   switch (t.kind) {
     case TimelineTrack::Kind::Field: what = "a " + t.componentType; break;
     case TimelineTrack::Kind::Transform: what = "an object"; break;
-    case TimelineTrack::Kind::BlendShape: what = "a " + (t.componentType.empty() ? std::string("SkinnedMeshRenderer") : t.componentType); break;
-    case TimelineTrack::Kind::Material: what = "a " + (t.componentType.empty() ? std::string("renderer") : t.componentType); break;
+    case TimelineTrack::Kind::BlendShape:
+      what = "a " + (t.componentType.empty() ? std::string("SkinnedMeshRenderer") : t.componentType);
+      break;
+    case TimelineTrack::Kind::Material:
+      what = "a " + (t.componentType.empty() ? std::string("renderer") : t.componentType);
+      break;
   }
   return what + ", for the track at " + t.origin;
 }
@@ -328,7 +348,10 @@ std::string TimelineTrack::describe() const {
   switch (kind) {
     case Kind::Field: return objectPath + ": " + componentType + "." + (field ? field->name : "?");
     case Kind::Transform:
-      return objectPath + ": " + (transform == TransformPart::Position ? "position" : transform == TransformPart::Rotation ? "rotation" : "scale");
+      return objectPath + ": " +
+             (transform == TransformPart::Position   ? "position"
+              : transform == TransformPart::Rotation ? "rotation"
+                                                     : "scale");
     case Kind::BlendShape: return objectPath + ": blend shape " + std::to_string(blendShape);
     case Kind::Material: return objectPath + ": material " + property;
   }
@@ -365,7 +388,8 @@ void readTimeline(const Json& v, Timeline& out, LoadContext& ctx) {
       ctx.pop();
     }
     ctx.pop();
-    std::stable_sort(out.events.begin(), out.events.end(), [](const TimelineEvent& a, const TimelineEvent& b) { return a.time < b.time; });
+    std::stable_sort(out.events.begin(), out.events.end(),
+                     [](const TimelineEvent& a, const TimelineEvent& b) { return a.time < b.time; });
   }
   out.duration = end;
   if (v.contains("duration")) {
@@ -374,7 +398,8 @@ void readTimeline(const Json& v, Timeline& out, LoadContext& ctx) {
     if (out.duration < 0) ctx.fail("a duration cannot be negative");
     for (const TimelineEvent& e : out.events)
       if (e.time > out.duration)
-        ctx.fail("the event at " + e.origin + " (time " + std::to_string(e.time) + ") lies after the end of the timeline");
+        ctx.fail("the event at " + e.origin + " (time " + std::to_string(e.time) +
+                 ") lies after the end of the timeline");
     ctx.pop();
   }
 }
@@ -423,7 +448,9 @@ std::string TimelineBinding::bind(std::shared_ptr<const Timeline> t, Object& own
         if ((found = acceptTrack(tr, c.get(), boundTracks[i], problem))) break;
       }
     }
-    if (!found) report(tr.origin + ": object \"" + tr.objectPath + "\" has no target of the expected type (expected " + expectedTarget(tr) + ")");
+    if (!found)
+      report(tr.origin + ": object \"" + tr.objectPath + "\" has no target of the expected type (expected " +
+             expectedTarget(tr) + ")");
     else if (!problem.empty()) report(problem);
   }
   for (std::size_t i = 0; i < t->events.size(); ++i) {
@@ -479,9 +506,7 @@ void TimelineBinding::apply(float time) const {
         Material& m = *r->sharedMaterial();
         using MK = TimelineTrack::MaterialKind;
         switch (t.materialKind) {
-          case MK::Float:
-            m.setFloat(t.property, t.channels.front().second.evaluate(time));
-            break;
+          case MK::Float: m.setFloat(t.property, t.channels.front().second.evaluate(time)); break;
           case MK::Color: {
             Color c = m.getColor(t.property);
             float* f[4] = {&c.r, &c.g, &c.b, &c.a};
@@ -522,7 +547,8 @@ void TimelineBinding::fireEvents(float from, float to, bool includeFrom, const s
     try {
       c->invoke(e.operation);
     } catch (const std::exception& ex) {
-      warn("animation event " + e.componentType + "." + e.operation + " on '" + c->object().name() + "' failed: " + ex.what());
+      warn("animation event " + e.componentType + "." + e.operation + " on '" + c->object().name() +
+           "' failed: " + ex.what());
     }
     if (keepGoing && !keepGoing()) return;
   }
@@ -599,7 +625,8 @@ void FieldTraits<TimelineBinding>::read(const Json& v, TimelineBinding& out, Loa
 Json FieldTraits<TimelineBinding>::write(const TimelineBinding& b) {
   if (!b.timeline) return nullptr;
   if (!b.assetPath.empty()) return b.assetPath;
-  return Json{{"duration", b.timeline->duration}, {"tracks", b.timeline->tracks.size()}, {"events", b.timeline->events.size()}};
+  return Json{
+      {"duration", b.timeline->duration}, {"tracks", b.timeline->tracks.size()}, {"events", b.timeline->events.size()}};
 }
 
 void FieldTraits<TimelineBinding>::copy(const TimelineBinding& src, TimelineBinding& dst, CopyContext& ctx) {
@@ -607,8 +634,10 @@ void FieldTraits<TimelineBinding>::copy(const TimelineBinding& src, TimelineBind
   dst.timeline = src.timeline;
   dst.tracks.resize(src.tracks.size());
   for (std::size_t i = 0; i < src.tracks.size(); ++i) {
-    dst.tracks[i].object = src.tracks[i].object ? dynamic_cast<Object*>(ctx.remap(src.tracks[i].object.get())) : nullptr;
-    dst.tracks[i].component = src.tracks[i].component ? dynamic_cast<Component*>(ctx.remap(src.tracks[i].component.get())) : nullptr;
+    dst.tracks[i].object =
+        src.tracks[i].object ? dynamic_cast<Object*>(ctx.remap(src.tracks[i].object.get())) : nullptr;
+    dst.tracks[i].component =
+        src.tracks[i].component ? dynamic_cast<Component*>(ctx.remap(src.tracks[i].component.get())) : nullptr;
   }
   dst.events.resize(src.events.size());
   for (std::size_t i = 0; i < src.events.size(); ++i)

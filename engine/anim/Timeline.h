@@ -38,15 +38,15 @@ struct TimelineTrack {
 
   Kind kind = Kind::Field;
   std::string objectPath = ".";
-  std::string componentType;          // Field: the type; BlendShape, Material: optional filter
-  const TypeInfo* type = nullptr;     // Field: the described type of componentType
-  const FieldInfo* field = nullptr;   // Field
+  std::string componentType;         // Field: the type; BlendShape, Material: optional filter
+  const TypeInfo* type = nullptr;    // Field: the described type of componentType
+  const FieldInfo* field = nullptr;  // Field
   TransformPart transform = TransformPart::Position;
   int blendShape = 0;
-  std::string property;               // Material
+  std::string property;  // Material
   MaterialKind materialKind = MaterialKind::Float;
   std::vector<std::pair<int, Curve>> channels;  // channel index and its curve
-  std::string origin;                 // "file:line:col" of the track, for messages
+  std::string origin;                           // "file:line:col" of the track, for messages
 
   // "WarpPlane: SkinnedMeshRenderer blend shape 3", for messages.
   std::string describe() const;
@@ -63,9 +63,9 @@ struct TimelineEvent {
 struct Timeline {
   static constexpr const char* kAssetType = "timeline";
 
-  float duration = 0;                  // the end of playback, in seconds
+  float duration = 0;  // the end of playback, in seconds
   std::vector<TimelineTrack> tracks;
-  std::vector<TimelineEvent> events;   // in time order
+  std::vector<TimelineEvent> events;  // in time order
 };
 
 // Reads a timeline object; errors go through ctx (file, line, field).
@@ -87,8 +87,8 @@ class TimelineBinding {
  public:
   std::string assetPath;  // empty when inline or built in code
   std::shared_ptr<const Timeline> timeline;
-  std::vector<TrackTarget> tracks;         // one per timeline track
-  std::vector<Ref<Component>> events;      // one per timeline event
+  std::vector<TrackTarget> tracks;     // one per timeline track
+  std::vector<Ref<Component>> events;  // one per timeline event
 
   // Binds in code: paths from `owner` ("." and "./Child") or the roots of owner's scene. Returns
   // "" when every track and event found its target, else one line per problem (the binding is

@@ -121,7 +121,8 @@ void AudioSystem::feed(MusicPlayer& music) {
   pcm_.resize(frames);
   while (!d.free.empty()) {
     music.render(scratch_.data(), frames, config_.sampleRate);
-    for (std::size_t i = 0; i < frames; ++i) pcm_[i] = static_cast<short>(std::lround(std::clamp(scratch_[i], -1.0f, 1.0f) * 32767.0f));
+    for (std::size_t i = 0; i < frames; ++i)
+      pcm_[i] = static_cast<short>(std::lround(std::clamp(scratch_[i], -1.0f, 1.0f) * 32767.0f));
     const ALuint b = d.free.back();
     d.free.pop_back();
     alBufferData(b, AL_FORMAT_MONO16, pcm_.data(), static_cast<ALsizei>(frames * sizeof(short)), config_.sampleRate);

@@ -21,10 +21,10 @@ class Engine;
 class MusicPlayer;
 
 struct AudioConfig {
-  bool openDevice = false;   // false: never touch the sound hardware
+  bool openDevice = false;  // false: never touch the sound hardware
   int sampleRate = 44100;
-  int bufferFrames = 2048;   // per streamed buffer (46 ms at 44.1 kHz)
-  int bufferCount = 4;       // queued at once: covers frames up to ~180 ms long
+  int bufferFrames = 2048;  // per streamed buffer (46 ms at 44.1 kHz)
+  int bufferCount = 4;      // queued at once: covers frames up to ~180 ms long
 };
 
 class AudioSystem {

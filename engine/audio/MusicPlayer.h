@@ -22,7 +22,7 @@ class MusicPlayer : public Component {
   float volume = 0.8f;      // the music's own gain, 0 to 1, under the global volume
   bool playOnAwake = true;  // starts at creation
   bool isPlaying = false;
-  float musicTime = 0;      // seconds of music rendered since the last start
+  float musicTime = 0;  // seconds of music rendered since the last start
 
   // From the top of the pattern.
   void Play();

@@ -27,7 +27,8 @@ std::vector<std::string> tokens(const std::string& s) {
 std::string readHits(const std::string& line, std::vector<bool>* out) {
   for (char c : line) {
     if (c == ' ' || c == '\t') continue;
-    if (c != 'x' && c != 'X' && c != '.') return std::string("unexpected '") + c + "': use 'x' for a hit and '.' for a rest";
+    if (c != 'x' && c != 'X' && c != '.')
+      return std::string("unexpected '") + c + "': use 'x' for a hit and '.' for a rest";
     if (out) out->push_back(c != '.');
   }
   return "";
@@ -37,9 +38,7 @@ bool parseSemitones(const std::string& t, int& out) {
   std::size_t used = 0;
   try {
     out = std::stoi(t, &used);
-  } catch (...) {
-    return false;
-  }
+  } catch (...) { return false; }
   return used == t.size();
 }
 
@@ -71,7 +70,8 @@ std::string MusicPattern::problem(std::string* field) const {
   };
   if (stepsPerBeat < 1 || stepsPerBeat > 16) return bad("stepsPerBeat", "expected 1 to 16 steps per beat");
   if (root < 0 || root > 127) return bad("root", "expected a MIDI note from 0 to 127");
-  if (kick.size() > 1024 || hat.size() > 1024 || bass.size() > 8192) return bad(kick.size() > 1024 ? "kick" : hat.size() > 1024 ? "hat" : "bass", "pattern too long");
+  if (kick.size() > 1024 || hat.size() > 1024 || bass.size() > 8192)
+    return bad(kick.size() > 1024 ? "kick" : hat.size() > 1024 ? "hat" : "bass", "pattern too long");
   if (std::string p = readHits(kick, nullptr); !p.empty()) return bad("kick", p);
   if (std::string p = readHits(hat, nullptr); !p.empty()) return bad("hat", p);
   bool noteBefore = false;
@@ -85,7 +85,8 @@ std::string MusicPattern::problem(std::string* field) const {
       if (!noteBefore) return bad("bass", at + "a hold '-' needs a note before it");
     } else {
       int semis = 0;
-      if (!parseSemitones(t, semis)) return bad("bass", at + "expected semitones above the root (an integer), '-' to hold or '.' to rest");
+      if (!parseSemitones(t, semis))
+        return bad("bass", at + "expected semitones above the root (an integer), '-' to hold or '.' to rest");
       if (root + semis < 0 || root + semis > 127) return bad("bass", at + "the note falls outside MIDI notes 0 to 127");
       noteBefore = true;
     }
@@ -188,7 +189,8 @@ float MusicSynth::bassAt(std::uint64_t frame, std::uint64_t step) const {
   if (!b.sounds) return 0;
   const std::uint64_t start = step - (idx - static_cast<std::size_t>(b.noteStart));
   const double t = static_cast<double>(frame - stepStart(start)) / sampleRate_;
-  const double length = static_cast<double>(stepStart(start + static_cast<std::uint64_t>(b.noteLength)) - stepStart(start)) / sampleRate_;
+  const double length =
+      static_cast<double>(stepStart(start + static_cast<std::uint64_t>(b.noteLength)) - stepStart(start)) / sampleRate_;
   const double env = std::min(1.0, t / kBassAttack) * (0.7 + 0.3 * std::exp(-t / 0.1)) *
                      std::clamp((length - t) / kBassRelease, 0.0, 1.0);
   // A sawtooth from its first harmonics: warm, and free of the aliasing of a naive ramp.

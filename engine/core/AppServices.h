@@ -9,13 +9,13 @@
 namespace pl {
 
 struct AppServices {
-  bool isMobile = false;        // set by the platform; the runner's --mobile forces it
-  bool quitRequested = false;   // set by quit(); the platform ends the loop after the frame
-  int targetFrameRate = -1;     // -1: the platform's default pacing
+  bool isMobile = false;       // set by the platform; the runner's --mobile forces it
+  bool quitRequested = false;  // set by quit(); the platform ends the loop after the frame
+  int targetFrameRate = -1;    // -1: the platform's default pacing
   bool fullScreen = false;
-  std::string pageUrl;          // address of the hosting page; empty outside a web page
-  float audioVolume = 1.0f;     // global output volume, 0 to 1 (kept even without a device)
-  int screenWidth = 1280;       // pixels
+  std::string pageUrl;       // address of the hosting page; empty outside a web page
+  float audioVolume = 1.0f;  // global output volume, 0 to 1 (kept even without a device)
+  int screenWidth = 1280;    // pixels
   int screenHeight = 720;
   // Worker threads a component may have alive at once; 0: no limit. A web page's threads come
   // from a pool of browser workers fixed when the build is made.

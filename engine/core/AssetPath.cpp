@@ -14,7 +14,8 @@ std::string resolveAssetName(const std::string& folder, const std::string& name,
   const fs::path normal = p.lexically_normal();
   // Checked on the name alone, before any file is looked at: "a/../../b" leaves as surely as "../b".
   if (name.empty() || p.has_root_path() || normal.empty() || *normal.begin() == "..")
-    throw DataError("\"" + name + "\" is not a name inside the " + what + " (names are relative to it and may not leave it with \"..\")");
+    throw DataError("\"" + name + "\" is not a name inside the " + what +
+                    " (names are relative to it and may not leave it with \"..\")");
   return (fs::path(folder) / normal).string();
 }
 

@@ -22,13 +22,13 @@ class Engine;
 class Object;
 class Scene;
 
-#define PL_COMPONENT(T)                                                        \
- public:                                                                       \
-  static constexpr const char* kTypeName = #T;                                 \
+#define PL_COMPONENT(T)                                                             \
+ public:                                                                            \
+  static constexpr const char* kTypeName = #T;                                      \
   const ::pl::TypeInfo& typeInfo() const override { return ::pl::typeInfoOf<T>(); } \
-  void* reflectedSelf() override { return this; }                              \
-  const void* reflectedSelf() const override { return this; }                  \
-                                                                               \
+  void* reflectedSelf() override { return this; }                                   \
+  const void* reflectedSelf() const override { return this; }                       \
+                                                                                    \
  private:
 
 class Component : public Tracked {

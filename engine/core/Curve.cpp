@@ -18,8 +18,8 @@ Curve Curve::easeInOut(float t0, float v0, float t1, float v1) { return Curve({{
 Curve Curve::constant(float value) { return Curve({{0, value, 0, 0}}); }
 
 void Curve::addKey(const Key& key) {
-  const auto at = std::upper_bound(keys_.begin(), keys_.end(), key.time,
-                                   [](float t, const Key& k) { return t < k.time; });
+  const auto at =
+      std::upper_bound(keys_.begin(), keys_.end(), key.time, [](float t, const Key& k) { return t < k.time; });
   keys_.insert(at, key);
 }
 
@@ -27,8 +27,7 @@ float Curve::evaluate(float time) const {
   if (keys_.empty()) return 0.0f;
   if (!(time > keys_.front().time)) return keys_.front().value;  // also NaN, which no key brackets
   if (time >= keys_.back().time) return keys_.back().value;
-  const auto hi = std::upper_bound(keys_.begin(), keys_.end(), time,
-                                   [](float t, const Key& k) { return t < k.time; });
+  const auto hi = std::upper_bound(keys_.begin(), keys_.end(), time, [](float t, const Key& k) { return t < k.time; });
   const Key& b = *hi;
   const Key& a = *(hi - 1);
   const float span = b.time - a.time;

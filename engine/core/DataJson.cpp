@@ -94,8 +94,10 @@ Json parseDataJson(const std::string& text, const std::string& displayName, Json
       throw DataError(at(displayName, JsonLocator::positionOf(text, tooDeepAt(text, limits::kJsonDepth))) +
                       "arrays and objects are nested more than " + std::to_string(limits::kJsonDepth) + " deep");
     if (builder.errorId == 406) {  // a number the parser cannot hold: point at its first digit
-      const std::size_t start = builder.errorAt >= builder.lastToken.size() ? builder.errorAt - builder.lastToken.size() : 0;
-      throw DataError(at(displayName, JsonLocator::positionOf(text, start)) + "number out of range: " + builder.lastToken);
+      const std::size_t start =
+          builder.errorAt >= builder.lastToken.size() ? builder.errorAt - builder.lastToken.size() : 0;
+      throw DataError(at(displayName, JsonLocator::positionOf(text, start)) +
+                      "number out of range: " + builder.lastToken);
     }
     // "[json.exception.parse_error.101] parse error at line 1, column 9: syntax error ...": the
     // position is given in our own form.
@@ -129,7 +131,8 @@ void releaseJson(Json& doc) noexcept {
       Json& child = *f.next;
       ++f.next;
       // Deeper than the reserve: left to the library (a document that did not come from parseDataJson).
-      if (child.is_structured() && !child.empty() && stack.size() < stack.capacity()) stack.push_back({&child, child.begin()});
+      if (child.is_structured() && !child.empty() && stack.size() < stack.capacity())
+        stack.push_back({&child, child.begin()});
       continue;
     }
     f.node->clear();  // its children are scalars or empty by now: nothing is moved

@@ -82,8 +82,10 @@ void Engine::loadBuildList() {
     const std::string pointer = "/scenes/" + std::to_string(i);
     if (!n.is_string() || n.get<std::string>().empty()) throw DataError(at(pointer) + "expected a scene name");
     if (n.get<std::string>().find_first_of("/\\") != std::string::npos || n.get<std::string>() == "..")
-      throw DataError(at(pointer) + "\"" + n.get<std::string>() + "\" is not a scene name (the name of a file in scenes/, without \".json\")");
-    if (!seen.insert(n.get<std::string>()).second) throw DataError(at(pointer) + "scene \"" + n.get<std::string>() + "\" is listed twice");
+      throw DataError(at(pointer) + "\"" + n.get<std::string>() +
+                      "\" is not a scene name (the name of a file in scenes/, without \".json\")");
+    if (!seen.insert(n.get<std::string>()).second)
+      throw DataError(at(pointer) + "scene \"" + n.get<std::string>() + "\" is listed twice");
     names.push_back(n.get<std::string>());
   }
   buildList_ = std::move(names);
@@ -156,9 +158,9 @@ int Engine::addFrameService(std::function<void(Engine&)> service) {
 }
 
 void Engine::removeFrameService(int id) {
-  frameServices_.erase(std::remove_if(frameServices_.begin(), frameServices_.end(),
-                                      [id](const auto& s) { return s.first == id; }),
-                       frameServices_.end());
+  frameServices_.erase(
+      std::remove_if(frameServices_.begin(), frameServices_.end(), [id](const auto& s) { return s.first == id; }),
+      frameServices_.end());
 }
 
 void Engine::step(float dt) {

@@ -26,7 +26,7 @@
 namespace pl {
 
 struct EngineConfig {
-  std::string assetDir = "assets";  // scene data, templates, shaders, settings
+  std::string assetDir = "assets";       // scene data, templates, shaders, settings
   std::optional<std::string> prefsPath;  // empty optional: preferences in memory only
 };
 

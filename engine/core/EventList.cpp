@@ -26,16 +26,18 @@ void EventList::invoke() const {
 }
 
 void FieldTraits<EventList>::read(const Json& v, EventList& out, LoadContext& ctx) {
-  if (!v.is_array()) ctx.fail("expected an event list: [{\"object\": ..., \"component\": ..., \"operation\": ...}, ...]");
+  if (!v.is_array())
+    ctx.fail("expected an event list: [{\"object\": ..., \"component\": ..., \"operation\": ...}, ...]");
   out.calls.clear();
   if (v.size() > limits::kArrayLength)
-    ctx.fail("an event list of " + std::to_string(v.size()) + " calls is too long (at most " + std::to_string(limits::kArrayLength) + ")");
+    ctx.fail("an event list of " + std::to_string(v.size()) + " calls is too long (at most " +
+             std::to_string(limits::kArrayLength) + ")");
   out.calls.reserve(v.size());  // the deferred references point into the elements
   for (std::size_t i = 0; i < v.size(); ++i) {
     ctx.push(i);
     const Json& e = v[i];
-    if (!e.is_object() || !e.contains("object") || !e.contains("component") || !e.contains("operation") || e.size() != 3 ||
-        !e["object"].is_string() || !e["component"].is_string() || !e["operation"].is_string())
+    if (!e.is_object() || !e.contains("object") || !e.contains("component") || !e.contains("operation") ||
+        e.size() != 3 || !e["object"].is_string() || !e["component"].is_string() || !e["operation"].is_string())
       ctx.fail("expected {\"object\": \"Path\", \"component\": \"Type\", \"operation\": \"Name\"}");
     out.calls.push_back({nullptr, e["component"].get<std::string>(), e["operation"].get<std::string>()});
     const TypeInfo* type = ComponentRegistry::instance().find(out.calls.back().component);
@@ -51,12 +53,13 @@ void FieldTraits<EventList>::read(const Json& v, EventList& out, LoadContext& ct
     EventCall* call = &out.calls.back();
     const std::string componentName = call->component;
     ctx.push("object");
-    ctx.deferRef(e["object"].get<std::string>(), true, componentName, "an object with a " + componentName, [call](Tracked* t) {
-      auto* c = dynamic_cast<Component*>(t);
-      if (!c) return false;
-      call->target = &c->object();
-      return true;
-    });
+    ctx.deferRef(e["object"].get<std::string>(), true, componentName, "an object with a " + componentName,
+                 [call](Tracked* t) {
+                   auto* c = dynamic_cast<Component*>(t);
+                   if (!c) return false;
+                   call->target = &c->object();
+                   return true;
+                 });
     ctx.pop();
     ctx.pop();
   }

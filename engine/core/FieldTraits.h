@@ -59,13 +59,13 @@ class CopyContext {
 template <class E>
 struct EnumNames;  // specialise with: static const std::vector<std::pair<E, const char*>>& entries();
 
-#define PL_ENUM_NAMES(Type, ...)                                                     \
-  template <>                                                                        \
-  struct pl::EnumNames<Type> {                                                       \
-    static const std::vector<std::pair<Type, const char*>>& entries() {              \
-      static const std::vector<std::pair<Type, const char*>> e = {__VA_ARGS__};       \
-      return e;                                                                      \
-    }                                                                                \
+#define PL_ENUM_NAMES(Type, ...)                                                \
+  template <>                                                                   \
+  struct pl::EnumNames<Type> {                                                  \
+    static const std::vector<std::pair<Type, const char*>>& entries() {         \
+      static const std::vector<std::pair<Type, const char*>> e = {__VA_ARGS__}; \
+      return e;                                                                 \
+    }                                                                           \
   }
 
 template <class T>
@@ -94,7 +94,8 @@ std::string describeJson(const Json& v);
 float number(const Json& v, LoadContext& ctx);
 template <int N>
 void floats(const Json& v, float* out, LoadContext& ctx) {
-  if (!v.is_array() || v.size() != N) ctx.fail("expected an array of " + std::to_string(N) + " numbers, got " + describeJson(v));
+  if (!v.is_array() || v.size() != N)
+    ctx.fail("expected an array of " + std::to_string(N) + " numbers, got " + describeJson(v));
   for (int i = 0; i < N; ++i) {
     ctx.push(static_cast<std::size_t>(i));
     out[i] = number(v[static_cast<std::size_t>(i)], ctx);
@@ -242,7 +243,8 @@ struct FieldTraits<Color32> : FieldTraitsBase<Color32> {
              static_cast<std::uint8_t>(std::lround(f[2] * 255)), static_cast<std::uint8_t>(std::lround(f[3] * 255))};
       return;
     }
-    if (!v.is_array() || (v.size() != 3 && v.size() != 4)) ctx.fail("expected [r, g, b, a] bytes, got " + detail::describeJson(v));
+    if (!v.is_array() || (v.size() != 3 && v.size() != 4))
+      ctx.fail("expected [r, g, b, a] bytes, got " + detail::describeJson(v));
     std::uint8_t b[4] = {0, 0, 0, 255};
     for (std::size_t i = 0; i < v.size(); ++i) {
       ctx.push(i);
@@ -307,7 +309,8 @@ struct FieldTraits<std::vector<E>> : FieldTraitsBase<std::vector<E>> {
   static void read(const Json& v, std::vector<E>& out, LoadContext& ctx) {
     if (!v.is_array()) ctx.fail("expected an array, got " + detail::describeJson(v));
     if (v.size() > limits::kArrayLength)
-      ctx.fail("an array of " + std::to_string(v.size()) + " elements is too long (at most " + std::to_string(limits::kArrayLength) + ")");
+      ctx.fail("an array of " + std::to_string(v.size()) + " elements is too long (at most " +
+               std::to_string(limits::kArrayLength) + ")");
     out.clear();
     out.reserve(v.size());  // references point into the elements: no reallocation after this
     for (std::size_t i = 0; i < v.size(); ++i) {

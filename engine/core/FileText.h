@@ -14,7 +14,7 @@ enum class FileReadStatus { Ok, Missing, NotAFile, TooLarge, Unreadable };
 
 struct FileText {
   FileReadStatus status = FileReadStatus::Missing;
-  std::string text;        // the whole file when status is Ok
+  std::string text;         // the whole file when status is Ok
   std::uintmax_t size = 0;  // the file's size when status is TooLarge
 
   bool ok() const { return status == FileReadStatus::Ok; }

@@ -8,13 +8,12 @@ namespace pl {
 namespace {
 
 constexpr std::array<const char*, static_cast<std::size_t>(Key::Count)> kKeyNames = {
-    "None", "Space", "Escape", "Return", "Tab", "Backspace",
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
-    "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z",
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-    "Left", "Right", "Up", "Down",
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
-    "LeftShift", "RightShift", "LeftControl", "RightControl"};
+    "None", "Space", "Escape", "Return",    "Tab",        "Backspace",   "A",           "B",  "C",  "D",    "E",
+    "F",    "G",     "H",      "I",         "J",          "K",           "L",           "M",  "N",  "O",    "P",
+    "Q",    "R",     "S",      "T",         "U",          "V",           "W",           "X",  "Y",  "Z",    "0",
+    "1",    "2",     "3",      "4",         "5",          "6",           "7",           "8",  "9",  "Left", "Right",
+    "Up",   "Down",  "F1",     "F2",        "F3",         "F4",          "F5",          "F6", "F7", "F8",   "F9",
+    "F10",  "F11",   "F12",    "LeftShift", "RightShift", "LeftControl", "RightControl"};
 
 }  // namespace
 
@@ -58,11 +57,10 @@ void Input::beginFrame() {
   mouseDown_ = mouseUp_ = mouseCanceled_ = false;
 
   // Touches that ended last frame are gone; the others are stationary until an event moves them.
-  touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
-                                [](const Touch& t) {
-                                  return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-                                }),
-                 touches_.end());
+  touches_.erase(
+      std::remove_if(touches_.begin(), touches_.end(),
+                     [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }),
+      touches_.end());
   for (Touch& t : touches_) t.phase = TouchPhase::Stationary;
 
   auto findTouch = [this](int id) {

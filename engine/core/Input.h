@@ -14,6 +14,7 @@ namespace pl {
 // Key codes. Their names (keyName / parseKey) are the ones used in scene files, input scripts
 // and dumps: "Space", "Escape", "Return", "Tab", "Backspace", "A".."Z", "0".."9", "Left",
 // "Right", "Up", "Down", "F1".."F12", "LeftShift", "RightShift", "LeftControl", "RightControl".
+// clang-format off
 enum class Key : std::uint8_t {
   None,
   Space, Escape, Return, Tab, Backspace,
@@ -24,6 +25,7 @@ enum class Key : std::uint8_t {
   LeftShift, RightShift, LeftControl, RightControl,
   Count
 };
+// clang-format on
 
 const char* keyName(Key key);
 std::optional<Key> parseKey(std::string_view name);
@@ -40,7 +42,17 @@ struct Touch {
 
 // One platform or scripted event. Positions are in pixels with the origin at the bottom-left.
 struct InputEvent {
-  enum class Type : std::uint8_t { KeyDown, KeyUp, MouseDown, MouseUp, MouseMove, TouchBegan, TouchMoved, TouchEnded, TouchCanceled };
+  enum class Type : std::uint8_t {
+    KeyDown,
+    KeyUp,
+    MouseDown,
+    MouseUp,
+    MouseMove,
+    TouchBegan,
+    TouchMoved,
+    TouchEnded,
+    TouchCanceled
+  };
   Type type = Type::KeyDown;
   Key key = Key::None;
   Vec2 position{0.0f};

@@ -29,7 +29,8 @@ InputScript InputScript::parse(const std::string& text, const std::string& name)
   const nlohmann::json& doc = parsed.json;
   auto fail = [&](const std::string& pointer, const std::string& problem) -> DataError {
     const TextPosition p = locator.find(pointer);
-    return DataError(name + (p.line ? ":" + std::to_string(p.line) + ":" + std::to_string(p.column) : "") + ": " + problem);
+    return DataError(name + (p.line ? ":" + std::to_string(p.line) + ":" + std::to_string(p.column) : "") + ": " +
+                     problem);
   };
   if (!doc.is_object() || !doc.contains("events") || !doc["events"].is_array())
     throw fail("", "expected {\"events\": [...]}");
@@ -86,9 +87,13 @@ InputScript InputScript::parse(const std::string& text, const std::string& name)
       allowOnly({"frame", "key", "action"});
       if (!e["key"].is_string()) throw fail(at + "/key", "field 'key': expected a key name");
       const auto key = parseKey(e["key"].get<std::string>());
-      if (!key) throw fail(at + "/key", "field 'key': unknown key \"" + e["key"].get<std::string>() + "\" (known keys: " + keyNameList() + ")");
-      const std::string action = e.contains("action") && e["action"].is_string() ? e["action"].get<std::string>() : "press";
-      if (e.contains("action") && !e["action"].is_string()) throw fail(at + "/action", "field 'action': expected \"press\", \"down\" or \"up\"");
+      if (!key)
+        throw fail(at + "/key", "field 'key': unknown key \"" + e["key"].get<std::string>() +
+                                    "\" (known keys: " + keyNameList() + ")");
+      const std::string action =
+          e.contains("action") && e["action"].is_string() ? e["action"].get<std::string>() : "press";
+      if (e.contains("action") && !e["action"].is_string())
+        throw fail(at + "/action", "field 'action': expected \"press\", \"down\" or \"up\"");
       InputEvent ev;
       ev.key = *key;
       if (action == "press" || action == "down") {

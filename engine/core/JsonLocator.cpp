@@ -75,7 +75,8 @@ void walk(const std::string& t, Visit& visit) {
       skipString();
     } else {
       do advance();
-      while (at < t.size() && t[at] != ',' && t[at] != '}' && t[at] != ']' && t[at] != ':' && t[at] != '"' && !isSpace(t[at]));
+      while (at < t.size() && t[at] != ',' && t[at] != '}' && t[at] != ']' && t[at] != ':' && t[at] != '"' &&
+             !isSpace(t[at]));
     }
   }
 }
@@ -179,7 +180,10 @@ std::string decodeString(const std::string& t, std::size_t offset) {
     cp = 0;
     for (std::size_t i = from; i < from + 4; ++i) {
       const char h = t[i];
-      const int d = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : h >= 'A' && h <= 'F' ? h - 'A' + 10 : -1;
+      const int d = h >= '0' && h <= '9'   ? h - '0'
+                    : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                    : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                           : -1;
       if (d < 0) return false;
       cp = cp * 16 + static_cast<unsigned>(d);
     }
@@ -248,7 +252,8 @@ TextPosition JsonLocator::find(const std::string& pointer) const {
 std::optional<JsonLocator::DuplicateKey> JsonLocator::duplicateKey() const {
   std::optional<DuplicateKey> first;
   auto before = [](const Node& a, const TextPosition& b) {
-    return static_cast<int>(a.line) < b.line || (static_cast<int>(a.line) == b.line && static_cast<int>(a.column) < b.column);
+    return static_cast<int>(a.line) < b.line ||
+           (static_cast<int>(a.line) == b.line && static_cast<int>(a.column) < b.column);
   };
   std::vector<std::pair<std::string, std::uint32_t>> keys;
   for (const Node& n : nodes_) {

@@ -33,9 +33,7 @@ std::size_t decodeUtf8(std::string_view t, char32_t& cp) {
   return n;
 }
 
-bool breaksTheLine(char32_t cp) {
-  return cp < 0x20 || (cp >= 0x7f && cp <= 0x9f) || cp == 0x2028 || cp == 0x2029;
-}
+bool breaksTheLine(char32_t cp) { return cp < 0x20 || (cp >= 0x7f && cp <= 0x9f) || cp == 0x2028 || cp == 0x2029; }
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
 // Value types shared by every layer: float vectors and unit quaternions come from glm.
-#define GLM_FORCE_CTOR_INIT   // glm types start zeroed (identity for quat), never uninitialised
+#define GLM_FORCE_CTOR_INIT  // glm types start zeroed (identity for quat), never uninitialised
 #define GLM_ENABLE_EXPERIMENTAL
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>

@@ -17,7 +17,8 @@ Engine& Object::engine() const { return scene_->engine(); }
 bool Object::isTemplate() const { return scene_->isTemplateStore(); }
 
 Mat4 Object::localToWorld() const {
-  Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1.0f), localScale_);
+  Mat4 local =
+      glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) * glm::scale(Mat4(1.0f), localScale_);
   return parent_ ? parent_->localToWorld() * local : local;
 }
 
@@ -27,7 +28,9 @@ void Object::setPosition(const Vec3& world) {
   localPosition_ = parent_ ? parent_->inverseTransformPoint(world) : world;
 }
 
-Quat Object::rotation() const { return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_; }
+Quat Object::rotation() const {
+  return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+}
 
 void Object::setRotation(const Quat& world) {
   localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);

@@ -71,7 +71,8 @@ std::string Preferences::defaultPath() {
 }
 
 bool Preferences::warnOnce(const std::string& why) {
-  if (!warnedUnwritable_) warn("cannot write preferences to " + path_ + ": " + why + "; values are kept only while the game runs");
+  if (!warnedUnwritable_)
+    warn("cannot write preferences to " + path_ + ": " + why + "; values are kept only while the game runs");
   warnedUnwritable_ = true;
   return false;
 }
@@ -102,9 +103,7 @@ void Preferences::load() {
     try {
       values_ = parseStore(file.text, fs::path(path_).filename().string());
       return;
-    } catch (const std::exception& e) {
-      problem = std::string("is corrupt (") + e.what() + ")";
-    }
+    } catch (const std::exception& e) { problem = std::string("is corrupt (") + e.what() + ")"; }
   }
   // Keep the bad file for inspection instead of overwriting it at the next flush.
   const std::string aside = path_ + ".corrupt";
@@ -141,8 +140,7 @@ bool Preferences::flush() {
     if (file.ok()) {
       try {
         merged = parseStore(file.text, fs::path(path_).filename().string());
-      } catch (const std::exception&) {
-      }
+      } catch (const std::exception&) {}
     }
   }
   for (const auto& [key, value] : changes_) {

@@ -140,14 +140,17 @@ Curve readCurve(const Json& v, LoadContext& ctx) {
     pushed = true;
   }
   if (!keys->is_array())
-    ctx.fail("expected a curve: [[time, value, inTangent, outTangent], ...] or {\"linear\"|\"easeInOut\": [t0, v0, t1, v1]}");
+    ctx.fail(
+        "expected a curve: [[time, value, inTangent, outTangent], ...] or {\"linear\"|\"easeInOut\": [t0, v0, t1, v1]}");
   if (keys->size() > limits::kArrayLength)
-    ctx.fail("a curve of " + std::to_string(keys->size()) + " keys is too long (at most " + std::to_string(limits::kArrayLength) + ")");
+    ctx.fail("a curve of " + std::to_string(keys->size()) + " keys is too long (at most " +
+             std::to_string(limits::kArrayLength) + ")");
   std::vector<Curve::Key> out;
   for (std::size_t i = 0; i < keys->size(); ++i) {
     ctx.push(i);
     const Json& k = (*keys)[i];
-    if (!k.is_array() || (k.size() != 2 && k.size() != 4)) ctx.fail("expected a key [time, value] or [time, value, inTangent, outTangent]");
+    if (!k.is_array() || (k.size() != 2 && k.size() != 4))
+      ctx.fail("expected a key [time, value] or [time, value, inTangent, outTangent]");
     float f[4] = {0, 0, 0, 0};
     for (std::size_t j = 0; j < k.size(); ++j) {
       ctx.push(j);
@@ -171,8 +174,8 @@ Json writeCurve(const Curve& c) {
 std::string readRefPath(const Json& v, LoadContext& ctx, std::string* componentType) {
   if (v.is_string()) return v.get<std::string>();
   if (!v.is_object() || !v.contains("ref") || !v["ref"].is_string())
-    ctx.fail(std::string("expected a reference {\"ref\": \"Object/Path\"") + (componentType ? ", optionally with \"component\": \"Type\"" : "") +
-             "} or null, got " + describeJson(v));
+    ctx.fail(std::string("expected a reference {\"ref\": \"Object/Path\"") +
+             (componentType ? ", optionally with \"component\": \"Type\"" : "") + "} or null, got " + describeJson(v));
   for (const auto& [key, value] : v.items()) {
     if (key == "ref") continue;
     if (key == "component" && componentType) {
@@ -216,7 +219,8 @@ void checkBounds(const FieldInfo& f, const Json& v, LoadContext& ctx) {
       return std::string(s);
     };
     if (!(x >= f.least && x <= f.most))
-      ctx.fail("the value " + v.dump() + " is out of bounds: " + f.name + " must be from " + shown(f.least) + " to " + shown(f.most));
+      ctx.fail("the value " + v.dump() + " is out of bounds: " + f.name + " must be from " + shown(f.least) + " to " +
+               shown(f.most));
   }
   if (f.maxLength > 0 && v.is_string() && v.get_ref<const std::string&>().size() > f.maxLength)
     ctx.fail("a text of " + std::to_string(v.get_ref<const std::string&>().size()) + " bytes is too long: " + f.name +

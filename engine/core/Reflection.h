@@ -34,8 +34,25 @@ class CopyContext;
 using Json = nlohmann::json;
 
 enum class FieldKind {
-  Bool, Int, Float, Text, Vec2, Vec3, Vec4, Quat, Color, Color32, Enum, Key,
-  Array, Curve, ObjectRef, ComponentRef, AssetRef, Record, EventList
+  Bool,
+  Int,
+  Float,
+  Text,
+  Vec2,
+  Vec3,
+  Vec4,
+  Quat,
+  Color,
+  Color32,
+  Enum,
+  Key,
+  Array,
+  Curve,
+  ObjectRef,
+  ComponentRef,
+  AssetRef,
+  Record,
+  EventList
 };
 const char* fieldKindName(FieldKind kind);
 
@@ -44,9 +61,9 @@ const char* fieldKindName(FieldKind kind);
 struct FieldInfo {
   std::string name;
   FieldKind kind = FieldKind::Int;
-  std::string typeName;     // what scene data must give, for error messages
-  bool required = false;    // references: scene data must set them
-  bool internal = false;    // runtime state: dumped, never read from scene data nor copied
+  std::string typeName;   // what scene data must give, for error messages
+  bool required = false;  // references: scene data must set them
+  bool internal = false;  // runtime state: dumped, never read from scene data nor copied
   // Bounds scene data must keep, checked before the value is read (README "Limits"): a number
   // from `least` to `most`; a text of at most `maxLength` bytes or an array of at most
   // `maxLength` elements (0: the loader-wide bound of DataLimits.h).
@@ -88,9 +105,19 @@ class Describe;
 class FieldOptions {
  public:
   explicit FieldOptions(FieldInfo& f) : f_(f) {}
-  FieldOptions& optional() { f_.required = false; return *this; }
-  FieldOptions& required() { f_.required = true; return *this; }
-  FieldOptions& internal() { f_.internal = true; f_.required = false; return *this; }
+  FieldOptions& optional() {
+    f_.required = false;
+    return *this;
+  }
+  FieldOptions& required() {
+    f_.required = true;
+    return *this;
+  }
+  FieldOptions& internal() {
+    f_.internal = true;
+    f_.required = false;
+    return *this;
+  }
   // A number scene data may set only from `least` to `most`.
   FieldOptions& between(double least, double most) {
     f_.bounded = true;
@@ -99,9 +126,16 @@ class FieldOptions {
     return *this;
   }
   // A text (in bytes) or an array (in elements) no longer than `n`.
-  FieldOptions& maxLength(std::size_t n) { f_.maxLength = n; return *this; }
+  FieldOptions& maxLength(std::size_t n) {
+    f_.maxLength = n;
+    return *this;
+  }
   // When scene data leaves the field out, it is read as if it had given `value`.
-  FieldOptions& byDefault(Json value) { f_.byDefault = std::move(value); f_.required = false; return *this; }
+  FieldOptions& byDefault(Json value) {
+    f_.byDefault = std::move(value);
+    f_.required = false;
+    return *this;
+  }
 
  private:
   FieldInfo& f_;
@@ -143,7 +177,9 @@ class Describe {
     };
     f.channels = Traits::channels;
     if constexpr (Traits::channels > 0) {
-      f.getChannel = [member](const void* self, int c) { return Traits::getChannel(static_cast<const T*>(self)->*member, c); };
+      f.getChannel = [member](const void* self, int c) {
+        return Traits::getChannel(static_cast<const T*>(self)->*member, c);
+      };
       f.setChannel = [member](void* self, int c, float v) { Traits::setChannel(static_cast<T*>(self)->*member, c, v); };
     }
     info_.fields.push_back(std::move(f));
@@ -183,7 +219,9 @@ class Describe {
       FieldInfo g = f;
       g.read = [r = f.read, toBase](void* self, const Json& v, LoadContext& ctx) { r(toBase(self), v, ctx); };
       g.write = [w = f.write, toBaseC](const void* self) { return w(toBaseC(self)); };
-      g.copy = [c = f.copy, toBase, toBaseC](const void* s, void* d2, CopyContext& ctx) { c(toBaseC(s), toBase(d2), ctx); };
+      g.copy = [c = f.copy, toBase, toBaseC](const void* s, void* d2, CopyContext& ctx) {
+        c(toBaseC(s), toBase(d2), ctx);
+      };
       if (f.channels > 0) {
         g.getChannel = [gc = f.getChannel, toBaseC](const void* self, int c) { return gc(toBaseC(self), c); };
         g.setChannel = [sc = f.setChannel, toBase](void* self, int c, float v) { sc(toBase(self), c, v); };
@@ -191,7 +229,8 @@ class Describe {
       info_.fields.push_back(std::move(g));
     }
     for (OpInfo& o : tmp.ops)
-      info_.ops.push_back({o.name, o.takesArgument, [inv = o.invoke, toBase](void* self, const std::any& a) { inv(toBase(self), a); }});
+      info_.ops.push_back(
+          {o.name, o.takesArgument, [inv = o.invoke, toBase](void* self, const std::any& a) { inv(toBase(self), a); }});
   }
 
  private:

@@ -112,11 +112,10 @@ void RoutineScheduler::resume(RoutineState& s) {
       try {
         std::rethrow_exception(p.error);
       } catch (const std::exception& e) {
-        warn("a routine of " + (s.owner ? s.owner->typeName() + " on '" + s.owner->object().name() + "'" : std::string("?")) +
+        warn("a routine of " +
+             (s.owner ? s.owner->typeName() + " on '" + s.owner->object().name() + "'" : std::string("?")) +
              " failed: " + e.what());
-      } catch (...) {
-        warn("a routine failed with an unknown error");
-      }
+      } catch (...) { warn("a routine failed with an unknown error"); }
     }
   }
 }
@@ -175,8 +174,8 @@ void RoutineScheduler::sweep() {
 }
 
 std::size_t RoutineScheduler::runningCount() const {
-  return static_cast<std::size_t>(std::count_if(states_.begin(), states_.end(),
-                                                [](const auto& s) { return !s->finished && !s->cancelled; }));
+  return static_cast<std::size_t>(
+      std::count_if(states_.begin(), states_.end(), [](const auto& s) { return !s->finished && !s->cancelled; }));
 }
 
 std::size_t RoutineScheduler::countFor(const Component* owner) const {

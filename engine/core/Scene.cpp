@@ -331,8 +331,9 @@ void Scene::freeDestroyed() {
       if (c->woken_) runStep(c, "destruction", &Component::onDestroy);
       engine_->routines().stopAll(c);
       auto& list = o.components_;
-      list.erase(std::remove_if(list.begin(), list.end(), [c](const std::unique_ptr<Component>& u) { return u.get() == c; }),
-                 list.end());
+      list.erase(
+          std::remove_if(list.begin(), list.end(), [c](const std::unique_ptr<Component>& u) { return u.get() == c; }),
+          list.end());
     }
     std::vector<Object*> objs;
     objs.swap(pendingObjects_);

@@ -81,9 +81,7 @@ class Scene {
 
  private:
   friend class Object;
-  bool queryable(const Object& o) const {
-    return !templateStore_ && !o.constructing_ && o.activeInHierarchy();
-  }
+  bool queryable(const Object& o) const { return !templateStore_ && !o.constructing_ && o.activeInHierarchy(); }
   Object* copyWithFields(const Object& original);
   Object* copyTree(const Object& original, Object* parent, std::vector<std::pair<const Object*, Object*>>& map);
   void collectSteppable(std::vector<Component*>& out) const;

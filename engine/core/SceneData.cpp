@@ -23,14 +23,14 @@ constexpr std::uintmax_t kMaxFileBytes = limits::kSceneFileBytes;
 std::string readWholeFile(const std::string& file, const std::string& displayName) {
   FileText f = readFileText(file, kMaxFileBytes);
   if (f.status == FileReadStatus::TooLarge)
-    throw DataError(displayName + ": the file has " + std::to_string(f.size) + " bytes; scene and template files may have at most " +
-                    std::to_string(kMaxFileBytes));
+    throw DataError(displayName + ": the file has " + std::to_string(f.size) +
+                    " bytes; scene and template files may have at most " + std::to_string(kMaxFileBytes));
   if (!f.ok()) throw DataError(displayName + ": " + f.problem(kMaxFileBytes));
   return std::move(f.text);
 }
 
-const std::set<std::string> kObjectKeys = {"name", "tag", "active", "keepAcrossLoads", "position", "rotation",
-                                           "scale", "components", "children", "template", "overrides"};
+const std::set<std::string> kObjectKeys = {"name",  "tag",        "active",   "keepAcrossLoads", "position", "rotation",
+                                           "scale", "components", "children", "template",        "overrides"};
 
 // Loads one file: objects are built silently, references resolved at the end, then the finished
 // trees are woken. Any error discards everything this file built.
@@ -38,7 +38,12 @@ class FileLoader final : public LoadContext {
  public:
   // `depth`: how many objects deep the first object of the file sits (an instance's parent's depth).
   FileLoader(Engine& engine, Scene& scene, std::string displayName, const std::string& text, int depth = 0)
-      : engine_(engine), scene_(scene), name_(std::move(displayName)), text_(text), baseDepth_(depth), depth_(depth),
+      : engine_(engine),
+        scene_(scene),
+        name_(std::move(displayName)),
+        text_(text),
+        baseDepth_(depth),
+        depth_(depth),
         maxDepth_(depth) {}
 
   ~FileLoader() override {
@@ -85,9 +90,7 @@ class FileLoader final : public LoadContext {
   Tracked* templateRoot(const std::string& path) override {
     try {
       return engine_.loadTemplate(path);
-    } catch (const DataError& e) {
-      fail(std::string("in the template it names: ") + e.what());
-    }
+    } catch (const DataError& e) { fail(std::string("in the template it names: ") + e.what()); }
   }
 
   std::shared_ptr<void> asset(const std::string& path, const std::string& assetType,
@@ -112,7 +115,9 @@ class FileLoader final : public LoadContext {
 
   std::string tooDeep() const {
     return "objects are nested more than " + std::to_string(limits::kObjectDepth) + " deep" +
-           (baseDepth_ > 0 ? " (counting the " + std::to_string(baseDepth_) + " levels above the instance of this template)" : "");
+           (baseDepth_ > 0
+                ? " (counting the " + std::to_string(baseDepth_) + " levels above the instance of this template)"
+                : "");
   }
 
   // The template an instance at depth_ names, bounded by the depth its tree reaches from here.
@@ -120,10 +125,9 @@ class FileLoader final : public LoadContext {
     const TemplateTree* tree = nullptr;
     try {
       tree = &engine_.loadTemplateAt(path, depth_ - 1);
-    } catch (const DataError& e) {
-      fail(std::string("in the template it names: ") + e.what());
-    }
-    if (depth_ - 1 + tree->height > limits::kObjectDepth) fail(tooDeep() + " with the " + std::to_string(tree->height) + " levels of " + path);
+    } catch (const DataError& e) { fail(std::string("in the template it names: ") + e.what()); }
+    if (depth_ - 1 + tree->height > limits::kObjectDepth)
+      fail(tooDeep() + " with the " + std::to_string(tree->height) + " levels of " + path);
     maxDepth_ = std::max(maxDepth_, depth_ - 1 + tree->height);
     return *tree;
   }
@@ -131,7 +135,8 @@ class FileLoader final : public LoadContext {
   void count(std::size_t objects) {
     objects_ += objects;
     if (objects_ > limits::kObjectsPerLoad)
-      fail("the file builds more than " + std::to_string(limits::kObjectsPerLoad) + " objects (template instances included)");
+      fail("the file builds more than " + std::to_string(limits::kObjectsPerLoad) +
+           " objects (template instances included)");
   }
 
   std::string pointer() const {
@@ -263,7 +268,8 @@ class FileLoader final : public LoadContext {
         std::string known;
         for (const FieldInfo& k : type.fields)
           if (!k.internal) known += (known.empty() ? "" : ", ") + k.name;
-        fail("unknown field \"" + key + "\" of " + type.name + (known.empty() ? " (it has no fields)" : " (its fields: " + known + ")"));
+        fail("unknown field \"" + key + "\" of " + type.name +
+             (known.empty() ? " (it has no fields)" : " (its fields: " + known + ")"));
       }
       if (f->internal) fail("internal state of " + type.name + ", not scene data");
       if (f->required && value.is_null()) fail("a required " + f->typeName + " cannot be null");
@@ -308,7 +314,8 @@ class FileLoader final : public LoadContext {
   }
 
   void readOverride(const Json& j, Object& root) {
-    if (!j.is_object()) fail("expected an override {\"object\": \"Child/Path\", \"component\": \"Type\", \"fields\": {...}}");
+    if (!j.is_object())
+      fail("expected an override {\"object\": \"Child/Path\", \"component\": \"Type\", \"fields\": {...}}");
     for (const auto& [key, value] : j.items())
       if (key != "object" && key != "component" && key != "fields") {
         push(key);
@@ -368,9 +375,10 @@ class FileLoader final : public LoadContext {
         }
       }
       if (!found)
-        throw DataError(d.where + "object \"" + d.path + "\" has no " +
-                        (d.componentType.empty() ? "component of the expected type" : d.componentType + " of the expected type") +
-                        " (expected " + d.expected + ")");
+        throw DataError(
+            d.where + "object \"" + d.path + "\" has no " +
+            (d.componentType.empty() ? "component of the expected type" : d.componentType + " of the expected type") +
+            " (expected " + d.expected + ")");
     }
     finished_ = true;
     scene_.finishConstruction(roots_);
@@ -403,8 +411,8 @@ void loadSceneFile(Engine& engine, Scene& scene, const std::string& file, const 
 
 void loadSceneText(Engine& engine, Scene& scene, const std::string& text, const std::string& displayName) {
   if (text.size() > kMaxFileBytes)
-    throw DataError(displayName + ": the text has " + std::to_string(text.size()) + " bytes; scene data may have at most " +
-                    std::to_string(kMaxFileBytes));
+    throw DataError(displayName + ": the text has " + std::to_string(text.size()) +
+                    " bytes; scene data may have at most " + std::to_string(kMaxFileBytes));
   FileLoader loader(engine, scene, displayName, text);
   loader.loadScene(loader.parse());
 }

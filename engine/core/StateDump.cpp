@@ -21,7 +21,8 @@ nlohmann::ordered_json dumpObject(const Object& o) {
     cj["type"] = c->typeName();
     cj["enabled"] = c->enabled();
     nlohmann::ordered_json fields = nlohmann::ordered_json::object();
-    for (const FieldInfo& f : c->typeInfo().fields) fields[f.name] = nlohmann::ordered_json(f.write(c->reflectedSelf()));
+    for (const FieldInfo& f : c->typeInfo().fields)
+      fields[f.name] = nlohmann::ordered_json(f.write(c->reflectedSelf()));
     cj["fields"] = std::move(fields);
     comps.push_back(std::move(cj));
   }

@@ -28,7 +28,7 @@ struct PointList2D : std::vector<Vec2> {
 struct CollisionLayer {
   int index = 0;
   CollisionLayer() = default;
-  CollisionLayer(int i) : index(i) {}  // NOLINT: implicit, a layer is a number
+  CollisionLayer(int i) : index(i) {}     // NOLINT: implicit, a layer is a number
   operator int() const { return index; }  // NOLINT
 };
 
@@ -40,8 +40,7 @@ struct FieldTraits<PointList2D<MinCount>> : FieldTraitsBase<PointList2D<MinCount
   static void read(const Json& v, PointList2D<MinCount>& out, LoadContext& ctx) {
     Points::read(v, out, ctx);
     if (out.size() < static_cast<std::size_t>(MinCount))
-      ctx.fail("expected at least " + std::to_string(MinCount) + " points, got " +
-               std::to_string(out.size()));
+      ctx.fail("expected at least " + std::to_string(MinCount) + " points, got " + std::to_string(out.size()));
   }
   static Json write(const PointList2D<MinCount>& v) { return Points::write(v); }
 };

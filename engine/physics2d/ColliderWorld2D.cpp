@@ -31,8 +31,7 @@ bool reachesBounds(const CastRay2D& ray, const Vec2& inv, const Vec2& lo, const 
 }
 
 float tieTolerance(const CastRay2D& ray) {
-  return kCastRelativeTolerance *
-         std::max({1.0f, std::fabs(ray.origin.x), std::fabs(ray.origin.y)});
+  return kCastRelativeTolerance * std::max({1.0f, std::fabs(ray.origin.x), std::fabs(ray.origin.y)});
 }
 
 bool finite(const Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
@@ -146,8 +145,7 @@ const WorldShape2D* ColliderWorld2D::worldShape(ColliderId id) const {
 }
 
 template <class Visit>
-void ColliderWorld2D::castEach(const CastRay2D& ray, const CastFilter2D& filter, bool useBounds,
-                               Visit&& visit) const {
+void ColliderWorld2D::castEach(const CastRay2D& ray, const CastFilter2D& filter, bool useBounds, Visit&& visit) const {
   const float scale = std::max({1.0f, std::fabs(ray.origin.x), std::fabs(ray.origin.y)});
   const Vec2 inv(ray.direction.x != 0.0f ? 1.0f / ray.direction.x : 0.0f,
                  ray.direction.y != 0.0f ? 1.0f / ray.direction.y : 0.0f);
@@ -176,8 +174,7 @@ std::optional<CastHit2D> ColliderWorld2D::castFirst(const CastRay2D& ray, const 
   return best;
 }
 
-std::size_t ColliderWorld2D::castAll(const CastRay2D& ray, std::span<CastHit2D> out,
-                                     const CastFilter2D& filter) const {
+std::size_t ColliderWorld2D::castAll(const CastRay2D& ray, std::span<CastHit2D> out, const CastFilter2D& filter) const {
   const float tol = tieTolerance(ray);
   std::size_t n = 0;
   castEach(ray, filter, true, [&](const CastHit2D& hit) {
@@ -199,14 +196,13 @@ std::optional<CastHit2D> ColliderWorld2D::rayCast(const Vec2& origin, const Vec2
   return ray ? castFirst(*ray, filter, true) : std::nullopt;
 }
 
-std::optional<CastHit2D> ColliderWorld2D::lineCast(const Vec2& from, const Vec2& to,
-                                                   const CastFilter2D& filter) const {
+std::optional<CastHit2D> ColliderWorld2D::lineCast(const Vec2& from, const Vec2& to, const CastFilter2D& filter) const {
   const auto ray = makeLine(from, to);
   return ray ? castFirst(*ray, filter, true) : std::nullopt;
 }
 
-std::size_t ColliderWorld2D::rayCastAll(const Vec2& origin, const Vec2& direction,
-                                        std::span<CastHit2D> out, const CastFilter2D& filter) const {
+std::size_t ColliderWorld2D::rayCastAll(const Vec2& origin, const Vec2& direction, std::span<CastHit2D> out,
+                                        const CastFilter2D& filter) const {
   const auto ray = makeRay(origin, direction);
   return ray ? castAll(*ray, out, filter) : 0;
 }
@@ -217,8 +213,7 @@ std::size_t ColliderWorld2D::lineCastAll(const Vec2& from, const Vec2& to, std::
   return ray ? castAll(*ray, out, filter) : 0;
 }
 
-std::optional<CastHit2D> ColliderWorld2D::rayCastWithoutBounds(const Vec2& origin,
-                                                               const Vec2& direction) const {
+std::optional<CastHit2D> ColliderWorld2D::rayCastWithoutBounds(const Vec2& origin, const Vec2& direction) const {
   const auto ray = makeRay(origin, direction);
   return ray ? castFirst(*ray, CastFilter2D{}, false) : std::nullopt;
 }

@@ -81,12 +81,10 @@ class ColliderWorld2D {
 
   // Ray from origin along direction (any length but zero), unlimited in length. Nothing for a
   // zero direction or a coordinate that is not a finite number.
-  std::optional<CastHit2D> rayCast(const Vec2& origin, const Vec2& direction,
-                                   const CastFilter2D& filter = {}) const;
+  std::optional<CastHit2D> rayCast(const Vec2& origin, const Vec2& direction, const CastFilter2D& filter = {}) const;
   // Segment from `from` to `to`, both ends included; the distance is measured from `from`.
   // Nothing when from == to.
-  std::optional<CastHit2D> lineCast(const Vec2& from, const Vec2& to,
-                                    const CastFilter2D& filter = {}) const;
+  std::optional<CastHit2D> lineCast(const Vec2& from, const Vec2& to, const CastFilter2D& filter = {}) const;
 
   // The nearest out.size() hits, one per collider, in the order above; returns how many were
   // written.

@@ -85,8 +85,8 @@ std::size_t Physics2D::rayCastAll(const Scene& scene, const Vec2& origin, const 
   return sc ? sc->world.rayCastAll(origin, direction, out, filter) : 0;
 }
 
-std::size_t Physics2D::lineCastAll(const Scene& scene, const Vec2& from, const Vec2& to,
-                                   std::span<CastHit2D> out, const CastFilter2D& filter) {
+std::size_t Physics2D::lineCastAll(const Scene& scene, const Vec2& from, const Vec2& to, std::span<CastHit2D> out,
+                                   const CastFilter2D& filter) {
   SceneColliders* sc = synced(scene);
   return sc ? sc->world.lineCastAll(from, to, out, filter) : 0;
 }

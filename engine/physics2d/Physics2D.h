@@ -35,10 +35,10 @@ class Physics2D {
   static std::optional<RaycastHit2D> lineCast(const Scene& scene, const Vec2& from, const Vec2& to,
                                               const CastFilter2D& filter = {});
   // The nearest out.size() hits, one per collider, in order; colliderOf() names their colliders.
-  static std::size_t rayCastAll(const Scene& scene, const Vec2& origin, const Vec2& direction,
-                                std::span<CastHit2D> out, const CastFilter2D& filter = {});
-  static std::size_t lineCastAll(const Scene& scene, const Vec2& from, const Vec2& to,
-                                 std::span<CastHit2D> out, const CastFilter2D& filter = {});
+  static std::size_t rayCastAll(const Scene& scene, const Vec2& origin, const Vec2& direction, std::span<CastHit2D> out,
+                                const CastFilter2D& filter = {});
+  static std::size_t lineCastAll(const Scene& scene, const Vec2& from, const Vec2& to, std::span<CastHit2D> out,
+                                 const CastFilter2D& filter = {});
   static Collider2D* colliderOf(const CastHit2D& hit);
 
   // How many colliders of the scene take part in casts.

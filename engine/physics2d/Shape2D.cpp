@@ -18,9 +18,7 @@ bool loopContains(const Vec2* pts, std::size_t n, const Vec2& p) {
   for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
     const Vec2& a = pts[i];
     const Vec2& b = pts[j];
-    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) {
-      inside = !inside;
-    }
+    if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) { inside = !inside; }
   }
   return inside;
 }
@@ -109,8 +107,7 @@ std::string Shape2D::problem() const {
       }
       return {};
     }
-    case Shape2DKind::EdgeChain:
-      return points.size() < 2 ? "an edge chain needs at least 2 points" : std::string();
+    case Shape2DKind::EdgeChain: return points.size() < 2 ? "an edge chain needs at least 2 points" : std::string();
     case Shape2DKind::Box:
       if (!finite(size) || !finite(offset)) return "size and offset must be finite numbers";
       return size.x < 0.0f || size.y < 0.0f ? "a box size must not be negative" : std::string();
@@ -148,8 +145,7 @@ void WorldShape2D::rebuild(const Shape2D& shape, const Affine2& transform) {
       const Vec2 h = shape.size * 0.5f;
       const Vec2 o = shape.offset;
       // Counter-clockwise in local space.
-      const Vec2 corners[4] = {o + Vec2(-h.x, -h.y), o + Vec2(h.x, -h.y), o + Vec2(h.x, h.y),
-                               o + Vec2(-h.x, h.y)};
+      const Vec2 corners[4] = {o + Vec2(-h.x, -h.y), o + Vec2(h.x, -h.y), o + Vec2(h.x, h.y), o + Vec2(-h.x, h.y)};
       for (const Vec2& c : corners) scratch_.push_back(transform.apply(c));
     } else {
       for (const Vec2& p : shape.points) scratch_.push_back(transform.apply(p));
@@ -191,8 +187,7 @@ void WorldShape2D::rebuild(const Shape2D& shape, const Affine2& transform) {
     }
     if (scratch_.empty()) min_ = max_ = Vec2(0.0f);
   }
-  extent_ = std::max(std::max(std::fabs(min_.x), std::fabs(min_.y)),
-                     std::max(std::fabs(max_.x), std::fabs(max_.y)));
+  extent_ = std::max(std::max(std::fabs(min_.x), std::fabs(min_.y)), std::max(std::fabs(max_.x), std::fabs(max_.y)));
   // A shape placed by a non-finite transform (or holding such points) cannot be hit: every
   // comparison with it would be false and let NaN distances through.
   usable_ = std::isfinite(extent_) && std::isfinite(radius_);
@@ -202,13 +197,10 @@ void WorldShape2D::rebuild(const Shape2D& shape, const Affine2& transform) {
 bool WorldShape2D::cast(const CastRay2D& ray, ShapeHit2D& hit) const {
   if (!usable_) return false;
   switch (kind_) {
-    case Shape2DKind::Circle:
-      return castCircle(ray, hit);
-    case Shape2DKind::EdgeChain:
-      return castEdges(ray, false, hit);
+    case Shape2DKind::Circle: return castCircle(ray, hit);
+    case Shape2DKind::EdgeChain: return castEdges(ray, false, hit);
     case Shape2DKind::Polygon:
-    case Shape2DKind::Box:
-      return castEdges(ray, true, hit);
+    case Shape2DKind::Box: return castEdges(ray, true, hit);
   }
   return false;
 }
@@ -262,9 +254,7 @@ bool WorldShape2D::castEdges(const CastRay2D& ray, bool filled, ShapeHit2D& hit)
 
     // Crossing of the horizontal ray to +x: o lies left of the edge taken upwards, which is
     // the sign of `side` (no division, and the same number the on-edge test used).
-    if (filled && (e.a.y > o.y) != (e.b.y > o.y) && (side < 0.0f) == (e.b.y > e.a.y)) {
-      inside = !inside;
-    }
+    if (filled && (e.a.y > o.y) != (e.b.y > o.y) && (side < 0.0f) == (e.b.y > e.a.y)) { inside = !inside; }
 
     float sA = cross(d, ea);
     float sB = cross(d, eb);

@@ -86,7 +86,7 @@ class WorldShape2D {
  public:
   struct Edge {
     Vec2 a, b;
-    Vec2 normal;   // polygons and boxes: outward; chains: the left side of a -> b
+    Vec2 normal;  // polygons and boxes: outward; chains: the left side of a -> b
     float length;
   };
 

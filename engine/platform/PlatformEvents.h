@@ -12,10 +12,10 @@ namespace pl {
 struct PlatformEvent {
   enum class Kind { KeyDown, KeyUp, MouseDown, MouseUp, MouseMove, TouchDown, TouchMove, TouchUp, Resized, Quit };
   Kind kind = Kind::Quit;
-  std::string key;     // keys
-  int button = 0;      // mouse: 0 primary, 1 secondary, 2 middle
+  std::string key;  // keys
+  int button = 0;   // mouse: 0 primary, 1 secondary, 2 middle
   long long touchId = 0;
-  Vec2 position{0.0f};  // pixels from the bottom-left of the window (mouse, touch)
+  Vec2 position{0.0f};        // pixels from the bottom-left of the window (mouse, touch)
   int width = 0, height = 0;  // Resized: the new drawable size in pixels
 };
 

@@ -11,12 +11,19 @@ namespace {
 // Backends name keys in lower case ("space", "a", "f1"); the host's names are capitalised.
 Key hostKey(const std::string& name) {
   if (name.empty()) return Key::None;
-  static const std::pair<const char*, Key> named[] = {
-      {"space", Key::Space},       {"escape", Key::Escape},          {"return", Key::Return},
-      {"tab", Key::Tab},           {"backspace", Key::Backspace},    {"left", Key::Left},
-      {"right", Key::Right},       {"up", Key::Up},                  {"down", Key::Down},
-      {"leftshift", Key::LeftShift}, {"rightshift", Key::RightShift}, {"leftcontrol", Key::LeftControl},
-      {"rightcontrol", Key::RightControl}};
+  static const std::pair<const char*, Key> named[] = {{"space", Key::Space},
+                                                      {"escape", Key::Escape},
+                                                      {"return", Key::Return},
+                                                      {"tab", Key::Tab},
+                                                      {"backspace", Key::Backspace},
+                                                      {"left", Key::Left},
+                                                      {"right", Key::Right},
+                                                      {"up", Key::Up},
+                                                      {"down", Key::Down},
+                                                      {"leftshift", Key::LeftShift},
+                                                      {"rightshift", Key::RightShift},
+                                                      {"leftcontrol", Key::LeftControl},
+                                                      {"rightcontrol", Key::RightControl}};
   for (const auto& [n, k] : named)
     if (name == n) return k;
   std::string upper = name;
@@ -52,9 +59,7 @@ bool applyPlatformEvents(const std::vector<PlatformEvent>& events, Engine& engin
         engine.app().screenWidth = e.width;
         engine.app().screenHeight = e.height;
         continue;
-      case PlatformEvent::Kind::Quit:
-        keepRunning = false;
-        continue;
+      case PlatformEvent::Kind::Quit: keepRunning = false; continue;
     }
     engine.input().queue(in);
   }

@@ -59,13 +59,15 @@ float AssetFile::number(const nlohmann::json& v, const std::string& pointer, dou
 
 int AssetFile::integer(const nlohmann::json& v, const std::string& pointer, int lo, int hi) const {
   if (!v.is_number_integer() || v.get<double>() < lo || v.get<double>() > hi)
-    fail(pointer, "expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", got " + v.dump());
+    fail(pointer,
+         "expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", got " + v.dump());
   return static_cast<int>(v.get<std::int64_t>());
 }
 
 void AssetFile::numbers(const nlohmann::json& v, const std::string& pointer, float* out, std::size_t n,
                         double limit) const {
-  if (!v.is_array() || v.size() != n) fail(pointer, "expected an array of " + std::to_string(n) + " numbers, got " + v.dump());
+  if (!v.is_array() || v.size() != n)
+    fail(pointer, "expected an array of " + std::to_string(n) + " numbers, got " + v.dump());
   for (std::size_t i = 0; i < n; ++i) out[i] = number(v[i], pointer + "/" + std::to_string(i), limit);
 }
 

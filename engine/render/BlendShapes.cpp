@@ -7,7 +7,8 @@ namespace pl {
 void applyBlendShapes(const Mesh& base, const std::vector<float>& weights, Mesh& out) {
   const std::size_t n = base.positions.size();
   if (out.positions.size() != n || out.indices.size() != base.indices.size() || out.uvs.size() != base.uvs.size() ||
-      out.colors.size() != base.colors.size() || !std::equal(out.indices.begin(), out.indices.end(), base.indices.begin())) {
+      out.colors.size() != base.colors.size() ||
+      !std::equal(out.indices.begin(), out.indices.end(), base.indices.begin())) {
     out.indices = base.indices;
     out.colors = base.colors;
     out.uvs = base.uvs;

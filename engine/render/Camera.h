@@ -63,7 +63,7 @@ class Camera : public Component {
   CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
   Color backgroundColor{0.19f, 0.3f, 0.47f, 1.0f};
   float depth = 0.0f;
-  int cullingMask = -1;             // bit n set: draws layer n
+  int cullingMask = -1;               // bit n set: draws layer n
   Vec4 rect{0.0f, 0.0f, 1.0f, 1.0f};  // x, y, width, height as fractions of the target
 
   // Output target: nullptr is the screen.

@@ -9,7 +9,10 @@
 namespace pl {
 
 ShakeInstance::ShakeInstance(float magnitude, float roughness, float fadeInTime, float fadeOutTime, unsigned seed)
-    : magnitude_(magnitude), roughness_(roughness), fadeIn_(fadeInTime), fadeOut_(fadeOutTime),
+    : magnitude_(magnitude),
+      roughness_(roughness),
+      fadeIn_(fadeInTime),
+      fadeOut_(fadeOutTime),
       tick_(static_cast<float>(seed % 1000u) * 7.31f) {
   if (fadeIn_ <= 0.0f) fade_ = 1.0f;
 }

@@ -39,8 +39,10 @@ std::vector<std::vector<std::uint32_t>> decodeLines(const std::string& text) {
     std::uint32_t cp = '?';
     std::size_t len = 1;
     if (c < 0x80) cp = c;
-    else if ((c & 0xE0) == 0xC0 && i + 1 < text.size()) { cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu); len = 2; }
-    else if ((c & 0xF0) == 0xE0) len = 3;
+    else if ((c & 0xE0) == 0xC0 && i + 1 < text.size()) {
+      cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
+      len = 2;
+    } else if ((c & 0xF0) == 0xE0) len = 3;
     else if ((c & 0xF8) == 0xF0) len = 4;
     i += len;
     if (cp == '\n') lines.emplace_back();

@@ -52,7 +52,7 @@ class Font {
   };
   struct Atlas {
     float bake = 0, ascent = 0, descent = 0, lineGap = 0;  // pixels
-    std::vector<Glyph> glyphs;                              // codepoints 32..255
+    std::vector<Glyph> glyphs;                             // codepoints 32..255
     std::shared_ptr<Texture2D> texture;
     std::uint64_t lastUse = 0;
     const Glyph& glyph(std::uint32_t codepoint) const;

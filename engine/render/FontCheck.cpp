@@ -69,20 +69,24 @@ class Checker {
 
   // As need, for bytes of glyph g; `what` follows the glyph's name. Checked per point: the
   // message is made only when it is needed.
-  static void needInGlyph(const Table& body, std::uint64_t at, std::uint64_t length, std::uint32_t g, const char* what) {
+  static void needInGlyph(const Table& body, std::uint64_t at, std::uint64_t length, std::uint32_t g,
+                          const char* what) {
     if (at < body.begin || at > body.end || length > body.end - at) damaged("glyf", glyphName(g) + what);
   }
 
   void readDirectory() {
     if (n_ < 12) throw Damage{"not a TrueType font"};
     const std::uint32_t version = u32(0);
-    if (version == 0x4F54544Fu /* OTTO */) throw Damage{"not a TrueType font (its outlines are CFF, which is not read)"};
-    if (version == 0x74746366u /* ttcf */) throw Damage{"not a TrueType font (a collection of fonts, which is not read)"};
+    if (version == 0x4F54544Fu /* OTTO */)
+      throw Damage{"not a TrueType font (its outlines are CFF, which is not read)"};
+    if (version == 0x74746366u /* ttcf */)
+      throw Damage{"not a TrueType font (a collection of fonts, which is not read)"};
     if (version != 0x00010000u && version != 0x74727565u /* true */) throw Damage{"not a TrueType font"};
     // stb_truetype keeps offsets in ints.
     if (n_ > 0x7fffffffu) throw Damage{"the font file is too large"};
     const std::uint32_t tables = u16(4);
-    if (tables == 0 || 12 + 16ull * tables > n_) throw Damage{"not a TrueType font (its table directory runs past the end)"};
+    if (tables == 0 || 12 + 16ull * tables > n_)
+      throw Damage{"not a TrueType font (its table directory runs past the end)"};
     struct Wanted {
       const char* tag;
       Table* table;
@@ -122,7 +126,8 @@ class Checker {
       damaged("hhea", "the ascent " + std::to_string(ascent) + " is not above the descent " + std::to_string(descent));
     numMetrics_ = u16(hhea_.begin + 34);
     if (numMetrics_ == 0 || numMetrics_ > numGlyphs_)
-      damaged("hhea", std::to_string(numMetrics_) + " horizontal metrics for " + std::to_string(numGlyphs_) + " glyphs");
+      damaged("hhea",
+              std::to_string(numMetrics_) + " horizontal metrics for " + std::to_string(numGlyphs_) + " glyphs");
     need(hmtx_, "hmtx", hmtx_.begin, 4ull * numMetrics_ + 2ull * (numGlyphs_ - numMetrics_),
          "it holds fewer metrics than 'hhea' and 'maxp' count");
   }
@@ -219,7 +224,8 @@ class Checker {
     // contour of a single such point would have stb_truetype read past the last one.
     std::uint32_t first = 0;
     for (std::uint32_t c = 0; c < contours; ++c) {
-      if (ends[c] == first && !(flags_[first] & 1)) damaged("glyf", glyphName(g) + " has a contour of one off-curve point");
+      if (ends[c] == first && !(flags_[first] & 1))
+        damaged("glyf", glyphName(g) + " has a contour of one off-curve point");
       first = ends[c] + 1;
     }
     f.vertices = points + 2ull * contours;
@@ -236,7 +242,9 @@ class Checker {
       const std::uint64_t argBytes = (flags & 1) ? 4 : 2;
       const std::uint64_t scaleBytes = (flags & 8) ? 2 : (flags & 64) ? 4 : (flags & 128) ? 8 : 0;
       needInGlyph(body, p, argBytes + scaleBytes, g, "'s components run past its end");
-      const auto signedByte = [&](std::uint64_t at) { return static_cast<std::int32_t>(static_cast<std::int8_t>(d_[at])); };
+      const auto signedByte = [&](std::uint64_t at) {
+        return static_cast<std::int32_t>(static_cast<std::int8_t>(d_[at]));
+      };
       const double dx = (flags & 1) ? s16(p) : signedByte(p), dy = (flags & 1) ? s16(p + 2) : signedByte(p + 1);
       p += argBytes;
       const auto f2dot14 = [&](std::uint64_t at) { return static_cast<float>(s16(at)) / 16384.0f; };
@@ -259,11 +267,13 @@ class Checker {
       const GlyphFacts& part = checkGlyph(component, level + 1);
       f.depth = std::max(f.depth, part.depth + 1);
       if (f.depth > limits::kFontCompositeDepth)
-        damaged("glyf", glyphName(g) + " nests composite glyphs more than " + std::to_string(limits::kFontCompositeDepth) + " deep");
+        damaged("glyf", glyphName(g) + " nests composite glyphs more than " +
+                            std::to_string(limits::kFontCompositeDepth) + " deep");
       if (part.vertices == 0) continue;
       f.vertices += part.vertices;
       if (f.vertices > limits::kFontGlyphPoints)
-        damaged("glyf", glyphName(g) + " has more than " + std::to_string(limits::kFontGlyphPoints) + " points with its components");
+        damaged("glyf", glyphName(g) + " has more than " + std::to_string(limits::kFontGlyphPoints) +
+                            " points with its components");
       // Each vertex becomes m * (a x + c y + dx), n * (b x + e y + dy), stored in 16 bits: the
       // extremes lie at the corners of the part's coordinate box.
       const double m = std::sqrt(double(a) * a + double(b) * b), n = std::sqrt(double(c) * c + double(e) * e);
@@ -283,7 +293,7 @@ class Checker {
   void checkGlyphId(std::uint32_t cp, std::uint32_t glyph) const {
     if (glyph >= numGlyphs_)
       damaged("cmap", "it maps " + codepointName(cp) + " to " + glyphName(glyph) + ", past the font's " +
-                             std::to_string(numGlyphs_) + " glyphs");
+                          std::to_string(numGlyphs_) + " glyphs");
   }
 
   // The subtable stb_truetype picks (the last Unicode one), read the way its lookup reads it.
@@ -328,8 +338,9 @@ class Checker {
           const std::uint32_t from = u32(at), to = u32(at + 4), glyph = u32(at + 8);
           if (to < from) continue;  // never matched
           checkGlyphId(from, glyph);
-          if (format == 12) checkGlyphId(to, static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                                                  std::uint64_t(glyph) + (to - from), 0xffffffffu)));
+          if (format == 12)
+            checkGlyphId(to, static_cast<std::uint32_t>(
+                                 std::min<std::uint64_t>(std::uint64_t(glyph) + (to - from), 0xffffffffu)));
         }
         break;
       }
@@ -392,9 +403,7 @@ class Checker {
 std::string fontFileProblem(const unsigned char* data, std::size_t size) {
   try {
     Checker(data, size).run();
-  } catch (const Damage& d) {
-    return d.message;
-  }
+  } catch (const Damage& d) { return d.message; }
   return "";
 }
 

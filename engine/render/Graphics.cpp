@@ -203,7 +203,8 @@ void Graphics::drawMesh(const Mesh& mesh, Material& material, const Mat4& model)
   gl::uniform(sh.builtinLocation(Shader::Ambient), Vec4(amb.r, amb.g, amb.b, amb.a));
   gl::uniform(sh.builtinLocation(Shader::Time), s.time);
   gl::uniform(sh.builtinLocation(Shader::CameraPosition), s.cameraPosition);
-  gl::uniform(sh.builtinLocation(Shader::CameraBackground), Vec4(s.background.r, s.background.g, s.background.b, s.background.a));
+  gl::uniform(sh.builtinLocation(Shader::CameraBackground),
+              Vec4(s.background.r, s.background.g, s.background.b, s.background.a));
   gl::drawTriangles(gpu.va, gpu.indexCount);
   ++s.draws;
 }

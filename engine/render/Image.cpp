@@ -118,7 +118,8 @@ bool pngSize(const std::string& name, const std::string& bytes, int& width, int&
     if (w == 0 || h == 0) return size;
     if (w > static_cast<std::uint64_t>(limits::kImageSide) || h > static_cast<std::uint64_t>(limits::kImageSide))
       return size + "; at most " + std::to_string(limits::kImageSide) + " on a side";
-    if (w * h > limits::kImagePixels) return size + "; at most " + std::to_string(limits::kImagePixels) + " pixels in all";
+    if (w * h > limits::kImagePixels)
+      return size + "; at most " + std::to_string(limits::kImagePixels) + " pixels in all";
     return "";
   };
   static const char kSignature[] = "\x89PNG\r\n\x1a\n", kHeader[] = "\0\0\0\x0dIHDR";
@@ -134,7 +135,8 @@ bool pngSize(const std::string& name, const std::string& bytes, int& width, int&
   if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &width,
                              &height, &channels))
     return fail(stbi_failure_reason() ? stbi_failure_reason() : "not a PNG image");
-  problem = sizeProblem(static_cast<std::uint64_t>(std::max(width, 0)), static_cast<std::uint64_t>(std::max(height, 0)));
+  problem =
+      sizeProblem(static_cast<std::uint64_t>(std::max(width, 0)), static_cast<std::uint64_t>(std::max(height, 0)));
   if (!problem.empty()) return fail(problem);
   return true;
 }
@@ -148,7 +150,8 @@ bool decodePng(const std::string& name, const std::string& bytes, Image& image, 
   unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()),
                                               static_cast<int>(png.size()), &w, &h, &channels, 4);
   if (!data) {
-    if (error) *error = name + ": cannot read PNG (" + (stbi_failure_reason() ? stbi_failure_reason() : "unknown") + ")";
+    if (error)
+      *error = name + ": cannot read PNG (" + (stbi_failure_reason() ? stbi_failure_reason() : "unknown") + ")";
     return false;
   }
   image.width = w;

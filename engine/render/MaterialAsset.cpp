@@ -15,7 +15,8 @@ std::shared_ptr<Material> Material::loadAsset(const std::string& path) {
   auto shader = Shader::find(doc["shader"].get<std::string>(), &err);
   if (!shader) f.fail("/shader", err);
   auto mat = std::make_shared<Material>(shader);
-  if (doc.contains("renderQueue")) mat->renderQueue = f.integer(doc["renderQueue"], "/renderQueue", 0, limits::kMaterialRenderQueue);
+  if (doc.contains("renderQueue"))
+    mat->renderQueue = f.integer(doc["renderQueue"], "/renderQueue", 0, limits::kMaterialRenderQueue);
   if (doc.contains("properties")) {
     const auto& props = doc["properties"];
     if (!props.is_object()) f.fail("/properties", "expected an object of named properties");
@@ -33,9 +34,7 @@ std::shared_ptr<Material> Material::loadAsset(const std::string& path) {
         std::string texPath;
         try {
           texPath = resolveAssetName(renderAssetRoot(), v["texture"].get<std::string>());
-        } catch (const DataError& e) {
-          f.fail(p + "/texture", e.what());
-        }
+        } catch (const DataError& e) { f.fail(p + "/texture", e.what()); }
         auto tex = TextureCache::assets().load(texPath, &err);
         if (!tex) f.fail(p + "/texture", err);
         mat->setTexture(name, tex);

@@ -13,13 +13,15 @@ namespace pl {
 namespace {
 
 template <std::size_t N, class V>
-void readVectors(const AssetFile& f, const nlohmann::json& doc, const char* key, std::size_t expected, std::vector<V>& out) {
+void readVectors(const AssetFile& f, const nlohmann::json& doc, const char* key, std::size_t expected,
+                 std::vector<V>& out) {
   const std::string ptr = std::string("/") + key;
   if (!doc.contains(key)) return;
   const auto& a = doc[key];
   if (!a.is_array()) f.fail(ptr, "expected an array");
   if (expected != static_cast<std::size_t>(-1) && a.size() != expected)
-    f.fail(ptr, "expected " + std::to_string(expected) + " entries (one per position), got " + std::to_string(a.size()));
+    f.fail(ptr,
+           "expected " + std::to_string(expected) + " entries (one per position), got " + std::to_string(a.size()));
   out.resize(a.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
     float v[N];
@@ -47,7 +49,8 @@ std::shared_ptr<Mesh> Mesh::loadAsset(const std::string& path) {
       f.fail("/grid/cells", "expected 1 to " + std::to_string(limits::kMeshGridCells) + " cells on each side");
     for (int y = 0; y <= ny; ++y)
       for (int x = 0; x <= nx; ++x) {
-        const float u = static_cast<float>(x) / static_cast<float>(nx), v = static_cast<float>(y) / static_cast<float>(ny);
+        const float u = static_cast<float>(x) / static_cast<float>(nx),
+                    v = static_cast<float>(y) / static_cast<float>(ny);
         m.positions.push_back({(u - 0.5f) * size[0], (v - 0.5f) * size[1], 0});
         m.uvs.push_back({u, v});
         m.normals.push_back({0, 0, -1});
@@ -76,12 +79,15 @@ std::shared_ptr<Mesh> Mesh::loadAsset(const std::string& path) {
                                    static_cast<std::uint8_t>(c[2]), static_cast<std::uint8_t>(c[3])});
       }
     }
-    if (!doc.contains("indices") || !doc["indices"].is_array()) f.fail("", "expected \"indices\", an array of vertex indices");
+    if (!doc.contains("indices") || !doc["indices"].is_array())
+      f.fail("", "expected \"indices\", an array of vertex indices");
     const auto& idx = doc["indices"];
-    if (idx.size() % 3 != 0) f.fail("/indices", "expected three indices per triangle, got " + std::to_string(idx.size()));
+    if (idx.size() % 3 != 0)
+      f.fail("/indices", "expected three indices per triangle, got " + std::to_string(idx.size()));
     for (std::size_t i = 0; i < idx.size(); ++i) {
       const std::string p = "/indices/" + std::to_string(i);
-      if (!idx[i].is_number_integer() || idx[i].get<long long>() < 0 || idx[i].get<long long>() >= static_cast<long long>(n))
+      if (!idx[i].is_number_integer() || idx[i].get<long long>() < 0 ||
+          idx[i].get<long long>() >= static_cast<long long>(n))
         f.fail(p, "expected a vertex index from 0 to " + std::to_string(n > 0 ? n - 1 : 0) + ", got " + idx[i].dump());
       m.indices.push_back(idx[i].get<std::uint32_t>());
     }

@@ -42,7 +42,8 @@ void ParticleBurst::create() {
 }
 
 void ParticleBurst::Emit() {
-  std::uniform_real_distribution<float> angle(0.0f, 6.2831853f), speed(std::min(speedMin, speedMax), std::max(speedMin, speedMax));
+  std::uniform_real_distribution<float> angle(0.0f, 6.2831853f),
+      speed(std::min(speedMin, speedMax), std::max(speedMin, speedMax));
   for (int i = 0; i < count; ++i) {
     const float a = angle(rng_), s = speed(rng_);
     // Particles live in the object's local frame, starting at its origin.
@@ -58,8 +59,9 @@ void ParticleBurst::update() {
     p.velocity += gravity * step;
     p.position += p.velocity * step;
   }
-  particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [&](const Particle& p) { return p.age >= lifetime; }),
-                   particles_.end());
+  particles_.erase(
+      std::remove_if(particles_.begin(), particles_.end(), [&](const Particle& p) { return p.age >= lifetime; }),
+      particles_.end());
   if (emitted_ && particles_.empty() && destroyWhenDone) scene().destroy(&object());
 }
 

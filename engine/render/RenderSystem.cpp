@@ -94,7 +94,8 @@ void renderFrame(Engine& engine) {
   f.cameras.clear();
   for (Camera* c : scene.findAll<Camera>())
     if (c->enabled()) f.cameras.push_back(c);
-  std::stable_sort(f.cameras.begin(), f.cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  std::stable_sort(f.cameras.begin(), f.cameras.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
 
   // The screen starts each frame black, so parts no camera covers never show an older frame.
   Graphics::setRenderTarget(nullptr);

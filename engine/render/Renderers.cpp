@@ -94,7 +94,8 @@ float SkinnedMeshRenderer::GetBlendShapeWeight(int index) const {
 
 void SkinnedMeshRenderer::SetBlendShapeWeight(int index, float weight) {
   if (index < 0 || index >= blendShapeCount()) return;
-  if (blendShapeWeights.size() <= static_cast<std::size_t>(index)) blendShapeWeights.resize(static_cast<std::size_t>(index) + 1, 0.0f);
+  if (blendShapeWeights.size() <= static_cast<std::size_t>(index))
+    blendShapeWeights.resize(static_cast<std::size_t>(index) + 1, 0.0f);
   blendShapeWeights[static_cast<std::size_t>(index)] = weight;
 }
 
@@ -143,7 +144,8 @@ void SpriteRenderer::collect(std::vector<DrawItem>& out) {
   if (!tex) return;
   const float ppu = pixelsPerUnit > 0 ? pixelsPerUnit : 100.0f;
   const Vec2 size(static_cast<float>(tex->width()) / ppu, static_cast<float>(tex->height()) / ppu);
-  if (tex != builtFor_ || !(color == builtColor_) || size != builtSize_ || flipX != builtFlipX_ || flipY != builtFlipY_) {
+  if (tex != builtFor_ || !(color == builtColor_) || size != builtSize_ || flipX != builtFlipX_ ||
+      flipY != builtFlipY_) {
     const Vec2 h = size * 0.5f;
     quad_.positions = {{-h.x, -h.y, 0}, {h.x, -h.y, 0}, {h.x, h.y, 0}, {-h.x, h.y, 0}};
     const float u0 = flipX ? 1.0f : 0.0f, u1 = 1.0f - u0, v0 = flipY ? 1.0f : 0.0f, v1 = 1.0f - v0;

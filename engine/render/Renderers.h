@@ -122,12 +122,12 @@ class ShapeRenderer : public Renderer {
  public:
   static void describe(Describe<ShapeRenderer>& d);
   ShapeKind shape = ShapeKind::Polygon;
-  std::vector<Vec2> points;    // Polygon, Polyline
-  float width = 0.1f;          // Polyline
-  bool closed = true;          // Polyline
-  float radius = 0.5f;         // Disc; corner radius of RoundedRect
-  int segments = 32;           // Disc; per corner for RoundedRect (a quarter of it)
-  Vec2 size{1.0f, 1.0f};       // RoundedRect
+  std::vector<Vec2> points;  // Polygon, Polyline
+  float width = 0.1f;        // Polyline
+  bool closed = true;        // Polyline
+  float radius = 0.5f;       // Disc; corner radius of RoundedRect
+  int segments = 32;         // Disc; per corner for RoundedRect (a quarter of it)
+  Vec2 size{1.0f, 1.0f};     // RoundedRect
   Color color{1, 1, 1, 1};
 
   const Mesh& mesh();  // rebuilt when a field changed

@@ -72,9 +72,9 @@ void warnOnce(const std::string& message) {
   if (told.insert(message).second) warn(message);
 }
 
-const char* kBuiltinNames[Shader::BuiltinCount] = {"pl_MatrixMVP", "pl_MatrixM", "pl_MatrixV", "pl_MatrixP",
-                                                   "pl_LightDir", "pl_LightColor", "pl_Ambient", "pl_Time",
-                                                   "pl_CameraPosition", "pl_CameraBackground"};
+const char* kBuiltinNames[Shader::BuiltinCount] = {
+    "pl_MatrixMVP",  "pl_MatrixM", "pl_MatrixV", "pl_MatrixP",        "pl_LightDir",
+    "pl_LightColor", "pl_Ambient", "pl_Time",    "pl_CameraPosition", "pl_CameraBackground"};
 
 }  // namespace
 

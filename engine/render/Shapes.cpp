@@ -53,7 +53,8 @@ void buildPolygon(const std::vector<Vec2>& points, Color32 color, Mesh& out) {
     while (ring.size() > 3 && guard++ < n * n) {
       bool clipped = false;
       for (std::size_t i = 0; i < ring.size(); ++i) {
-        const std::uint32_t ia = ring[(i + ring.size() - 1) % ring.size()], ib = ring[i], ic = ring[(i + 1) % ring.size()];
+        const std::uint32_t ia = ring[(i + ring.size() - 1) % ring.size()], ib = ring[i],
+                            ic = ring[(i + 1) % ring.size()];
         const Vec2 a = points[ia], b = points[ib], c = points[ic];
         if (cross(b - a, c - b) <= 0) continue;  // reflex or flat corner
         bool empty = true;
@@ -116,8 +117,8 @@ void buildDisc(float radius, int segments, Color32 color, Mesh& out) {
     out.positions.push_back(Vec3(std::cos(a) * radius, std::sin(a) * radius, 0.0f));
   }
   for (int i = 0; i < segments; ++i)
-    out.indices.insert(out.indices.end(), {0u, static_cast<std::uint32_t>(1 + i),
-                                           static_cast<std::uint32_t>(1 + (i + 1) % segments)});
+    out.indices.insert(out.indices.end(),
+                       {0u, static_cast<std::uint32_t>(1 + i), static_cast<std::uint32_t>(1 + (i + 1) % segments)});
   finish(out, color);
 }
 
@@ -126,11 +127,14 @@ void buildRoundedRect(Vec2 size, float radius, int cornerSegments, Color32 color
   radius = std::clamp(radius, 0.0f, std::min(half.x, half.y));
   cornerSegments = std::max(cornerSegments, 1);
   std::vector<Vec2> outline;
-  const Vec2 centres[4] = {{half.x - radius, half.y - radius}, {-half.x + radius, half.y - radius},
-                           {-half.x + radius, -half.y + radius}, {half.x - radius, -half.y + radius}};
+  const Vec2 centres[4] = {{half.x - radius, half.y - radius},
+                           {-half.x + radius, half.y - radius},
+                           {-half.x + radius, -half.y + radius},
+                           {half.x - radius, -half.y + radius}};
   for (int c = 0; c < 4; ++c)
     for (int i = 0; i <= cornerSegments; ++i) {
-      const float a = kTau * 0.25f * (static_cast<float>(c) + static_cast<float>(i) / static_cast<float>(cornerSegments));
+      const float a =
+          kTau * 0.25f * (static_cast<float>(c) + static_cast<float>(i) / static_cast<float>(cornerSegments));
       outline.push_back(centres[c] + Vec2(std::cos(a), std::sin(a)) * radius);
     }
   // A convex outline: a fan from the centre is enough.

@@ -42,8 +42,10 @@ float TextRenderer::pixelsPerUnit() const {
   const float worldScale = glm::length(Vec3(m[1]));
   float best = 0;
   for (const Camera* cam : scene().findAll<Camera>()) {
-    if (!cam->enabled() || !cam->object().activeInHierarchy() || !cam->orthographic || !(cam->orthographicSize > 0)) continue;
-    if (layer < 0 || layer >= 32 || !(static_cast<unsigned>(cam->cullingMask) & (1u << static_cast<unsigned>(layer)))) continue;
+    if (!cam->enabled() || !cam->object().activeInHierarchy() || !cam->orthographic || !(cam->orthographicSize > 0))
+      continue;
+    if (layer < 0 || layer >= 32 || !(static_cast<unsigned>(cam->cullingMask) & (1u << static_cast<unsigned>(layer))))
+      continue;
     best = std::max(best, static_cast<float>(cam->pixelHeight()) / (2.0f * cam->orthographicSize) * worldScale);
   }
   return best;

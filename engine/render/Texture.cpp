@@ -35,7 +35,8 @@ void Texture::applySampling(std::uint32_t tex) {
 // --- Texture2D ---
 
 Texture2D::Texture2D(int width, int height, Color32 fill)
-    : width_(std::max(width, 1)), height_(std::max(height, 1)),
+    : width_(std::max(width, 1)),
+      height_(std::max(height, 1)),
       pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill) {}
 
 Texture2D::~Texture2D() { releaseGpu(); }
@@ -92,8 +93,16 @@ bool Texture2D::readPixels(int x, int y, int w, int h, int destX, int destY, std
     return false;
   }
   // Clip against the image so the copy never writes outside it.
-  if (destX < 0) { x -= destX; w += destX; destX = 0; }
-  if (destY < 0) { y -= destY; h += destY; destY = 0; }
+  if (destX < 0) {
+    x -= destX;
+    w += destX;
+    destX = 0;
+  }
+  if (destY < 0) {
+    y -= destY;
+    h += destY;
+    destY = 0;
+  }
   w = std::min(w, width_ - destX);
   h = std::min(h, height_ - destY);
   if (w <= 0 || h <= 0) return true;

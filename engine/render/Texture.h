@@ -51,7 +51,7 @@ class Texture2D final : public Texture {
 
   // Resizing keeps nothing of the old pixels; the GPU texture is remade on next use.
   void resize(int width, int height, Color32 fill = Color32{0, 0, 0, 0});
-  Color32 getPixel(int x, int y) const;  // clamped to the edges
+  Color32 getPixel(int x, int y) const;    // clamped to the edges
   void setPixel(int x, int y, Color32 c);  // ignored outside the image
   const std::vector<Color32>& pixels() const { return pixels_; }
   std::vector<Color32>& mutablePixels() { return pixels_; }  // call apply() after changing them

@@ -28,7 +28,8 @@ bool TextureCache::makeRoom(std::size_t bytes) {
   while (held_ + bytes > budget_) {
     auto oldest = entries_.end();
     for (auto it = entries_.begin(); it != entries_.end(); ++it)
-      if (it->second.texture.use_count() == 1 && (oldest == entries_.end() || it->second.lastUse < oldest->second.lastUse))
+      if (it->second.texture.use_count() == 1 &&
+          (oldest == entries_.end() || it->second.lastUse < oldest->second.lastUse))
         oldest = it;
     if (oldest == entries_.end()) return false;
     held_ -= oldest->second.bytes;
@@ -54,8 +55,8 @@ std::shared_ptr<Texture2D> TextureCache::load(const std::string& path, std::stri
   const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * sizeof(Color32);
   if (!makeRoom(bytes)) {
     if (error)
-      *error = path + ": cannot load the image (" + std::to_string(width) + "x" + std::to_string(height) + " pixels take " +
-               sizeText(bytes) + " decoded; the images in use take " + sizeText(held_) + " of the " +
+      *error = path + ": cannot load the image (" + std::to_string(width) + "x" + std::to_string(height) +
+               " pixels take " + sizeText(bytes) + " decoded; the images in use take " + sizeText(held_) + " of the " +
                sizeText(budget_) + " budget)";
     return nullptr;
   }

@@ -12,7 +12,9 @@
 namespace pl {
 namespace {
 
-bool contains(const FloatRect& r, Vec2 p) { return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height; }
+bool contains(const FloatRect& r, Vec2 p) {
+  return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height;
+}
 
 void walk(Object& o, Canvas& canvas, const FloatRect& parent, const GroupState& parentGroups, float scale,
           std::vector<UiElement>& out) {
@@ -20,8 +22,8 @@ void walk(Object& o, Canvas& canvas, const FloatRect& parent, const GroupState& 
   if (&o == &canvas.object()) rect = canvas.rect();
   else if (const auto* r = o.getComponent<RectTransform>()) rect = r->placeIn(parent);
   const GroupState groups = applyGroups(parentGroups, o);
-  out.push_back(UiElement{&o, &canvas, FloatRect{rect.x * scale, rect.y * scale, rect.width * scale, rect.height * scale},
-                          scale, groups});
+  out.push_back(UiElement{
+      &o, &canvas, FloatRect{rect.x * scale, rect.y * scale, rect.width * scale, rect.height * scale}, scale, groups});
   for (Object* child : o.children())
     if (child->activeSelf() && !child->isDestroyed()) walk(*child, canvas, rect, groups, scale, out);
 }
@@ -109,7 +111,8 @@ void collectUiElements(const Scene& scene, std::vector<UiElement>& out) {
   std::vector<Canvas*> roots;
   for (Canvas* c : scene.findAll<Canvas>())
     if (c->enabled() && c->isRoot()) roots.push_back(c);
-  std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::stable_sort(roots.begin(), roots.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   for (Canvas* c : roots) {
     // Groups above the canvas still apply; the canvas's own are applied by the walk.
     const Object* above = c->object().parent();

@@ -25,8 +25,8 @@ class Scene;
 struct UiElement {
   Object* object = nullptr;
   Canvas* canvas = nullptr;
-  FloatRect pixels;   // screen pixels, origin bottom-left
-  float scale = 1.0f; // the canvas's pixels per unit
+  FloatRect pixels;    // screen pixels, origin bottom-left
+  float scale = 1.0f;  // the canvas's pixels per unit
   GroupState groups;
 };
 

@@ -39,7 +39,9 @@ GuiState& gs() {
   return s;
 }
 
-bool contains(const FloatRect& r, Vec2 p) { return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height; }
+bool contains(const FloatRect& r, Vec2 p) {
+  return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height;
+}
 
 FloatRect fromTopLeft(const FloatRect& r) {
   return FloatRect{r.x, static_cast<float>(Graphics::screenHeight()) - r.y - r.height, r.width, r.height};
@@ -93,7 +95,9 @@ bool Gui::button(const FloatRect& rect, const std::string& text) {
   UiPainter& painter = uiPainter();
   if (painter.active()) {
     const bool held = (over && in.mouseButtonHeld()) || touched;
-    const Color fill = held ? Color{0.42f, 0.42f, 0.48f, 0.95f} : over ? Color{0.3f, 0.3f, 0.35f, 0.9f} : Color{0.16f, 0.16f, 0.19f, 0.85f};
+    const Color fill = held   ? Color{0.42f, 0.42f, 0.48f, 0.95f}
+                       : over ? Color{0.3f, 0.3f, 0.35f, 0.9f}
+                              : Color{0.16f, 0.16f, 0.19f, 0.85f};
     painter.quad(px, Color{0.55f, 0.55f, 0.6f, 0.9f});
     painter.quad(FloatRect{px.x + 1, px.y + 1, px.width - 2, px.height - 2}, fill);
     drawText(px, text, true, Color{1, 1, 1, 1});
@@ -127,7 +131,8 @@ void Gui::runFrame(Engine& engine) {
     }
   }
   painter.end();
-  for (auto it = s.texts.begin(); it != s.texts.end();) it = it->second.used == s.frame ? std::next(it) : s.texts.erase(it);
+  for (auto it = s.texts.begin(); it != s.texts.end();)
+    it = it->second.used == s.frame ? std::next(it) : s.texts.erase(it);
   s.lastButtons.swap(s.buttons);
   s.lastEngine = &engine;
   s.lastFrame = s.frame;

@@ -14,9 +14,9 @@ namespace pl {
 class Object;
 
 struct PointerEvent {
-  Vec2 position{0.0f};     // pixels from the bottom-left of the screen
-  int touchId = -1;        // -1 for the mouse
-  Object* hit = nullptr;   // the object whose graphic was hit (valid during the call only)
+  Vec2 position{0.0f};    // pixels from the bottom-left of the screen
+  int touchId = -1;       // -1 for the mouse
+  Object* hit = nullptr;  // the object whose graphic was hit (valid during the call only)
 };
 
 class PointerDownHandler {

@@ -46,7 +46,8 @@ void drawCanvases(Engine& engine) {
   for (const UiElement& e : elements) {
     if (e.groups.alpha <= 0) continue;
     for (const auto& c : e.object->components())
-      if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) g->draw(painter, e.pixels, e.scale, e.groups.alpha);
+      if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled())
+        g->draw(painter, e.pixels, e.scale, e.groups.alpha);
   }
   painter.end();
 }

@@ -36,7 +36,8 @@ AnchorParts partsOf(TextAnchor a) {
   const int column = i % 3, row = i / 3;  // row 0 is the upper one
   static constexpr TextAlign aligns[3] = {TextAlign::Left, TextAlign::Center, TextAlign::Right};
   static constexpr TextVAlign valigns[3] = {TextVAlign::Top, TextVAlign::Middle, TextVAlign::Bottom};
-  return AnchorParts{aligns[column], valigns[row], 0.5f * static_cast<float>(column), 1.0f - 0.5f * static_cast<float>(row)};
+  return AnchorParts{aligns[column], valigns[row], 0.5f * static_cast<float>(column),
+                     1.0f - 0.5f * static_cast<float>(row)};
 }
 
 }  // namespace

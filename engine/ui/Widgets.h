@@ -23,7 +23,17 @@ class Selectable;
 class UiPainter;
 
 // Where text sits in its rectangle.
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
 
 class Graphic : public Component {
  public:
@@ -48,7 +58,7 @@ class UIImage : public Graphic {
  public:
   static void describe(Describe<UIImage>& d);
 
-  AssetRef<Texture2D> sprite;  // optional: none fills the rectangle with the colour
+  AssetRef<Texture2D> sprite;   // optional: none fills the rectangle with the colour
   bool preserveAspect = false;  // fit the sprite inside the rectangle, centred, at its own aspect
 
   void setSprite(std::shared_ptr<Texture2D> s) {

@@ -94,8 +94,8 @@ std::uint32_t bigEndian(const std::string& d, std::size_t at) {
 // Noise over the font's 'loca' table (where each glyph's outline starts): a font reader that
 // trusts the file reads far outside it.
 void scrambleGlyphIndex(std::string& font) {
-  const std::size_t tables = (static_cast<std::size_t>(static_cast<unsigned char>(font[4])) << 8) |
-                             static_cast<unsigned char>(font[5]);
+  const std::size_t tables =
+      (static_cast<std::size_t>(static_cast<unsigned char>(font[4])) << 8) | static_cast<unsigned char>(font[5]);
   for (std::size_t i = 0; i < tables; ++i) {
     const std::size_t rec = 12 + i * 16;
     if (font.compare(rec, 4, "loca") != 0) continue;

@@ -28,7 +28,8 @@ inline Result runCommand(const std::string& cmd) {
 // The runner: args are passed through a shell; prefix goes in front of the command (an
 // environment setting such as "POLYLOOP_NO_GL=1", or a command such as timeout).
 inline Result run(const std::string& args, const std::string& prefix = "") {
-  return runCommand(prefix + (prefix.empty() ? "" : " ") + std::string(POLYLOOP_BIN_DIR) + "/polyloop " + args + " 2>&1");
+  return runCommand(prefix + (prefix.empty() ? "" : " ") + std::string(POLYLOOP_BIN_DIR) + "/polyloop " + args +
+                    " 2>&1");
 }
 
 }  // namespace runner

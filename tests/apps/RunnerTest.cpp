@@ -63,8 +63,9 @@ TEST_F(Runner, HostSampleRespondsToClicksAndAnimates) {
     {"frame":6,"mouse":"down","x":640,"y":396},{"frame":7,"mouse":"up","x":640,"y":396},
     {"frame":9,"mouse":"down","x":520,"y":240},{"frame":10,"mouse":"up","x":520,"y":240}]})";
   const fs::path dump = dir / "dump.json";
-  const Result r = run("--headless --frames 60 --scene " + std::string(POLYLOOP_ASSET_DIR) + "/scenes/HostSample.json " +
-                       prefs() + " --input " + (dir / "clicks.json").string() + " --dump " + dump.string());
+  const Result r =
+      run("--headless --frames 60 --scene " + std::string(POLYLOOP_ASSET_DIR) + "/scenes/HostSample.json " + prefs() +
+          " --input " + (dir / "clicks.json").string() + " --dump " + dump.string());
   ASSERT_EQ(r.status, 0) << r.output;
   std::ifstream in(dump);
   const nlohmann::json d = nlohmann::json::parse(in);
@@ -225,12 +226,13 @@ TEST_F(Runner, ScreenshotsThroughSoftwareGLOrSaysWhyNot) {
       const stbi_uc* p = pixels + (static_cast<std::size_t>(y) * 64 + static_cast<std::size_t>(x)) * 4;
       const Rgba got{p[0], p[1], p[2], p[3]};
       if (got != expected && wrong++ < 5)
-        ADD_FAILURE() << "pixel " << x << ", " << y << " is " << got[0] << " " << got[1] << " " << got[2] << " " << got[3];
+        ADD_FAILURE() << "pixel " << x << ", " << y << " is " << got[0] << " " << got[1] << " " << got[2] << " "
+                      << got[3];
     }
   EXPECT_EQ(wrong, 0) << "pixels of the wrong colour";
 
-  const Result none = run("--headless --frames 3 " + prefs() + " --screenshot " + (dir / "none.png").string(),
-                          "POLYLOOP_NO_GL=1");
+  const Result none =
+      run("--headless --frames 3 " + prefs() + " --screenshot " + (dir / "none.png").string(), "POLYLOOP_NO_GL=1");
   EXPECT_EQ(none.status, 1) << none.output;
   EXPECT_NE(none.output.find("no GL context"), std::string::npos) << none.output;
   EXPECT_FALSE(fs::exists(dir / "none.png"));

@@ -37,7 +37,8 @@ struct Result {
 
 Result runTool(const std::string& args, const fs::path& dir) {
   const fs::path errFile = dir / "stderr.txt";
-  const runner::Result run = runner::runCommand(std::string(POLYLOOP_BIN_DIR) + "/voxeltool " + args + " 2>" + errFile.string());
+  const runner::Result run =
+      runner::runCommand(std::string(POLYLOOP_BIN_DIR) + "/voxeltool " + args + " 2>" + errFile.string());
   Result r;
   r.status = run.status;
   r.out = run.output;
@@ -90,7 +91,11 @@ Ply readPly(const fs::path& p) {
     l >> word;
     if (word == "element") {
       l >> element;
-      (element == "vertex" ? vertices : faces) = [&] { std::size_t n = 0; l >> n; return n; }();
+      (element == "vertex" ? vertices : faces) = [&] {
+        std::size_t n = 0;
+        l >> n;
+        return n;
+      }();
     } else if (word == "property" && element == "vertex") {
       std::string type, name;
       l >> type >> name;
@@ -197,9 +202,10 @@ class VoxelToolGenerate : public VoxelTool, public ::testing::WithParamInterface
 
 TEST_P(VoxelToolGenerate, WritesTheChunkTheEngineLoadsAndCountsItsSolidVoxels) {
   const GenerateCase& c = GetParam();
-  const std::string chunkArg = std::to_string(c.chunk.x) + "," + std::to_string(c.chunk.y) + "," + std::to_string(c.chunk.z);
-  const Result r = run(std::string("generate --generator ") + c.name + " --chunk " + chunkArg +
-                       " --scene " + POLYLOOP_TERRAIN_SCENE + " --out " + path("chunk.bin"));
+  const std::string chunkArg =
+      std::to_string(c.chunk.x) + "," + std::to_string(c.chunk.y) + "," + std::to_string(c.chunk.z);
+  const Result r = run(std::string("generate --generator ") + c.name + " --chunk " + chunkArg + " --scene " +
+                       POLYLOOP_TERRAIN_SCENE + " --out " + path("chunk.bin"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(field(r.out, "generator"), c.className);
   EXPECT_EQ(field(r.out, "chunk"), chunkArg);
@@ -248,7 +254,8 @@ TEST_F(VoxelTool, MeshOfOneVoxelWritesSixFacesWithNormalsAndGeneratorColours) {
   std::vector<std::uint8_t> file = emptyFile();
   file[at(0, 5, 6, 7)] = 143;
   writeBytes(dir / "one.vox", file);
-  const Result r = run("mesh --mesher basic --generator GrassLand --voxels " + path("one.vox") + " --out " + path("one.ply"));
+  const Result r =
+      run("mesh --mesher basic --generator GrassLand --voxels " + path("one.vox") + " --out " + path("one.ply"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(field(r.out, "quads"), "6");
   EXPECT_EQ(field(r.out, "vertices"), "24");
@@ -256,8 +263,8 @@ TEST_F(VoxelTool, MeshOfOneVoxelWritesSixFacesWithNormalsAndGeneratorColours) {
 
   const Ply ply = readPly(dir / "one.ply");
   ASSERT_TRUE(ply.ok);
-  const std::vector<std::string> props = {"float x", "float y", "float z", "float nx", "float ny", "float nz",
-                                          "uchar red", "uchar green", "uchar blue", "uchar alpha"};
+  const std::vector<std::string> props = {"float x",  "float y",   "float z",     "float nx",   "float ny",
+                                          "float nz", "uchar red", "uchar green", "uchar blue", "uchar alpha"};
   EXPECT_EQ(ply.vertexProperties, props);
   ASSERT_EQ(ply.positions.size(), 24u);
   ASSERT_EQ(ply.indices.size(), 36u);
@@ -318,15 +325,16 @@ TEST_P(VoxelToolMeshers, MeshOfGeneratedTerrainIsTheEnginesMesh) {
   std::vector<Vector3i> positions = {Vector3i(0, 0, 0)};
   for (const Vector3i& d : Chunk::adjChunkVectors) positions.push_back(d);
   for (const Vector3i& p : positions) {
-    const Result g = run("generate --generator GrassLand --scene " + std::string(POLYLOOP_TERRAIN_SCENE) + " --chunk " +
-                         std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + " --out " + path("c.bin"));
+    const Result g =
+        run("generate --generator GrassLand --scene " + std::string(POLYLOOP_TERRAIN_SCENE) + " --chunk " +
+            std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + " --out " + path("c.bin"));
     ASSERT_EQ(g.status, 0) << g.err;
     const std::vector<std::uint8_t> bytes = readBytes(dir / "c.bin");
     file.insert(file.end(), bytes.begin(), bytes.end());
   }
   writeBytes(dir / "terrain.vox", file);
-  const Result r = run(std::string("mesh --mesher ") + mesher + " --generator GrassLand --voxels " + path("terrain.vox") +
-                       " --out " + path("terrain.ply"));
+  const Result r = run(std::string("mesh --mesher ") + mesher + " --generator GrassLand --voxels " +
+                       path("terrain.vox") + " --out " + path("terrain.ply"));
   ASSERT_EQ(r.status, 0) << r.err;
 
   const std::unique_ptr<pl::Mesh> mesh = meshInProcess(file, type);
@@ -357,7 +365,8 @@ INSTANTIATE_TEST_SUITE_P(Meshers, VoxelToolMeshers,
 
 TEST_F(VoxelTool, MeshOfAnEmptyNeighbourhoodCountsNothingAndWritesAnEmptyPly) {
   writeBytes(dir / "empty.vox", emptyFile());
-  const Result r = run("mesh --mesher gradient --generator Desert --voxels " + path("empty.vox") + " --out " + path("e.ply"));
+  const Result r =
+      run("mesh --mesher gradient --generator Desert --voxels " + path("empty.vox") + " --out " + path("e.ply"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(field(r.out, "quads"), "0");
   EXPECT_EQ(field(r.out, "indices"), "0");
@@ -370,15 +379,16 @@ TEST_F(VoxelTool, MeshOfAnEmptyNeighbourhoodCountsNothingAndWritesAnEmptyPly) {
 
 struct BadCase {
   const char* label;
-  std::string args;          // "{dir}" stands for the test's folder
-  std::string messagePart;   // must appear on standard error
+  std::string args;         // "{dir}" stands for the test's folder
+  std::string messagePart;  // must appear on standard error
 };
 
 class VoxelToolBadInput : public VoxelTool, public ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(VoxelToolBadInput, ExitsWithStatusTwoAndSaysWhatWasExpected) {
   writeBytes(dir / "short.vox", std::vector<std::uint8_t>(kChunk, 111));
-  std::ofstream(dir / "bare.json") << R"({ "objects": [ { "name": "G", "components": [ { "type": "TerrainGenerator_GrassLand" } ] } ] })";
+  std::ofstream(dir / "bare.json")
+      << R"({ "objects": [ { "name": "G", "components": [ { "type": "TerrainGenerator_GrassLand" } ] } ] })";
   std::ofstream(dir / "broken.json") << "{ \"objects\": [ { \"name\": 3 } ] }";
   std::string args = GetParam().args;
   for (std::size_t p; (p = args.find("{dir}")) != std::string::npos;) args.replace(p, 5, dir.string());
@@ -394,22 +404,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NoSubcommand", "", "a subcommand is expected"},
         BadCase{"UnknownSubcommand", "export", "unknown subcommand \"export\""},
         BadCase{"MissingMesher", "mesh --generator GrassLand --voxels {dir}/short.vox", "--mesher is required"},
-        BadCase{"UnknownMesher", "mesh --mesher smooth --generator GrassLand --voxels x", "expected basic, ao or gradient"},
+        BadCase{"UnknownMesher", "mesh --mesher smooth --generator GrassLand --voxels x",
+                "expected basic, ao or gradient"},
         BadCase{"UnknownGenerator", "mesh --mesher ao --generator Moon --voxels x", "unknown generator \"Moon\""},
         BadCase{"MissingValue", "mesh --mesher ao --generator GrassLand --voxels", "--voxels: a value is expected"},
-        BadCase{"UnknownOption", "mesh --mesher ao --generator GrassLand --voxels x --colour red", "unknown argument \"--colour\""},
-        BadCase{"RepeatedOption", "mesh --mesher ao --mesher basic --generator GrassLand --voxels x", "given more than once"},
-        BadCase{"NoVoxelFile", "mesh --mesher ao --generator GrassLand --voxels {dir}/missing.vox", "missing.vox: no such voxel file"},
+        BadCase{"UnknownOption", "mesh --mesher ao --generator GrassLand --voxels x --colour red",
+                "unknown argument \"--colour\""},
+        BadCase{"RepeatedOption", "mesh --mesher ao --mesher basic --generator GrassLand --voxels x",
+                "given more than once"},
+        BadCase{"NoVoxelFile", "mesh --mesher ao --generator GrassLand --voxels {dir}/missing.vox",
+                "missing.vox: no such voxel file"},
         BadCase{"WrongSize", "mesh --mesher ao --generator GrassLand --voxels {dir}/short.vox",
                 "short.vox: 32768 bytes, expected 262144"},
         BadCase{"ChunkNotThreeNumbers", "generate --generator Caves --chunk 1,2", "--chunk: \"1,2\" is not X,Y,Z"},
         BadCase{"ChunkNotANumber", "generate --generator Caves --chunk 1,y,2", "--chunk: \"1,y,2\""},
         BadCase{"MissingChunk", "generate --generator Caves", "--chunk is required"},
-        BadCase{"NoSceneFile", "generate --generator Caves --chunk 0,0,0 --scene {dir}/none.json", "none.json: no such scene file"},
+        BadCase{"NoSceneFile", "generate --generator Caves --chunk 0,0,0 --scene {dir}/none.json",
+                "none.json: no such scene file"},
         BadCase{"GeneratorWithoutNoiseSources", "generate --generator GrassLand --chunk 0,0,0 --scene {dir}/bare.json",
                 "noise source slot 1 is not set"},
         BadCase{"BrokenScene", "generate --generator GrassLand --chunk 0,0,0 --scene {dir}/broken.json", "broken.json"},
-        BadCase{"SceneWithoutGenerator", "generate --generator Caves --chunk 0,0,0 --scene " POLYLOOP_ASSET_DIR "/scenes/SampleScene.json",
+        BadCase{"SceneWithoutGenerator",
+                "generate --generator Caves --chunk 0,0,0 --scene " POLYLOOP_ASSET_DIR "/scenes/SampleScene.json",
                 "has no TerrainGeneratorSIMD_Caves component"}),
     [](const auto& info) { return std::string(info.param.label); });
 

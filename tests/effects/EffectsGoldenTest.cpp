@@ -118,7 +118,8 @@ int pixelsOffTheCalmView(const pl::Image& shown, const pl::Image& view, float mi
   *worst = 0;
   for (int y = 0; y < shown.height; ++y)
     for (int x = 0; x < shown.width; ++x) {
-      const int d = channelDistance(shown.at(x, y), expectedCalmPixel(view, x, y, shown.width, shown.height, mirrorDim));
+      const int d =
+          channelDistance(shown.at(x, y), expectedCalmPixel(view, x, y, shown.width, shown.height, mirrorDim));
       *worst = std::max(*worst, d);
       if (d > 8) ++differing;
     }
@@ -207,8 +208,10 @@ TEST_F(WarpGolden, AnimatedViewWithEveryEffect) {
   plane->SetBlendShapeWeight(0, 40);  // bulge
   const pl::Image animated = frame();
   int changed = 0;
-  for (std::size_t i = 0; i < calm.pixels.size(); ++i) changed += channelDistance(calm.pixels[i], animated.pixels[i]) > 24;
-  EXPECT_GT(changed, static_cast<int>(calm.pixels.size() / 8)) << "the effects change the picture well beyond its edges";
+  for (std::size_t i = 0; i < calm.pixels.size(); ++i)
+    changed += channelDistance(calm.pixels[i], animated.pixels[i]) > 24;
+  EXPECT_GT(changed, static_cast<int>(calm.pixels.size() / 8))
+      << "the effects change the picture well beyond its edges";
   EXPECT_TRUE(matchesGolden("effects/warp_animated", animated, 8, 0.01));
 }
 
@@ -221,7 +224,8 @@ TEST_F(WarpGolden, EveryDeformationTargetShowsOnScreen) {
     const pl::Image deformed = frame();
     plane->SetBlendShapeWeight(target, 0);
     int changed = 0;
-    for (std::size_t i = 0; i < calm.pixels.size(); ++i) changed += channelDistance(calm.pixels[i], deformed.pixels[i]) > 24;
+    for (std::size_t i = 0; i < calm.pixels.size(); ++i)
+      changed += channelDistance(calm.pixels[i], deformed.pixels[i]) > 24;
     EXPECT_GT(changed, 160 * 90 / 50) << "deformation target " << target;
   }
   const pl::Image again = frame();

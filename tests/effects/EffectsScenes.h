@@ -46,7 +46,8 @@ inline std::string warpScene(const std::string& warpExtras = "") {
         { "type": "Camera", "orthographicSize": 0.5, "cullingMask": 256, "backgroundColor": [0, 0, 0, 1] },
         { "type": "GlowEffect", "innerGlowIntensity": 0 },
         { "type": "WarpManager", "mainCamera": {"ref": "MainCamera"}, "warpPlaneRenderer": {"ref": "WarpPlane"},
-          "warpPlane": {"ref": "WarpPlane"} })" + warpExtras + R"( ] } ] })";
+          "warpPlane": {"ref": "WarpPlane"} })" +
+         warpExtras + R"( ] } ] })";
 }
 
 // Small shapes round the world's centre, where the kaleidoscopes sample (a radius of 0.2 target
@@ -67,7 +68,8 @@ inline std::string centreObjects() {
 inline std::string effectScene(const std::string& effect, const std::string& cameraRect = "[0, 0, 1, 1]") {
   return R"({ "objects": [)" + worldObjects() + "," + centreObjects() + R"(,
     { "name": "Camera", "position": [0, 0, -10], "components": [ { "type": "Camera", "orthographicSize": 5,
-        "rect": )" + cameraRect + R"(, "backgroundColor": [0.12, 0.1, 0.2, 1] }, )" + effect + R"( ] } ] })";
+        "rect": )" +
+         cameraRect + R"(, "backgroundColor": [0.12, 0.1, 0.2, 1] }, )" + effect + R"( ] } ] })";
 }
 
 // An engine over the repository's assets with a scene given as text.

@@ -56,12 +56,18 @@ struct Count {
 
 TEST(KaleidoscopeGeometry, TriangleCountsForTheListedNumbers) {
   const Count cases[] = {
-      {KaleidoscopePattern::Circle, 3, 4},           {KaleidoscopePattern::Circle, 5, 4},
-      {KaleidoscopePattern::Circle, 6, 6},           {KaleidoscopePattern::Circle, 7, 6},
-      {KaleidoscopePattern::Circle, 8, 8},           {KaleidoscopePattern::Circle, -3, 4},
-      {KaleidoscopePattern::Triangle60Tiling, 0, 6}, {KaleidoscopePattern::Triangle60Tiling, 1, 6},
-      {KaleidoscopePattern::Triangle60Tiling, 2, 24}, {KaleidoscopePattern::Triangle60Tiling, 3, 54},
-      {KaleidoscopePattern::Triangle90Tiling, 1, 8}, {KaleidoscopePattern::Triangle90Tiling, 2, 32},
+      {KaleidoscopePattern::Circle, 3, 4},
+      {KaleidoscopePattern::Circle, 5, 4},
+      {KaleidoscopePattern::Circle, 6, 6},
+      {KaleidoscopePattern::Circle, 7, 6},
+      {KaleidoscopePattern::Circle, 8, 8},
+      {KaleidoscopePattern::Circle, -3, 4},
+      {KaleidoscopePattern::Triangle60Tiling, 0, 6},
+      {KaleidoscopePattern::Triangle60Tiling, 1, 6},
+      {KaleidoscopePattern::Triangle60Tiling, 2, 24},
+      {KaleidoscopePattern::Triangle60Tiling, 3, 54},
+      {KaleidoscopePattern::Triangle90Tiling, 1, 8},
+      {KaleidoscopePattern::Triangle90Tiling, 2, 32},
       {KaleidoscopePattern::Triangle90Tiling, 3, 72},
   };
   for (const Count& c : cases) {

@@ -78,7 +78,8 @@ TEST_P(LevelHud, ShowsTheInterface) {
     for (int i = 0; i < 3; ++i) score.AddPoints(1);
     step(70);  // the tab slides in within a second; the last pop has settled
   } else {
-    const auto r = engine->scene().find("Level/UI/LevelChoice/TriangleButton")->getComponent<pl::RectTransform>()->screenRect();
+    const auto r =
+        engine->scene().find("Level/UI/LevelChoice/TriangleButton")->getComponent<pl::RectTransform>()->screenRect();
     queue(pl::InputEvent::Type::MouseMove, pl::Key::None, {r->x + r->width / 2, r->y + r->height / 2});
     step(40);  // the hint has faded in
   }

@@ -19,7 +19,6 @@
 #include "run/GameComponents.h"
 #include "run/GameStateManager.h"
 
-
 namespace game {
 namespace {
 

@@ -128,11 +128,11 @@ TEST_P(WarpThresholds, RaiseAtOrAboveLowerAtOrBelow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rates, WarpThresholds,
-    ::testing::Values(Threshold{64, 32, 1.0f / 64, "super 2", 2},  // exactly the raising rate
-                      Threshold{100, 64, 1.0f / 64, "sub 2", 1},   // exactly the lowering rate: a mode switch
+    ::testing::Values(Threshold{64, 32, 1.0f / 64, "super 2", 2},   // exactly the raising rate
+                      Threshold{100, 64, 1.0f / 64, "sub 2", 1},    // exactly the lowering rate: a mode switch
                       Threshold{55, 45, 5.0f / 256, "super 1", 1},  // 51.2 fps, in between: nothing
-                      Threshold{55, 45, 1.0f / 32, "sub 2", 1},    // defaults, slow
-                      Threshold{55, 45, 1.0f / 64, "super 2", 2}   // defaults, fast
+                      Threshold{55, 45, 1.0f / 32, "sub 2", 1},     // defaults, slow
+                      Threshold{55, 45, 1.0f / 64, "super 2", 2}    // defaults, fast
                       ));
 
 TEST_F(WarpManagerTest, LoweringFromNativeSwitchesModeThenSubSamples) {

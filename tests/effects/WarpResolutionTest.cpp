@@ -47,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(DefaultLimits, ResolutionTransitions,
                              Transition{false, 1, true, true, 2, false},
                              // sub k lowered: sub k + 1, or stays at the limit
                              Transition{false, 1, false, false, 2, true}, Transition{false, 2, false, false, 3, true},
-                             Transition{false, 3, false, false, 4, true}, Transition{false, 4, false, false, 4, false}));
+                             Transition{false, 3, false, false, 4, true},
+                             Transition{false, 4, false, false, 4, false}));
 
 TEST(ResolutionLimits, AMaximumOfOneSwitchesModeStraightAway) {
   WarpResolution r{true, 1};

@@ -23,11 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pl::Shader::setDirectory(std::string(POLYLOOP_ASSET_DIR) + "/shaders");
     std::atexit([] {
       std::error_code ignored;
-      std::filesystem::remove(std::filesystem::temp_directory_path() /
-                                  ("polyloop-assetfuzz-" + std::to_string(::getpid()) + ".json"),
-                              ignored);
+      std::filesystem::remove(
+          std::filesystem::temp_directory_path() / ("polyloop-assetfuzz-" + std::to_string(::getpid()) + ".json"),
+          ignored);
     });
-    return (std::filesystem::temp_directory_path() / ("polyloop-assetfuzz-" + std::to_string(::getpid()) + ".json")).string();
+    return (std::filesystem::temp_directory_path() / ("polyloop-assetfuzz-" + std::to_string(::getpid()) + ".json"))
+        .string();
   }();
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -55,8 +55,8 @@ std::string damaged(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::string font = (data[0] & 1) ? std::string(reinterpret_cast<const char*>(data + 1), size - 1)
-                                         : damaged(data + 1, size - 1);
+  const std::string font =
+      (data[0] & 1) ? std::string(reinterpret_cast<const char*>(data + 1), size - 1) : damaged(data + 1, size - 1);
   static const std::string path = "/tmp/polyloop-font-fuzz-" + std::to_string(::getpid()) + ".ttf";
   if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
     std::fwrite(font.data(), 1, font.size(), f);

@@ -24,7 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           a.event.position != b.event.position || a.event.touchId != b.event.touchId)
         __builtin_trap();
     }
-  } catch (const pl::DataError&) {
-  }
+  } catch (const pl::DataError&) {}
   return 0;
 }

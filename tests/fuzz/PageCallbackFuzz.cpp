@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& text = lines.back();
 
   const std::string host = game::hostOfAddress(address);
-  if (game::addressIsOnDomain(address, "kongregate.com") && host != "kongregate.com" && !endsWith(host, ".kongregate.com"))
+  if (game::addressIsOnDomain(address, "kongregate.com") && host != "kongregate.com" &&
+      !endsWith(host, ".kongregate.com"))
     __builtin_trap();
 
   SilentPage page;

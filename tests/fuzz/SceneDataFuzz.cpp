@@ -22,7 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     pl::loadSceneText(engine, engine.scene(), std::string(reinterpret_cast<const char*>(data), size), "fuzz.json");
     for (int i = 0; i < 3; ++i) engine.step(1.0f / 60.0f);
-  } catch (const pl::DataError&) {
-  }
+  } catch (const pl::DataError&) {}
   return 0;
 }

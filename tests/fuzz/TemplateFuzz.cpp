@@ -39,14 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pl::Engine engine(pl::EngineConfig{assets.string(), std::nullopt});
     try {
       pl::loadTemplateFile(engine, (assets / "templates" / "Fuzz.json").string(), "templates/Fuzz.json");
-    } catch (const pl::DataError&) {
-    }
+    } catch (const pl::DataError&) {}
   }
   pl::Engine engine(pl::EngineConfig{assets.string(), std::nullopt});
   try {
     pl::loadSceneText(engine, engine.scene(), kScene, "fuzz.json");
     for (int i = 0; i < 3; ++i) engine.step(1.0f / 60.0f);
-  } catch (const pl::DataError&) {
-  }
+  } catch (const pl::DataError&) {}
   return 0;
 }

@@ -44,13 +44,13 @@ void runArguments(const std::string& text) {
       o.sceneFile.clear();  // other files are the scene reader's fuzz target
       vt::RunGenerate(o, out);
     }
-  } catch (const vt::ToolError&) {
-  }
+  } catch (const vt::ToolError&) {}
 }
 
 void runVoxelFile(std::uint8_t mode, const std::uint8_t* data, std::size_t size) {
-  static const std::string path = (std::filesystem::temp_directory_path() /
-                                   ("polyloop-voxeltool-fuzz-" + std::to_string(::getpid()) + ".vox")).string();
+  static const std::string path =
+      (std::filesystem::temp_directory_path() / ("polyloop-voxeltool-fuzz-" + std::to_string(::getpid()) + ".vox"))
+          .string();
   std::string bytes(reinterpret_cast<const char*>(data), size);
   const bool asItIs = (mode & 2) != 0;
   if (!asItIs && !bytes.empty()) {
@@ -59,11 +59,12 @@ void runVoxelFile(std::uint8_t mode, const std::uint8_t* data, std::size_t size)
     while (full.size() < vt::kVoxelFileBytes) full.append(bytes, 0, vt::kVoxelFileBytes - full.size());
     bytes = std::move(full);
   }
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   std::ostringstream out;
   try {
-    vt::MeshOptions o = vt::ParseMeshOptions({"--mesher", kMeshers[(mode >> 2) % 3], "--generator",
-                                              kGenerators[(mode >> 4) % 6], "--voxels", path});
+    vt::MeshOptions o = vt::ParseMeshOptions(
+        {"--mesher", kMeshers[(mode >> 2) % 3], "--generator", kGenerators[(mode >> 4) % 6], "--voxels", path});
     vt::RunMesh(o, out);
     if (bytes.size() != vt::kVoxelFileBytes) __builtin_trap();  // a wrong size must be refused
   } catch (const vt::ToolError&) {

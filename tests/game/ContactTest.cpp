@@ -43,7 +43,7 @@ TEST_F(Contact, ThinCheckpointsAndWallsAreMetAtLowFrameRates) {
     for (const bool solid : {false, true}) {
       game::PlayerController* p = waitingPlayer();
       ASSERT_NE(p, nullptr);
-      score().curScore = 5;  // past the first runs, which slow down before walls to teach
+      score().curScore = 5;      // past the first runs, which slow down before walls to teach
       pressKey(pl::Key::Space);  // facing +x, towards the thin strip
       const pl::Vec3 at = p->object().position();
       pl::Object* strip = engine.scene().createObject("Strip");

@@ -112,7 +112,8 @@ TEST(ControllerPlay, TheAButtonStartsARunAndTurnsTheMarker) {
   const pl::DesktopResult r = pl::runDesktop(engine, options);
   ASSERT_TRUE(r.opened) << r.error;
   ASSERT_TRUE(pad && pad->attached()) << SDL_GetError();
-  EXPECT_EQ(stage, Stage::Turned) << "stage " << static_cast<int>(stage) << " after " << engine.time().frame << " frames";
+  EXPECT_EQ(stage, Stage::Turned) << "stage " << static_cast<int>(stage) << " after " << engine.time().frame
+                                  << " frames";
   pad.reset();
 }
 

@@ -37,9 +37,9 @@ TEST_P(DangerLevels, RiseFromBeginToEndWhileFacingAnEdge) {
 INSTANTIATE_TEST_SUITE_P(Table, DangerLevels,
                          ::testing::Values(Facing{7.5f, 0, 0, 0.5f, 0, 0, 0}, Facing{10, 0, 0, 1, 0, 0, 0},
                                            Facing{12, 0, 0, 1, 0, 0, 0}, Facing{5, 0, 0, 0, 0, 0, 0},
-                                           Facing{7.5f, 0, 180, 0, 0, 0, 0},     // facing away
+                                           Facing{7.5f, 0, 180, 0, 0, 0, 0},          // facing away
                                            Facing{7.5f, 7.5f, 45, 0.5f, 0, 0.5f, 0},  // cos 45 > 0.5
-                                           Facing{7.5f, 0, 60.0001f, 0, 0, 0, 0},   // dot 0.5 is not enough
+                                           Facing{7.5f, 0, 60.0001f, 0, 0, 0, 0},     // dot 0.5 is not enough
                                            Facing{-8, -6, 225, 0, 0.6f, 0, 0.2f}));
 
 TEST(DangerLevelsCamera, TheEdgesTurnWithTheCamera) {
@@ -66,7 +66,8 @@ TEST_F(Cues, WithoutAPlayerEveryBarIsCalm) {
   right.dangerLevel = 1;
   engine.scene().destroy(&player()->object());
   step();
-  for (const char* name : {"DangerUp", "DangerDown", "DangerLeft", "DangerRight"}) EXPECT_EQ(bar(name).dangerLevel, 0.0f) << name;
+  for (const char* name : {"DangerUp", "DangerDown", "DangerLeft", "DangerRight"})
+    EXPECT_EQ(bar(name).dangerLevel, 0.0f) << name;
 }
 
 TEST_F(Cues, TheManagerFollowsThePlayerAndTheBarFlashesFaster) {

@@ -35,7 +35,8 @@ const DescribedOnly kCases[] = {
        EXPECT_EQ(score->portalSettings.path, "settings/Portal.json");
        EXPECT_TRUE(score->portalSettings) << "the levels' settings file is loaded";
      }},
-    {"KongregateAPIManagerWithoutSettings", R"({ "name": "Portal", "components": [ { "type": "KongregateAPIManager" } ] })",
+    {"KongregateAPIManagerWithoutSettings",
+     R"({ "name": "Portal", "components": [ { "type": "KongregateAPIManager" } ] })",
      [](pl::Engine& engine) {
        const auto* portal = engine.scene().findFirst<game::KongregateAPIManager>();
        ASSERT_NE(portal, nullptr);
@@ -66,12 +67,15 @@ TEST_P(DescribedFields, Load) {
   pl::Engine engine{pl::EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt}};
   pl::installRenderer(engine);
   pl::installUi();
-  pl::loadSceneText(engine, engine.scene(), std::string(R"({ "objects": [ )") + GetParam().objects + " ] }", "Described.json");
+  pl::loadSceneText(engine, engine.scene(), std::string(R"({ "objects": [ )") + GetParam().objects + " ] }",
+                    "Described.json");
   GetParam().check(engine);
 }
 
 INSTANTIATE_TEST_SUITE_P(OnlyDescribedFields, DescribedFields, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<DescribedOnly>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<DescribedOnly>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A transition over time without its curve is told once, naming the panel and the field, and
 // eases linearly instead of jumping at its end.

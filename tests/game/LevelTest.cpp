@@ -52,7 +52,8 @@ namespace {
 // one run forwards that scores a lap and then runs into a wall, and one that turns round at once,
 // laps backwards and runs into a wall at -1.
 TEST_F(GameFixture, TheRecordedSquarePlayShowsBothStoredScores) {
-  const pl::InputScript script = pl::InputScript::load(std::string(POLYLOOP_TEST_DATA_DIR) + "/../game/data/SquareDemo.input.json");
+  const pl::InputScript script =
+      pl::InputScript::load(std::string(POLYLOOP_TEST_DATA_DIR) + "/../game/data/SquareDemo.input.json");
   load("SquareScene");
   auto* score = first<game::ScoreManager>();
   std::vector<int> scores;  // every change of the score
@@ -64,8 +65,8 @@ TEST_F(GameFixture, TheRecordedSquarePlayShowsBothStoredScores) {
     if (score->curScore != last) scores.push_back(last = score->curScore);
   }
   EXPECT_EQ(scores, (std::vector<int>{1, 0, -1, 0})) << "a lap each way, each run ended by a wall";
-  EXPECT_EQ(recorder->events, (std::vector<std::string>{"spawned 1/1", "started 1/1", "failed 2/1", "spawned 1/1", "started 1/1",
-                                                        "failed 2/1", "spawned 1/1"}));
+  EXPECT_EQ(recorder->events, (std::vector<std::string>{"spawned 1/1", "started 1/1", "failed 2/1", "spawned 1/1",
+                                                        "started 1/1", "failed 2/1", "spawned 1/1"}));
   EXPECT_EQ(engine.prefs().getInt("HighestScoreSquareScene"), 1);
   EXPECT_EQ(engine.prefs().getInt("LowestScoreSquareScene"), -1);
 }

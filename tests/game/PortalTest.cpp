@@ -47,10 +47,12 @@ INSTANTIATE_TEST_SUITE_P(
         Address{"https://www.kongregate.com./", true}, Address{"https://player:secret@kongregate.com/", true},
         Address{"HTTPS://kongregate.com/", true},
         // Fail: the domain is only somewhere in the text.
-        Address{"https://evil.example/?ref=kongregate.com", false}, Address{"https://evil.example/kongregate.com", false},
-        Address{"https://evil.example/#kongregate.com", false}, Address{"https://kongregate.com.evil.example/", false},
-        Address{"https://evilkongregate.com/", false}, Address{"https://kongregate.com@evil.example/", false},
-        Address{"https://evil.example\\@kongregate.com/", false}, Address{"https://kongregate.com:80@evil.example/", false},
+        Address{"https://evil.example/?ref=kongregate.com", false},
+        Address{"https://evil.example/kongregate.com", false}, Address{"https://evil.example/#kongregate.com", false},
+        Address{"https://kongregate.com.evil.example/", false}, Address{"https://evilkongregate.com/", false},
+        Address{"https://kongregate.com@evil.example/", false},
+        Address{"https://evil.example\\@kongregate.com/", false},
+        Address{"https://kongregate.com:80@evil.example/", false},
         // Fail: no host that could be the domain.
         Address{"", false}, Address{"kongregate.com", false}, Address{"file:///srv/kongregate.com/index.html", false},
         Address{"javascript://kongregate.com/%0aalert(1)", false}, Address{"https://[::1]/kongregate.com", false},
@@ -62,7 +64,8 @@ TEST(PortalSettingsFile, GivesTheDomainAndNamesBadFields) {
   EXPECT_EQ(s->domain, "kongregate.com");
 
   const std::string bad = (std::filesystem::temp_directory_path() / "polyloop-kongregate-bad.json").string();
-  for (const char* text : {"{\n  \"domain\": \"https://kongregate.com/\"\n}", "{\n  \"domain\": 7\n}", "{\n  \"host\": \"x\"\n}"}) {
+  for (const char* text :
+       {"{\n  \"domain\": \"https://kongregate.com/\"\n}", "{\n  \"domain\": 7\n}", "{\n  \"host\": \"x\"\n}"}) {
     std::ofstream(bad) << text;
     try {
       game::KongregateSettings::loadAsset(bad);
@@ -177,10 +180,17 @@ INSTANTIATE_TEST_SUITE_P(
                       // Every character that ends a line or steers a terminal, one '?' each: DEL,
                       // C1 controls (NEL, CSI), the line and paragraph separators, and bytes
                       // that are not UTF-8 (a lone CSI byte, a cut-off sequence); letters stay.
-                      UserInfo{"3|a\x7f" "b\xc2\x85" "c\xc2\x9b" "[2Jd", "Kongregate User Info: a?b?c?[2Jd, userId: 3"},
+                      UserInfo{"3|a\x7f"
+                               "b\xc2\x85"
+                               "c\xc2\x9b"
+                               "[2Jd",
+                               "Kongregate User Info: a?b?c?[2Jd, userId: 3"},
                       UserInfo{"4|x\xe2\x80\xa8y\xe2\x80\xa9z", "Kongregate User Info: x?y?z, userId: 4"},
-                      UserInfo{"5|\x9b" "31m\xe2\x80", "Kongregate User Info: ?31m??, userId: 5"},
-                      UserInfo{"6|\xc3\xa9t\xc3\xa9 \xe2\x80\xa6 \xf0\x9f\x8e\xb5", "Kongregate User Info: \xc3\xa9t\xc3\xa9 \xe2\x80\xa6 \xf0\x9f\x8e\xb5, userId: 6"}));
+                      UserInfo{"5|\x9b"
+                               "31m\xe2\x80",
+                               "Kongregate User Info: ?31m??, userId: 5"},
+                      UserInfo{"6|\xc3\xa9t\xc3\xa9 \xe2\x80\xa6 \xf0\x9f\x8e\xb5",
+                               "Kongregate User Info: \xc3\xa9t\xc3\xa9 \xe2\x80\xa6 \xf0\x9f\x8e\xb5, userId: 6"}));
 
 TEST_F(Portal, SubmitStatCallsThePageWhetherOrNotThePortalIsReady) {
   openAt(kPortalPage);

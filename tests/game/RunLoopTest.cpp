@@ -92,9 +92,9 @@ TEST_P(SpeedFromTempo, FollowsTheTempoFieldsUnderTheCap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SpeedFromTempo,
-                         ::testing::Values(Tempo{140, 1, 5.5f, 50, 77.0f / 6.0f}, Tempo{140, 2, 5.5f, 50, 77.0f / 12.0f},
-                                           Tempo{140, 1, 5.5f, 10, 10.0f}, Tempo{140, 0, 5.5f, 50, 50.0f},
-                                           Tempo{120, 1, 2.0f, 8, 4.0f}));
+                         ::testing::Values(Tempo{140, 1, 5.5f, 50, 77.0f / 6.0f},
+                                           Tempo{140, 2, 5.5f, 50, 77.0f / 12.0f}, Tempo{140, 1, 5.5f, 10, 10.0f},
+                                           Tempo{140, 0, 5.5f, 50, 50.0f}, Tempo{120, 1, 2.0f, 8, 4.0f}));
 
 struct Cue {
   int score;
@@ -240,8 +240,9 @@ TEST_F(Calm, AfterARunEveryCalmPropertyRelaxesAndTheScalesKeepTheirs) {
     std::optional<float> calm;
   };
   const Amount amounts[] = {
-      {"_InversionAmount", 0.6f, 0.0f},   {"_NoiseAmount", 0.8f, 0.0f}, {"_PsychedelicAmount", 0.9f, 0.0f},
-      {"_NoiseScale", 3.0f, std::nullopt}, {"_PsychedelicScale", 4.0f, std::nullopt},
+      {"_InversionAmount", 0.6f, 0.0f},          {"_NoiseAmount", 0.8f, 0.0f},
+      {"_PsychedelicAmount", 0.9f, 0.0f},        {"_NoiseScale", 3.0f, std::nullopt},
+      {"_PsychedelicScale", 4.0f, std::nullopt},
   };
   struct Colour {
     const char* name;
@@ -296,7 +297,8 @@ TEST_F(Calm, DeformationWeightsFallAtAHundredPerSecond) {
   auto mesh = std::make_shared<pl::Mesh>();
   mesh->positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
   mesh->indices = {0, 1, 2};
-  for (int i = 0; i < 8; ++i) mesh->blendShapes.push_back({std::to_string(i), std::vector<pl::Vec3>(3, pl::Vec3(0.1f)), {}});
+  for (int i = 0; i < 8; ++i)
+    mesh->blendShapes.push_back({std::to_string(i), std::vector<pl::Vec3>(3, pl::Vec3(0.1f)), {}});
   pl::SkinnedMeshRenderer& plane = *state().warpPlaneRenderer;
   plane.setMesh(mesh);
   step();

@@ -24,7 +24,9 @@ class PortalRecorder : public pl::Component, public game::INewgroundsScores, pub
  public:
   std::vector<std::string> calls;
   static void describe(pl::Describe<PortalRecorder>&) {}
-  void SubmitScore(int board, int score) override { calls.push_back("score " + std::to_string(board) + " " + std::to_string(score)); }
+  void SubmitScore(int board, int score) override {
+    calls.push_back("score " + std::to_string(board) + " " + std::to_string(score));
+  }
   void UnlockMedal(int medal) override { calls.push_back("medal " + std::to_string(medal)); }
   void SubmitStat(const std::string& stat, int value) override { calls.push_back(stat + " " + std::to_string(value)); }
 };
@@ -68,15 +70,35 @@ void travel(Ring& ring, pl::Vec2 direction, const std::vector<Pass>& passes) {
 
 TEST_F(Ring, ForwardLapsScoreAtTheFinishLineOnceTheCountIsReached) {
   travel(*this, {1, 0},
-         {{'A', 1, 0}, {'B', 2, 0}, {'C', 3, 0}, {'F', 4, 0}, {'A', 5, 0}, {'B', 6, 0}, {'C', 7, 0}, {'F', 1, 1},
-          {'A', 2, 1}, {'B', 3, 1}, {'C', 4, 1}, {'F', 1, 2}});
+         {{'A', 1, 0},
+          {'B', 2, 0},
+          {'C', 3, 0},
+          {'F', 4, 0},
+          {'A', 5, 0},
+          {'B', 6, 0},
+          {'C', 7, 0},
+          {'F', 1, 1},
+          {'A', 2, 1},
+          {'B', 3, 1},
+          {'C', 4, 1},
+          {'F', 1, 2}});
   EXPECT_TRUE(score().showTopTab);
 }
 
 TEST_F(Ring, BackwardLapsScoreMinusOne) {
   travel(*this, {-1, 0},
-         {{'C', 1, 0}, {'B', 1, 0}, {'A', 2, 0}, {'F', 3, 0}, {'C', 4, 0}, {'B', 5, 0}, {'A', 6, 0}, {'F', 1, -1},
-          {'C', 2, -1}, {'B', 3, -1}, {'A', 4, -1}, {'F', 1, -2}});
+         {{'C', 1, 0},
+          {'B', 1, 0},
+          {'A', 2, 0},
+          {'F', 3, 0},
+          {'C', 4, 0},
+          {'B', 5, 0},
+          {'A', 6, 0},
+          {'F', 1, -1},
+          {'C', 2, -1},
+          {'B', 3, -1},
+          {'A', 4, -1},
+          {'F', 1, -2}});
 }
 
 TEST_F(Ring, RepeatedContactChangesNothingAndAFailureResetsTheRing) {
@@ -116,7 +138,8 @@ struct Storage : ArenaFixture {
   PortalRecorder* portal = nullptr;
 
   static std::string storeFile() {
-    return (std::filesystem::path(::testing::TempDir()) / ("polyloop-scores-" + std::to_string(::getpid()) + ".json")).string();
+    return (std::filesystem::path(::testing::TempDir()) / ("polyloop-scores-" + std::to_string(::getpid()) + ".json"))
+        .string();
   }
   // A store left by an earlier crashed run must not seed this one.
   static std::string freshStoreFile() {
@@ -270,7 +293,9 @@ TEST(PortalSettingsFile, ErrorsNameTheFileLineAndField) {
   const std::string file = dir + "/portal.json";
   {
     std::FILE* f = std::fopen(file.c_str(), "w");
-    std::fputs("{\n  \"levels\": { \"SquareScene\": { \"scoreboard\": \"x\", \"medal\": 1 } },\n  \"negativeScoreMedal\": 3\n}\n", f);
+    std::fputs(
+        "{\n  \"levels\": { \"SquareScene\": { \"scoreboard\": \"x\", \"medal\": 1 } },\n  \"negativeScoreMedal\": 3\n}\n",
+        f);
     std::fclose(f);
   }
   try {

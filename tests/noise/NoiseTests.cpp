@@ -38,10 +38,11 @@ TEST_P(BatchMatchesScalar, SameValuesAtSamePositions) {
   const NoiseSettings& s = GetParam().settings;
   const ScalarNoise scalar(s);
   const BatchNoise batch(s);
-  struct Lattice { int sx, sy, sz, nx, ny, nz; float scale; };
-  const Lattice lattices[] = {{-16, 8, 24, 9, 9, 9, 4.0f},
-                              {32, -48, 0, 17, 17, 17, 2.0f},
-                              {5, 7, -3, 3, 5, 7, 1.0f}};
+  struct Lattice {
+    int sx, sy, sz, nx, ny, nz;
+    float scale;
+  };
+  const Lattice lattices[] = {{-16, 8, 24, 9, 9, 9, 4.0f}, {32, -48, 0, 17, 17, 17, 2.0f}, {5, 7, -3, 3, 5, 7, 1.0f}};
   for (const Lattice& l : lattices) {
     const std::vector<float> set = batch.GetNoiseSet(l.sx, l.sy, l.sz, l.nx, l.ny, l.nz, l.scale);
     ASSERT_EQ(set.size(), static_cast<std::size_t>(l.nx * l.ny * l.nz));
@@ -63,15 +64,12 @@ TEST_P(BatchMatchesScalar, SameValuesAtSamePositions) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, BatchMatchesScalar,
-    ::testing::Values(
-        SettingsCase{"GradientFBm1", Make(NoiseType::Gradient, FractalType::FBm, 1, 0.02f, 1)},
-        SettingsCase{"GradientFBm4", Make(NoiseType::Gradient, FractalType::FBm, 4, 0.013f, 7)},
-        SettingsCase{"GradientRidged3",
-                     Make(NoiseType::Gradient, FractalType::Ridged, 3, 0.01f, -5)},
-        SettingsCase{"GradientBillow2",
-                     Make(NoiseType::Gradient, FractalType::Billow, 2, 0.03f, 99)},
-        SettingsCase{"ValueFBm3", Make(NoiseType::Value, FractalType::FBm, 3, 0.05f, 3)},
-        SettingsCase{"ValueRidged2", Make(NoiseType::Value, FractalType::Ridged, 2, 0.02f, 11)}),
+    ::testing::Values(SettingsCase{"GradientFBm1", Make(NoiseType::Gradient, FractalType::FBm, 1, 0.02f, 1)},
+                      SettingsCase{"GradientFBm4", Make(NoiseType::Gradient, FractalType::FBm, 4, 0.013f, 7)},
+                      SettingsCase{"GradientRidged3", Make(NoiseType::Gradient, FractalType::Ridged, 3, 0.01f, -5)},
+                      SettingsCase{"GradientBillow2", Make(NoiseType::Gradient, FractalType::Billow, 2, 0.03f, 99)},
+                      SettingsCase{"ValueFBm3", Make(NoiseType::Value, FractalType::FBm, 3, 0.05f, 3)},
+                      SettingsCase{"ValueRidged2", Make(NoiseType::Value, FractalType::Ridged, 2, 0.02f, 11)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScalarNoise, StaysWithinUnitRangeAndVaries) {
@@ -79,8 +77,8 @@ TEST(ScalarNoise, StaysWithinUnitRangeAndVaries) {
     const ScalarNoise n(Make(t, FractalType::FBm, 1, 0.1f, 42));
     float lo = 1.0f, hi = -1.0f;
     for (int i = 0; i < 20000; ++i) {
-      const float v = n.GetNoise(static_cast<float>(i % 97) * 0.731f,
-                                 static_cast<float>(i / 97) * 0.377f, static_cast<float>(i) * 0.05f);
+      const float v = n.GetNoise(static_cast<float>(i % 97) * 0.731f, static_cast<float>(i / 97) * 0.377f,
+                                 static_cast<float>(i) * 0.05f);
       lo = std::min(lo, v);
       hi = std::max(hi, v);
     }
@@ -142,7 +140,10 @@ TEST(ScalarNoise, PerturbationIsBoundedBySmoothAmplitude) {
 }
 
 TEST(NoiseSettings, BadFieldsAreNamed) {
-  struct Case { void (*apply)(NoiseSettings&); const char* field; };
+  struct Case {
+    void (*apply)(NoiseSettings&);
+    const char* field;
+  };
   const Case cases[] = {
       {[](NoiseSettings& s) { s.octaves = 0; }, "octaves"},
       {[](NoiseSettings& s) { s.octaves = 17; }, "octaves"},
@@ -237,8 +238,7 @@ std::uint8_t UpsampleReference(const std::vector<float>& L, int s, int x, int y,
   const float a0 = at(x0, y0, z0) + tx * (at(x0 + 1, y0, z0) - at(x0, y0, z0));
   const float a1 = at(x0, y0 + 1, z0) + tx * (at(x0 + 1, y0 + 1, z0) - at(x0, y0 + 1, z0));
   const float b0 = at(x0, y0, z0 + 1) + tx * (at(x0 + 1, y0, z0 + 1) - at(x0, y0, z0 + 1));
-  const float b1 =
-      at(x0, y0 + 1, z0 + 1) + tx * (at(x0 + 1, y0 + 1, z0 + 1) - at(x0, y0 + 1, z0 + 1));
+  const float b1 = at(x0, y0 + 1, z0 + 1) + tx * (at(x0 + 1, y0 + 1, z0 + 1) - at(x0, y0 + 1, z0 + 1));
   const float A = a0 + ty * (a1 - a0), B = b0 + ty * (b1 - b0);
   float d = A + tz * (B - A);
   d = std::max(-8.0f, d);
@@ -268,8 +268,7 @@ TEST_F(EveryTarget, BatchNoiseAndUpsamplingMatchTheScalarFormulas) {
       for (int j = 0; j < 9; ++j)
         for (int k = 0; k < 9; ++k)
           ASSERT_EQ(set[static_cast<std::size_t>((i * 9 + j) * 9 + k)],
-                    scalar.GetNoise(static_cast<float>(-7 + i) * 4.0f,
-                                    static_cast<float>(3 + j) * 4.0f,
+                    scalar.GetNoise(static_cast<float>(-7 + i) * 4.0f, static_cast<float>(3 + j) * 4.0f,
                                     static_cast<float>(11 + k) * 4.0f))
               << hwy::TargetName(target);
     for (int step : {1, 2}) {
@@ -309,16 +308,13 @@ TEST_F(EveryTarget, UpsamplingMatchesTheFormulaAtEveryStepAndExtremeValue) {
       for (Kind kind : kinds) {
         const int n = (32 >> step) + 1;
         std::vector<float> lattice(static_cast<std::size_t>(n * n * n));
-        std::uint32_t h =
-            12345u + static_cast<std::uint32_t>(step * 3) + static_cast<std::uint32_t>(kind);
+        std::uint32_t h = 12345u + static_cast<std::uint32_t>(step * 3) + static_cast<std::uint32_t>(kind);
         for (float& v : lattice) {
           h = h * 1664525u + 1013904223u;
           const float u = static_cast<float>(h >> 8) / 16777216.0f - 0.5f;  // [-0.5, 0.5)
           switch (kind) {
             case Kind::Huge: v = u * 1e30f; break;
-            case Kind::OnTheClamp:
-              v = (h & 3) == 0 ? 8.0f : (h & 3) == 1 ? -8.0f : u * 17.0f;
-              break;
+            case Kind::OnTheClamp: v = (h & 3) == 0 ? 8.0f : (h & 3) == 1 ? -8.0f : u * 17.0f; break;
             case Kind::NotFinite:
               v = (h & 31) == 0   ? std::numeric_limits<float>::quiet_NaN()
                   : (h & 31) == 1 ? std::numeric_limits<float>::infinity()
@@ -335,8 +331,8 @@ TEST_F(EveryTarget, UpsamplingMatchesTheFormulaAtEveryStepAndExtremeValue) {
             for (int z = 0; z < 32; ++z) {
               const std::uint8_t b = bytes[static_cast<std::size_t>((x << 10) | (y << 5) | z)];
               ASSERT_EQ(b, UpsampleReference(lattice, step, x, y, z))
-                  << hwy::TargetName(target) << " s=" << step << " kind "
-                  << static_cast<int>(kind) << " at " << x << "," << y << "," << z;
+                  << hwy::TargetName(target) << " s=" << step << " kind " << static_cast<int>(kind) << " at " << x
+                  << "," << y << "," << z;
               sawSolid |= b >= 128;
               sawOpen |= b < 128;
             }

@@ -49,7 +49,11 @@ TEST_F(ChunkWorld, GetVoxelIsEmptyOutsideTheChunk) {
 TEST_F(ChunkWorld, TerrainBoundsFloodOnlyWhollyOutsideChunks) {
   // Bounds -32..32: a chunk is flooded when its top (y + 32) is below -32 or its bottom above 32.
   gen.SetBounds(-32.0f, 32.0f);
-  struct Case { int chunkY; bool generate; Chunk::FillType fill; };
+  struct Case {
+    int chunkY;
+    bool generate;
+    Chunk::FillType fill;
+  };
   const Case cases[] = {
       {-3, false, Chunk::FillType::Solid},  // top -64 < -32
       {-2, true, Chunk::FillType::Null},    // top -32 equals minHeight: generated
@@ -64,8 +68,7 @@ TEST_F(ChunkWorld, TerrainBoundsFloodOnlyWhollyOutsideChunks) {
     EXPECT_EQ(chunk.fillType, c.fill) << c.chunkY;
     if (!c.generate) {
       const Voxel expected = c.fill == Chunk::FillType::Solid ? Voxel::Solid : Voxel::Empty;
-      EXPECT_TRUE(std::all_of(chunk.voxelData.begin(), chunk.voxelData.end(),
-                              [&](Voxel v) { return v == expected; }));
+      EXPECT_TRUE(std::all_of(chunk.voxelData.begin(), chunk.voxelData.end(), [&](Voxel v) { return v == expected; }));
     }
   }
   // Default bounds (lowest and highest float): never flooded.
@@ -128,8 +131,7 @@ TEST_F(ChunkWorld, UnloadClearsTheMatchingSlotOfEachUpperNeighbour) {
     const Chunk& c = *entry.second;
     for (std::size_t d = 0; d < 7; ++d) {
       const bool shouldBeClear =
-          std::find(expectCleared.begin(), expectCleared.end(), std::make_pair(c.chunkPos, d)) !=
-          expectCleared.end();
+          std::find(expectCleared.begin(), expectCleared.end(), std::make_pair(c.chunkPos, d)) != expectCleared.end();
       const Vector3i n = c.chunkPos + Chunk::adjChunkVectors[d];
       const bool inWorld = n >= 0 && n <= 2;
       if (shouldBeClear) {
@@ -240,7 +242,8 @@ TEST_F(SceneChunkWorld, AUniformChunkMeshesItsBoundaryWithADifferentlyFilledNeig
       ASSERT_NE(chunk.chunkRenderObject->mesh(), nullptr);
       const pl::Mesh& mesh = *chunk.chunkRenderObject->mesh();
       EXPECT_EQ(mesh.positions.size(), 32u * 32u * 4u) << "one face for each voxel of the boundary";
-      EXPECT_TRUE(std::all_of(mesh.normals.begin(), mesh.normals.end(), [&](const pl::Vec3& n) { return n == c.normal; }));
+      EXPECT_TRUE(
+          std::all_of(mesh.normals.begin(), mesh.normals.end(), [&](const pl::Vec3& n) { return n == c.normal; }));
       std::vector<Chunk*> loaded;
       for (const auto& entry : manager->chunks()) loaded.push_back(entry.second.get());
       for (Chunk* l : loaded) manager->UnloadChunk(*l);

@@ -17,7 +17,11 @@ namespace {
 
 TEST(Voxel, QuantisesDensityToByte) {
   // byte = trunc(clamp(d, -8, 8) * 15.9375 + 127.5)
-  struct Case { float density; int byte; bool solid; };
+  struct Case {
+    float density;
+    int byte;
+    bool solid;
+  };
   const Case cases[] = {
       {-8.0f, 0, false},   {0.0f, 127, false},  {0.0314f, 128, true}, {1.0f, 143, true},
       {-1.0f, 111, false}, {8.0f, 255, true},   {100.0f, 255, true},  {-100.0f, 0, false},
@@ -106,7 +110,11 @@ TEST(Vector3i, Arithmetic) {
 }
 
 TEST(Vector3i, ComparisonsWithScalar) {
-  struct Case { Vector3i v; int s; bool ge, le; };
+  struct Case {
+    Vector3i v;
+    int s;
+    bool ge, le;
+  };
   const Case cases[] = {{{0, 0, 0}, 0, true, true},
                         {{0, 5, 31}, 0, true, false},
                         {{-1, 5, 31}, 0, false, false},

@@ -86,9 +86,7 @@ TEST(TerrainGeneratorBase, FlatGroundSitsHalfAVoxelBelowTheSamplePoints) {
     below.Setup(Vector3i(2, -1, -3));
     g.GenerateChunk(c);
     g.GenerateChunk(below);
-    for (int y = 0; y < 32; ++y) {
-      EXPECT_EQ(c.GetVoxel(7, y, 19), Voxel(-(static_cast<float>(y) + 0.5f))) << y;
-    }
+    for (int y = 0; y < 32; ++y) { EXPECT_EQ(c.GetVoxel(7, y, 19), Voxel(-(static_cast<float>(y) + 0.5f))) << y; }
     EXPECT_EQ(c.fillType, Chunk::FillType::Empty);
     EXPECT_EQ(below.GetVoxel(0, 31, 0), Voxel(0.5f));
     EXPECT_TRUE(below.GetVoxel(0, 31, 0).IsSolid());
@@ -100,9 +98,7 @@ TEST(TerrainGeneratorBase, FillPassEqualsTheDirectLookupAndReachesTheLastPoint) 
   for (int step : {1, 2}) {
     LatticeGenerator g;
     g.SetInterpBitStep(step);
-    g.fn = [](float x, float y, float z) {
-      return std::sin(x * 0.37f) * 6.0f + std::cos(z * 0.21f) * 5.0f - y * 0.3f;
-    };
+    g.fn = [](float x, float y, float z) { return std::sin(x * 0.37f) * 6.0f + std::cos(z * 0.21f) * 5.0f - y * 0.3f; };
     const Vector3i pos(-1, 0, 2);
     const std::vector<float> lattice = g.Lattice(pos);
     Chunk c;
@@ -111,8 +107,7 @@ TEST(TerrainGeneratorBase, FillPassEqualsTheDirectLookupAndReachesTheLastPoint) 
     for (int x = 0; x < 32; ++x)
       for (int y = 0; y < 32; ++y)
         for (int z = 0; z < 32; ++z)
-          ASSERT_EQ(c.GetVoxel(x, y, z), Voxel(g.VoxelInterpLookup(x, y, z, lattice)))
-              << x << " " << y << " " << z;
+          ASSERT_EQ(c.GetVoxel(x, y, z), Voxel(g.VoxelInterpLookup(x, y, z, lattice))) << x << " " << y << " " << z;
   }
   // Voxel (31, 31, 31) at s = 2 lies at lattice coordinate 7.875: it blends points 7 and 8, and
   // a value only at the last point (8, 8, 8), index 728, reaches it.
@@ -128,10 +123,13 @@ TEST(TerrainGeneratorBase, FillPassEqualsTheDirectLookupAndReachesTheLastPoint) 
 
 TEST(TerrainGeneratorBase, FillTypeUpdates) {
   using F = Chunk::FillType;
-  struct Case { F from; bool solid; F to; };
-  const Case cases[] = {{F::Null, true, F::Solid},   {F::Null, false, F::Empty},
-                        {F::Solid, true, F::Solid},  {F::Solid, false, F::Mixed},
-                        {F::Empty, false, F::Empty}, {F::Empty, true, F::Mixed},
+  struct Case {
+    F from;
+    bool solid;
+    F to;
+  };
+  const Case cases[] = {{F::Null, true, F::Solid},   {F::Null, false, F::Empty},  {F::Solid, true, F::Solid},
+                        {F::Solid, false, F::Mixed}, {F::Empty, false, F::Empty}, {F::Empty, true, F::Mixed},
                         {F::Mixed, true, F::Mixed},  {F::Mixed, false, F::Mixed}};
   for (const Case& c : cases) {
     Chunk chunk;
@@ -147,15 +145,17 @@ TEST(TerrainGeneratorBase, Interpolation) {
   EXPECT_EQ(TerrainGeneratorBase::Lerp(a, b, 1.5f), b);
   EXPECT_EQ(TerrainGeneratorBase::Lerp(a, b, -1.0f), a);
   EXPECT_EQ(TerrainGeneratorBase::Lerp(a, b, 0.5f), (pl::Color32{125, 125, 125, 255}));
-  struct Case { float f; int floor; };
+  struct Case {
+    float f;
+    int floor;
+  };
   for (const Case& c : {Case{3.5f, 3}, Case{-0.5f, -1}, Case{-2.0f, -3}, Case{0.0f, 0}})
     EXPECT_EQ(TerrainGeneratorBase::FastFloor(c.f), c.floor) << c.f;
 }
 
 // [SECTION] The six generators
 
-NoiseSettings Settings(float frequency, int octaves = 1, int seed = 3,
-                       FractalType f = FractalType::FBm) {
+NoiseSettings Settings(float frequency, int octaves = 1, int seed = 3, FractalType f = FractalType::FBm) {
   NoiseSettings s;
   s.frequency = frequency;
   s.octaves = octaves;
@@ -186,7 +186,11 @@ TEST_F(GeneratorWorld, AlienPlanetWithZeroNoiseIsFlatAndFloodsOutsideItsBounds) 
   g.Configure();
   EXPECT_EQ(g.MinHeight(), -40.0f);
   EXPECT_EQ(g.MaxHeight(), 40.0f);
-  struct Case { int y; bool generated; Chunk::FillType fill; };
+  struct Case {
+    int y;
+    bool generated;
+    Chunk::FillType fill;
+  };
   const Case cases[] = {{-3, false, Chunk::FillType::Solid}, {-2, true, Chunk::FillType::Solid},
                         {-1, true, Chunk::FillType::Solid},  {0, true, Chunk::FillType::Empty},
                         {1, true, Chunk::FillType::Empty},   {2, false, Chunk::FillType::Empty}};
@@ -233,8 +237,7 @@ TEST_F(GeneratorWorld, CrackedSurfaceIsLavaDeepDownAndFollowsDepthAbove) {
       if (!inRange) continue;
       ++columnsChecked;
       for (int y = 16; y < 27; ++y)
-        EXPECT_NEAR(c.GetVoxel(x, y + 1, z).density() - c.GetVoxel(x, y, z).density(), 1.0f,
-                    0.13f);
+        EXPECT_NEAR(c.GetVoxel(x, y + 1, z).density() - c.GetVoxel(x, y, z).density(), 1.0f, 0.13f);
     }
   EXPECT_GT(columnsChecked, 0);
 }
@@ -319,7 +322,8 @@ TEST(DensityColor, Rules) {
   // GrassLand at d = 8: t = (0.3)^2 = 0.09 from dirt to stone.
   const pl::Color32 g8 = grass.DensityColor(full);
   EXPECT_EQ(g8.r, static_cast<int>(97.0f + 53.0f * (0.3f * 0.3f)));
-  EXPECT_EQ(grass.DensityColor(Voxel::FromByte(128)).g, static_cast<int>(150.0f - 75.0f * (Voxel::FromByte(128).density() * 0.2f)));
+  EXPECT_EQ(grass.DensityColor(Voxel::FromByte(128)).g,
+            static_cast<int>(150.0f - 75.0f * (Voxel::FromByte(128).density() * 0.2f)));
   EXPECT_EQ(alien.DensityColor(Voxel(6.0f)), alien.coreColor);
   EXPECT_EQ(cracked.DensityColor(Voxel(7.9f)), cracked.coreColor);  // byte 253
   EXPECT_EQ(cracked.DensityColor(full), cracked.lavaColor);
@@ -370,15 +374,12 @@ struct AllGenerators {
     grass.noiseSources = {s.Scalar(Settings(0.01f, 3, 1)), s.Scalar(perturb)};
     alien.noiseSources = {s.Scalar(Settings(0.02f, 3, 2))};
     cracked.noiseSources = {s.Scalar(Settings(0.03f, 2, 3, FractalType::Ridged))};
-    desert.noiseSetSources = {s.Batch(Settings(0.008f, 3, 4)),
-                              s.Batch(Settings(0.02f, 2, 5, FractalType::Ridged))};
+    desert.noiseSetSources = {s.Batch(Settings(0.008f, 3, 4)), s.Batch(Settings(0.02f, 2, 5, FractalType::Ridged))};
     islands.noiseSetSources = {s.Batch(Settings(0.01f, 3, 6)), s.Batch(Settings(0.03f, 2, 7))};
     caves.noiseSetSources = {s.Batch(Settings(0.02f, 2, 9, FractalType::Ridged))};
     for (TerrainGeneratorBase* g : list()) g->Configure();
   }
-  std::vector<TerrainGeneratorBase*> list() {
-    return {&grass, &alien, &cracked, &desert, &islands, &caves};
-  }
+  std::vector<TerrainGeneratorBase*> list() { return {&grass, &alien, &cracked, &desert, &islands, &caves}; }
 };
 
 // One chunk generated alone and by 8 threads at once on the same generator object hashes the

@@ -18,8 +18,7 @@ using test::OPEN;
 using test::SOLID;
 using Dir = MeshBuilder::Direction;
 
-constexpr MeshType kAllMeshers[] = {MeshType::Basic, MeshType::AmbientOcclusion,
-                                    MeshType::Gradient};
+constexpr MeshType kAllMeshers[] = {MeshType::Basic, MeshType::AmbientOcclusion, MeshType::Gradient};
 
 // The chunk at (1, 1, 1) and its seven lower-side neighbours, voxels given by a function of the
 // local coordinates of the chunk at (1, 1, 1) (so -32..-1 reach into the neighbours).
@@ -67,8 +66,7 @@ TEST_F(MeshWorld, SingleVoxelGivesSixFacesInWalkOrder) {
     for (std::size_t q = 0; q < 6; ++q) {
       // Gradient corners are mirrored through the voxel's centre: each face keeps its winding
       // but moves to the far side (checked in GradientLoneVoxelTurnsInsideOut).
-      EXPECT_GT(glm::dot(QuadNormal(*mesh, q), outward[q]), 0.0f)
-          << static_cast<int>(type) << " quad " << q;
+      EXPECT_GT(glm::dot(QuadNormal(*mesh, q), outward[q]), 0.0f) << static_cast<int>(type) << " quad " << q;
     }
     EXPECT_TRUE(MeshBuilder::IsClean());
   }
@@ -105,9 +103,7 @@ TEST_F(MeshWorld, AmbientOcclusionSingleVoxelIsUnshadedAndSplitsOneThree) {
 
 TEST_F(MeshWorld, AmbientOcclusionFloorCorners) {
   // Floor solid for y <= 10; one extra voxel at (5, 11, 5).
-  Chunk& c = Build([](int x, int y, int z) {
-    return (y <= 10 || (x == 5 && y == 11 && z == 5)) ? SOLID : OPEN;
-  });
+  Chunk& c = Build([](int x, int y, int z) { return (y <= 10 || (x == 5 && y == 11 && z == 5)) ? SOLID : OPEN; });
   const auto mesh = MeshBuilder::BuildMesh(c, MeshType::AmbientOcclusion, gen);
   ASSERT_TRUE(mesh);
   const pl::Color32 base = gen.DensityColor(Voxel::FromByte(SOLID));
@@ -115,9 +111,7 @@ TEST_F(MeshWorld, AmbientOcclusionFloorCorners) {
   // Up face of floor voxel (4, 10, 5), emitted by cell (4, 11, 5).
   bool found = false;
   for (std::size_t q = 0; q * 4 < mesh->positions.size(); ++q) {
-    if (mesh->positions[q * 4] != pl::Vec3(3.5f, 10.5f, 5.5f) ||
-        mesh->normals[q * 4] != pl::Vec3(0, 1, 0))
-      continue;
+    if (mesh->positions[q * 4] != pl::Vec3(3.5f, 10.5f, 5.5f) || mesh->normals[q * 4] != pl::Vec3(0, 1, 0)) continue;
     found = true;
     EXPECT_EQ(mesh->positions[q * 4 + 1], pl::Vec3(4.5f, 10.5f, 5.5f));
     EXPECT_EQ(mesh->positions[q * 4 + 2], pl::Vec3(4.5f, 10.5f, 4.5f));
@@ -138,8 +132,7 @@ TEST_F(MeshWorld, AmbientOcclusionLevelThreeWhenBothSidesAreSolid) {
   // (4.5, 10.5, 4.5) is level 3 whether or not the diagonal (5, 11, 5) is solid.
   for (bool diagonal : {false, true}) {
     Chunk& c = Build([diagonal](int x, int y, int z) {
-      const bool extra = y == 11 && ((x == 5 && z == 4) || (x == 4 && z == 5) ||
-                                     (diagonal && x == 5 && z == 5));
+      const bool extra = y == 11 && ((x == 5 && z == 4) || (x == 4 && z == 5) || (diagonal && x == 5 && z == 5));
       return (y <= 10 || extra) ? SOLID : OPEN;
     });
     const auto mesh = MeshBuilder::BuildMesh(c, MeshType::AmbientOcclusion, gen);
@@ -174,13 +167,18 @@ TEST_F(MeshWorld, AmbientOcclusionLevelsAndSplitFollowTheRuleOnEveryFace) {
       {"a block on a floor", [](int x, int y, int z) { return y <= 10 || (x == 5 && y == 11 && z == 5); }},
       {"steps", [](int x, int y, int z) { return y <= 10 || (y == 11 && x >= 8) || (y == 12 && x >= 8 && z >= 8); }},
       {"a room's corner", [](int x, int y, int z) { return y <= 10 || (y <= 14 && (x <= 3 || z <= 3)); }},
-      {"an overhang", [](int x, int y, int z) {
+      {"an overhang",
+       [](int x, int y, int z) {
          return y <= 10 || (y == 14 && x >= 3 && x <= 8 && z >= 3 && z <= 8) || (x == 5 && y == 13 && z == 5);
        }},
-      {"scattered voxels", [](int x, int y, int z) {
+      {"scattered voxels",
+       [](int x, int y, int z) {
          if (x < 2 || y < 2 || z < 2 || x > 12 || y > 12 || z > 12) return false;
          return ((static_cast<unsigned>(x * 73856093) ^ static_cast<unsigned>(y * 19349663) ^
-                  static_cast<unsigned>(z * 83492791)) >> 3) % 3 == 0;
+                  static_cast<unsigned>(z * 83492791)) >>
+                 3) %
+                    3 ==
+                0;
        }},
   };
   const pl::Color32 base = gen.DensityColor(Voxel::FromByte(SOLID));
@@ -218,7 +216,8 @@ TEST_F(MeshWorld, AmbientOcclusionLevelsAndSplitFollowTheRuleOnEveryFace) {
       const std::vector<std::uint32_t> expected =
           split02 ? std::vector<std::uint32_t>{b, b + 1, b + 2, b, b + 2, b + 3}
                   : std::vector<std::uint32_t>{b + 1, b + 2, b + 3, b + 1, b + 3, b};
-      const std::vector<std::uint32_t> tri(mesh->indices.begin() + long(q * 6), mesh->indices.begin() + long(q * 6 + 6));
+      const std::vector<std::uint32_t> tri(mesh->indices.begin() + long(q * 6),
+                                           mesh->indices.begin() + long(q * 6 + 6));
       EXPECT_EQ(tri, expected) << "face " << q << " levels " << level[0] << level[1] << level[2] << level[3];
       if (level[0] + level[2] != level[1] + level[3]) ++nonTieFaces[axis * 2 + (n[axis] > 0)][split02 ? 0 : 1];
     }
@@ -227,11 +226,16 @@ TEST_F(MeshWorld, AmbientOcclusionLevelsAndSplitFollowTheRuleOnEveryFace) {
   // The worlds reach what the rule's cases need.
   EXPECT_GT(diagonalOnlyCorners, 0);
   for (int d = 0; d < 6; ++d)
-    for (int split = 0; split < 2; ++split) EXPECT_GT(nonTieFaces[d][split], 0) << "direction " << d << " split " << split;
+    for (int split = 0; split < 2; ++split)
+      EXPECT_GT(nonTieFaces[d][split], 0) << "direction " << d << " split " << split;
 }
 
 TEST(MeshBuilder, LightColorAdjust) {
-  struct Case { std::uint8_t in; int level; std::uint8_t out; };
+  struct Case {
+    std::uint8_t in;
+    int level;
+    std::uint8_t out;
+  };
   const Case cases[] = {{255, 0, 255}, {255, 1, 204}, {255, 2, 153}, {255, 3, 101},
                         {100, 1, 80},  {100, 2, 60},  {100, 3, 39},  {0, 3, 0}};
   for (const Case& c : cases) {
@@ -244,7 +248,10 @@ TEST(MeshBuilder, KeysAndRounding) {
   EXPECT_EQ(MeshBuilder::AdjIndex(-1, -1, -1), 0);
   EXPECT_EQ(MeshBuilder::AdjIndex(0, 0, 0), 4161);
   EXPECT_EQ(MeshBuilder::AdjIndex(31, 31, 31), 133152);
-  struct R { float f; int round, floor; };
+  struct R {
+    float f;
+    int round, floor;
+  };
   const R cases[] = {{2.5f, 3, 2}, {-2.5f, -3, -3}, {-0.75f, -1, -1}, {3.5f, 4, 3}, {-0.5f, -1, -1}};
   for (const R& r : cases) {
     EXPECT_EQ(MeshBuilder::FastRound(r.f), r.round) << r.f;
@@ -254,9 +261,8 @@ TEST(MeshBuilder, KeysAndRounding) {
 
 TEST_F(MeshWorld, CrossBorderLookups) {
   // Each voxel's byte encodes where it is, so a lookup shows which chunk and index it read.
-  Chunk& c = Build([](int x, int y, int z) {
-    return static_cast<std::uint8_t>(((x + 32) * 7 + (y + 32) * 3 + (z + 32)) & 0xff);
-  });
+  Chunk& c = Build(
+      [](int x, int y, int z) { return static_cast<std::uint8_t>(((x + 32) * 7 + (y + 32) * 3 + (z + 32)) & 0xff); });
   const Chunk* ldb = c.adjChunks[6];
   const Chunk* left = c.adjChunks[0];
   EXPECT_EQ(MeshBuilder::GetAdjVoxel(c, -1, -1, -1), ldb->GetVoxelUnsafe(31, 31, 31));
@@ -300,8 +306,7 @@ TEST_F(MeshWorld, AMesherIsAFunctionOfItsInput) {
     MeshBuilder::BuildMesh(uncoloured, MeshType::Basic, first);
     ADD_FAILURE() << "built without colours";
   } catch (const std::logic_error& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "MeshBuilder: chunk Vector3i(1 1 1) has no terrain generator to colour its faces");
+    EXPECT_EQ(std::string(e.what()), "MeshBuilder: chunk Vector3i(1 1 1) has no terrain generator to colour its faces");
   }
 }
 
@@ -325,9 +330,13 @@ TEST_F(MeshWorld, UnknownMeshTypeIsRejected) {
 
 TEST_F(MeshWorld, MissingNeighbourFailsClearlyAndLeavesNothingBehind) {
   Chunk& c = Build(Single(5, 5, 5));
-  struct Case { std::size_t slot; const char* name; bool basicNeedsIt; };
-  const Case cases[] = {{0, "Left", true},      {1, "Down", true},     {2, "Back", true},
-                        {3, "LeftDown", false}, {4, "LeftBack", false}, {5, "DownBack", false},
+  struct Case {
+    std::size_t slot;
+    const char* name;
+    bool basicNeedsIt;
+  };
+  const Case cases[] = {{0, "Left", true},         {1, "Down", true},      {2, "Back", true},
+                        {3, "LeftDown", false},    {4, "LeftBack", false}, {5, "DownBack", false},
                         {6, "LeftDownBack", false}};
   for (const Case& cs : cases) {
     Chunk* saved = c.adjChunks[cs.slot];

@@ -27,9 +27,9 @@ struct World {
   std::uint32_t seed;
   int solidPercent;
   std::uint8_t At(int x, int y, int z) const {
-    const std::uint32_t h = Mix(seed ^ Mix(static_cast<std::uint32_t>(x) * 73856093u ^
-                                           static_cast<std::uint32_t>(y) * 19349663u ^
-                                           static_cast<std::uint32_t>(z) * 83492791u));
+    const std::uint32_t h =
+        Mix(seed ^ Mix(static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^
+                       static_cast<std::uint32_t>(z) * 83492791u));
     const bool solid = static_cast<int>(h % 100) < solidPercent;
     const std::uint8_t magnitude = static_cast<std::uint8_t>((h >> 8) % 128);
     return solid ? static_cast<std::uint8_t>(128 + magnitude) : static_cast<std::uint8_t>(127 - magnitude);
@@ -104,15 +104,13 @@ TEST_P(MeshProperty, AdjacentMeshesTileEveryFaceOnceFacingOut) {
     EXPECT_EQ(got.size(), ownQuads) << "a face appears twice";
     EXPECT_EQ(got, expected) << static_cast<int>(type);
     // The gradient mesher walks the same cells as the ambient-occlusion one.
-    if (type == MeshType::AmbientOcclusion) {
-      EXPECT_EQ(gradientQuads, ownQuads);
-    }
+    if (type == MeshType::AmbientOcclusion) { EXPECT_EQ(gradientQuads, ownQuads); }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(RandomWorlds, MeshProperty,
-                         ::testing::Values(std::make_tuple(1u, 50), std::make_tuple(2u, 10),
-                                           std::make_tuple(3u, 90), std::make_tuple(4u, 2)));
+                         ::testing::Values(std::make_tuple(1u, 50), std::make_tuple(2u, 10), std::make_tuple(3u, 90),
+                                           std::make_tuple(4u, 2)));
 
 // Every byte of a mesh (positions, normals, colours, indices), FNV-1a.
 std::uint64_t HashMesh(const pl::Mesh* m) {
@@ -143,12 +141,12 @@ TEST(MeshHashes, EveryMesherGivesThePinnedMeshOfEachWorld) {
     std::uint64_t basic, ambientOcclusion, gradient;
   };
   const Case cases[] = {
-      {"random 50 %", [&](int x, int y, int z) { return r50.At(x, y, z); },
-       0x896674ced8ad2edeull, 0x8c4b9793225f9eaaull, 0xc2981cb7c349ab3full},
-      {"random 10 %", [&](int x, int y, int z) { return r10.At(x, y, z); },
-       0x731e74049089e3a0ull, 0xd8d5444329afe0f3ull, 0x5df8ab5005b044ddull},
-      {"random 90 %", [&](int x, int y, int z) { return r90.At(x, y, z); },
-       0xf57d0958cb66e74aull, 0x8d5ca874b3f6b85dull, 0x44272eb236f10f95ull},
+      {"random 50 %", [&](int x, int y, int z) { return r50.At(x, y, z); }, 0x896674ced8ad2edeull,
+       0x8c4b9793225f9eaaull, 0xc2981cb7c349ab3full},
+      {"random 10 %", [&](int x, int y, int z) { return r10.At(x, y, z); }, 0x731e74049089e3a0ull,
+       0xd8d5444329afe0f3ull, 0x5df8ab5005b044ddull},
+      {"random 90 %", [&](int x, int y, int z) { return r90.At(x, y, z); }, 0xf57d0958cb66e74aull,
+       0x8d5ca874b3f6b85dull, 0x44272eb236f10f95ull},
       // Rolling ground: density falls with height through a sloped, waved surface.
       {"hills",
        [](int x, int y, int z) {

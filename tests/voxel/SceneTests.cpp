@@ -45,9 +45,7 @@ class TerrainScene : public ::testing::Test {
     manager = engine.scene().findFirst<VoxelEngineManager>();
     ASSERT_NE(manager, nullptr);
   }
-  std::vector<TerrainGeneratorBase*> Generators() const {
-    return engine.scene().findAll<TerrainGeneratorBase>();
-  }
+  std::vector<TerrainGeneratorBase*> Generators() const { return engine.scene().findAll<TerrainGeneratorBase>(); }
   pl::Engine engine;
   VoxelEngineManager* manager = nullptr;
 };
@@ -105,8 +103,8 @@ TEST(TerrainSceneData, BadNoiseSettingIsNamed) {
   registerVoxelComponents();
   const std::string good = ReadFile(kScene);
   ASSERT_FALSE(good.empty());
-  const std::string bad = std::regex_replace(good, std::regex("\"octaves\": 3"), "\"octaves\": 0",
-                                             std::regex_constants::format_first_only);
+  const std::string bad =
+      std::regex_replace(good, std::regex("\"octaves\": 3"), "\"octaves\": 0", std::regex_constants::format_first_only);
   const auto path = std::filesystem::temp_directory_path() / "polyloop-bad-terrain.json";
   std::ofstream(path) << bad;
   pl::Engine engine;
@@ -114,12 +112,8 @@ TEST(TerrainSceneData, BadNoiseSettingIsNamed) {
     engine.loadSceneNow(path.string());
     FAIL() << "octaves 0 accepted";
   } catch (const pl::DataError& e) {
-    EXPECT_NE(std::string(e.what()).find("Terrain Generators/GrassLand/Terrain Noise"),
-              std::string::npos)
-        << e.what();
-    EXPECT_NE(std::string(e.what()).find("octaves: expected an integer from 1 to 16"),
-              std::string::npos)
-        << e.what();
+    EXPECT_NE(std::string(e.what()).find("Terrain Generators/GrassLand/Terrain Noise"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("octaves: expected an integer from 1 to 16"), std::string::npos) << e.what();
   }
   std::filesystem::remove(path);
 }
@@ -149,14 +143,21 @@ TEST(TargetFlight, KeysMoveAndTurnTheTarget) {
     float yaw;      // degrees after one frame
   };
   const Case cases[] = {
-      {{Key::W}, {0, 0, 1}, 0},           {{Key::Up}, {0, 0, 1}, 0},
-      {{Key::S}, {0, 0, -1}, 0},          {{Key::Down}, {0, 0, -1}, 0},
-      {{Key::LeftShift, Key::W}, {0, 0, 4}, 0},  {{Key::LeftShift, Key::S}, {0, 0, -4}, 0},
-      {{Key::E}, {0, 1, 0}, 0},           {{Key::Q}, {0, -1, 0}, 0},
-      {{Key::LeftShift, Key::E}, {0, 4, 0}, 0},  {{Key::LeftShift, Key::Q}, {0, -4, 0}, 0},
+      {{Key::W}, {0, 0, 1}, 0},
+      {{Key::Up}, {0, 0, 1}, 0},
+      {{Key::S}, {0, 0, -1}, 0},
+      {{Key::Down}, {0, 0, -1}, 0},
+      {{Key::LeftShift, Key::W}, {0, 0, 4}, 0},
+      {{Key::LeftShift, Key::S}, {0, 0, -4}, 0},
+      {{Key::E}, {0, 1, 0}, 0},
+      {{Key::Q}, {0, -1, 0}, 0},
+      {{Key::LeftShift, Key::E}, {0, 4, 0}, 0},
+      {{Key::LeftShift, Key::Q}, {0, -4, 0}, 0},
       {{Key::W, Key::E}, {0, 1, 1}, 0},
-      {{Key::D}, {0, 0, 0}, 1.5f},        {{Key::Right}, {0, 0, 0}, 1.5f},
-      {{Key::A}, {0, 0, 0}, -1.5f},       {{Key::Left}, {0, 0, 0}, -1.5f},
+      {{Key::D}, {0, 0, 0}, 1.5f},
+      {{Key::Right}, {0, 0, 0}, 1.5f},
+      {{Key::A}, {0, 0, 0}, -1.5f},
+      {{Key::Left}, {0, 0, 0}, -1.5f},
   };
   for (const Case& c : cases) {
     std::string keys;
@@ -231,7 +232,9 @@ TEST(TargetFlight, ADragTurnsAndPitchesAndForwardFollowsTheView) {
 // forward along it; lifting the second stops, lifting both ends the drag.
 TEST(TargetFlight, OneFingerLooksAndASecondFliesForward) {
   Flight f;
-  auto touch = [&](pl::InputEvent::Type type, int id, pl::Vec2 at) { f.engine.input().queue({type, pl::Key::None, at, id}); };
+  auto touch = [&](pl::InputEvent::Type type, int id, pl::Vec2 at) {
+    f.engine.input().queue({type, pl::Key::None, at, id});
+  };
   touch(pl::InputEvent::Type::TouchBegan, 1, {100, 100});
   f.frame();
   touch(pl::InputEvent::Type::TouchMoved, 1, {460, 100});

@@ -49,9 +49,7 @@ class Stamping : public TerrainGeneratorBase {
   }
   pl::Color32 DensityColor(Voxel v) const override { return inner_->DensityColor(v); }
   const char* Name() const override { return "Stamping"; }
-  bool Floods(const Chunk& c) const {
-    return minHeight > c.realPos.y + 32.0f || c.realPos.y > maxHeight;
-  }
+  bool Floods(const Chunk& c) const { return minHeight > c.realPos.y + 32.0f || c.realPos.y > maxHeight; }
 
  private:
   const TerrainGeneratorBase* inner_;

@@ -48,8 +48,7 @@ bool AllInRangeLoaded(const VoxelEngineManager& m) {
       for (int dz = -r; dz <= r; ++dz) {
         const Vector3i p = t + Vector3i(dx, dy, dz);
         const pl::Vec3 c(float(p.x * 32 + 16), float(p.y * 32 + 16), float(p.z * 32 + 16));
-        if (m.ScaledTargetDistanceSq(c) < m.loadDistance * m.loadDistance && !m.GetChunk(p))
-          return false;
+        if (m.ScaledTargetDistanceSq(c) < m.loadDistance * m.loadDistance && !m.GetChunk(p)) return false;
       }
   return true;
 }
@@ -62,15 +61,15 @@ TEST_F(StreamingWorld, DefaultsAndDerivedScanSizes) {
   EXPECT_EQ(manager->targetFPS, 100.0f);
   EXPECT_TRUE(manager->showDebugInfo);
   EXPECT_EQ(manager->yLoadTick, -1);
-  struct Case { float load, yMod; int r, y; };
+  struct Case {
+    float load, yMod;
+    int r, y;
+  };
   const Case cases[] = {
       {400.0f, 1.5f, 12, 20},  // the default box: x, z -13..12 and y -20..19
       {47.5f, 1.5f, 1, 3},     // ceil first: 48 - 16 = 32, one chunk
-      {47.0f, 1.5f, 0, 2},
-      {16.0f, 1.5f, 0, 2},
-      {15.0f, 1.5f, -1, 0},    // R negative: nothing is ever queued
-      {1.0f, 1.5f, -1, 0},
-      {100.0f, 0.01f, 2, 1},
+      {47.0f, 1.5f, 0, 2},    {16.0f, 1.5f, 0, 2},   {15.0f, 1.5f, -1, 0},  // R negative: nothing is ever queued
+      {1.0f, 1.5f, -1, 0},    {100.0f, 0.01f, 2, 1},
   };
   for (const Case& c : cases) {
     manager->loadDistance = c.load;
@@ -81,10 +80,15 @@ TEST_F(StreamingWorld, DefaultsAndDerivedScanSizes) {
 }
 
 TEST_F(StreamingWorld, TargetChunkRoundsHalvesToEvenThenShifts) {
-  struct Case { pl::Vec3 at; Vector3i chunk; };
+  struct Case {
+    pl::Vec3 at;
+    Vector3i chunk;
+  };
   const Case cases[] = {
-      {{0, 0, 0}, {0, 0, 0}},        {{31.4f, 31.5f, 32.5f}, {0, 1, 1}},
-      {{-0.5f, -0.6f, -32.5f}, {0, -1, -1}}, {{-33, 64, 95.5f}, {-2, 2, 3}},
+      {{0, 0, 0}, {0, 0, 0}},
+      {{31.4f, 31.5f, 32.5f}, {0, 1, 1}},
+      {{-0.5f, -0.6f, -32.5f}, {0, -1, -1}},
+      {{-33, 64, 95.5f}, {-2, 2, 3}},
   };
   for (const Case& c : cases) {
     target->setPosition(c.at);
@@ -96,7 +100,10 @@ TEST_F(StreamingWorld, TargetChunkRoundsHalvesToEvenThenShifts) {
 // of the half-open box that pass the distance test; the box is checked against a brute force
 // over a wider region. A flat yDistanceModifier makes the box, not the distance, the limit in y.
 TEST_F(StreamingWorld, ScanQueuesTheBoxPositionsNearerThanLoadDistance) {
-  struct Case { float load, yMod; pl::Vec3 at; };
+  struct Case {
+    float load, yMod;
+    pl::Vec3 at;
+  };
   const Case cases[] = {
       {48.0f, 1.5f, {16, 16, 16}},
       {80.0f, 1.5f, {-40, 7, 100}},
@@ -116,8 +123,7 @@ TEST_F(StreamingWorld, ScanQueuesTheBoxPositionsNearerThanLoadDistance) {
     for (int dx = -20; dx <= 20; ++dx)
       for (int dy = -30; dy <= 30; ++dy)
         for (int dz = -20; dz <= 20; ++dz) {
-          const bool inBox = dx >= -(r + 1) && dx <= r && dz >= -(r + 1) && dz <= r &&
-                             dy >= -y - 1 && dy <= y - 1;
+          const bool inBox = dx >= -(r + 1) && dx <= r && dz >= -(r + 1) && dz <= r && dy >= -y - 1 && dy <= y - 1;
           if (!inBox) continue;  // y from -Y - 1: the first pass starts one layer lower
           const Vector3i p = t + Vector3i(dx, dy, dz);
           const float d = manager->ScaledTargetDistanceSq(
@@ -127,9 +133,7 @@ TEST_F(StreamingWorld, ScanQueuesTheBoxPositionsNearerThanLoadDistance) {
     ASSERT_LT(expected.size(), 256u);
     EXPECT_EQ(Queued(manager->loadQueue()), expected) << c.load;
     EXPECT_EQ(manager->yLoadTick, 0);  // -1, then 0..7 and back to 0
-    if (c.load == 15.0f) {
-      EXPECT_TRUE(expected.empty());
-    }
+    if (c.load == 15.0f) { EXPECT_TRUE(expected.empty()); }
   }
 }
 
@@ -151,13 +155,18 @@ TEST_F(StreamingWorld, DefaultScanKeepsTheNearestBelowTheLoadDistance) {
 // A chunk level with the target: 470 away it stays, 490 away it goes in the next pass unless
 // its chunk y matches unloadTick in its low five bits, in which case it goes a frame later.
 TEST_F(StreamingWorld, UnloadBeyondTheUnloadDistanceSparingOneLayer) {
-  struct Case { float targetX; int chunkY; int tick; int passesToGo; };
+  struct Case {
+    float targetX;
+    int chunkY;
+    int tick;
+    int passesToGo;
+  };
   const Case cases[] = {
-      {10.0f, 0, 5, 0},    // 470 away: stays (0 = never within the passes tried)
-      {-10.0f, 0, 5, 1},   // 490 away: the next pass
-      {-10.0f, 0, 0, 2},   // spared layer (0 & 31 == 0): a frame later
-      {-10.0f, 32, 0, 2},  // chunk y 32 is layer 0 too
-      {-10.0f, -1, 31, 2}, // -1 & 31 == 31
+      {10.0f, 0, 5, 0},     // 470 away: stays (0 = never within the passes tried)
+      {-10.0f, 0, 5, 1},    // 490 away: the next pass
+      {-10.0f, 0, 0, 2},    // spared layer (0 & 31 == 0): a frame later
+      {-10.0f, 32, 0, 2},   // chunk y 32 is layer 0 too
+      {-10.0f, -1, 31, 2},  // -1 & 31 == 31
       {-10.0f, -1, 30, 1},
   };
   for (const Case& c : cases) {
@@ -183,7 +192,7 @@ TEST_F(StreamingWorld, UnloadBeyondTheUnloadDistanceSparingOneLayer) {
 }
 
 TEST_F(StreamingWorld, ThreadLimitFallsByOneForEveryFivePendingMeshes) {
-  const std::pair<int, int> cases[] = {{0, 8}, {2, 8}, {3, 7}, {7, 7}, {8, 6},
+  const std::pair<int, int> cases[] = {{0, 8},  {2, 8},  {3, 7},  {7, 7},  {8, 6},
                                        {12, 6}, {13, 5}, {37, 1}, {38, 0}, {60, -4}};
   for (const auto& [pending, limit] : cases) {
     manager->UnloadAllChunks();
@@ -197,7 +206,10 @@ TEST_F(StreamingWorld, ThreadLimitFallsByOneForEveryFivePendingMeshes) {
 // generated one loads, and that one starts the single worker, which stops the loop.
 TEST_F(StreamingWorld, PendingMeshesHoldBackEvenFloodedChunks) {
   gen->SetBounds(-64.0f, 64.0f);  // chunk y -4 and below flood solid, 3 and above flood empty
-  gen->SetFunction([this](int, int, int) { gate.Wait(); return OPEN; });
+  gen->SetFunction([this](int, int, int) {
+    gate.Wait();
+    return OPEN;
+  });
   auto fill = [this](int pending) {
     manager->UnloadAllChunks();
     for (int i = 0; i < pending; ++i) manager->QueueChunkMeshing(Vector3i(100, i, 0));
@@ -233,7 +245,10 @@ TEST_F(StreamingWorld, PendingMeshesHoldBackEvenFloodedChunks) {
 }
 
 TEST_F(StreamingWorld, MeshBudgetIsTheFrameRateSurplusHalvesToEven) {
-  struct Case { float average, target; int budget; };
+  struct Case {
+    float average, target;
+    int budget;
+  };
   const Case cases[] = {{60.0f, 100.0f, -40}, {130.4f, 100.0f, 30}, {100.0f, 100.0f, 0},
                         {100.5f, 100.0f, 0},  {101.5f, 100.0f, 2},  {30.6f, 30.0f, 1}};
   for (const Case& c : cases) {
@@ -290,12 +305,11 @@ TEST_F(StreamingWorld, StreamedWorldIsTheSameOnOneWorkerAndOnEight) {
     int maxSeen = 0;
     ASSERT_TRUE(StepUntil([&] {
       maxSeen = std::max(maxSeen, manager->threadCount);
-      return AllInRangeLoaded(*manager) && manager->LoadsInFlight() == 0 &&
-             manager->meshQueue().empty();
-    })) << "loaded " << manager->chunks().size() << " queued " << manager->loadQueue().Count()
-        << " tracked " << manager->loadQueue().TrackedCount() << " loading "
-        << manager->LoadsInFlight() << " meshes " << manager->meshQueue().size() << " threads "
-        << manager->threadCount;
+      return AllInRangeLoaded(*manager) && manager->LoadsInFlight() == 0 && manager->meshQueue().empty();
+    })) << "loaded "
+        << manager->chunks().size() << " queued " << manager->loadQueue().Count() << " tracked "
+        << manager->loadQueue().TrackedCount() << " loading " << manager->LoadsInFlight() << " meshes "
+        << manager->meshQueue().size() << " threads " << manager->threadCount;
     EXPECT_LE(maxSeen, threads);
     std::vector<std::pair<std::tuple<int, int, int>, std::uint64_t>> hashes;
     for (const auto& e : manager->chunks())
@@ -348,8 +362,7 @@ TEST_F(StreamingWorld, ResetWhileWorkersRunAbandonsTheirLoads) {
   gate.Open();
   int frames = 0;
   ASSERT_TRUE(StepUntil([&] {
-    for (const auto& e : manager->chunks())
-      EXPECT_NE(e.second->fillType, Chunk::FillType::Solid) << e.first.ToString();
+    for (const auto& e : manager->chunks()) EXPECT_NE(e.second->fillType, Chunk::FillType::Solid) << e.first.ToString();
     return ++frames >= 200 && !manager->chunks().empty();
   }));
   EXPECT_FALSE(::testing::Test::HasFailure());
@@ -528,9 +541,9 @@ TEST_F(StreamingWorld, FrameSmoothing) {
 
 TEST(StreamingOverlay, OneDecimalRoundsHalvesAwayFromZero) {
   const std::pair<double, const char*> cases[] = {
-      {0.0, "0.0"},     {42.66, "42.7"}, {0.25, "0.3"},     {0.35, "0.3"},  // 0.35 is below .35
-      {12.34, "12.3"},  {99.96, "100.0"}, {9.95, "9.9"},    {1e6, "1000000.0"},
-      {130.4f, "130.4"}, {-2.25, "-2.3"}, {-0.01, "0.0"}};
+      {0.0, "0.0"},      {42.66, "42.7"},  {0.25, "0.3"}, {0.35, "0.3"},  // 0.35 is below .35
+      {12.34, "12.3"},   {99.96, "100.0"}, {9.95, "9.9"}, {1e6, "1000000.0"},
+      {130.4f, "130.4"}, {-2.25, "-2.3"},  {-0.01, "0.0"}};
   for (const auto& [v, s] : cases) EXPECT_EQ(VoxelEngineManager::FormatOneDecimal(v), s) << v;
 }
 
@@ -583,8 +596,8 @@ TEST_F(StreamingWorld, OverlayButtonsSwitchGeneratorsAndLights) {
   Step();
   const auto& buttons = VoxelEngineManager::GeneratorButtons();
   ASSERT_EQ(buttons.size(), 6u);
-  const char* texts[] = {"Grass Hills", "Alien Planet", "Cracked Surface", "Desert (SIMD)",
-                         "Floating Islands (SIMD)", "Caves (SIMD)"};
+  const char* texts[] = {"Grass Hills", "Alien Planet", "Cracked Surface", "Desert (SIMD)", "Floating Islands (SIMD)",
+                         "Caves (SIMD)"};
   // Press the last first so that every press changes something.
   for (int i = 5; i >= 0; --i) {
     EXPECT_STREQ(buttons[static_cast<std::size_t>(i)].text, texts[i]);

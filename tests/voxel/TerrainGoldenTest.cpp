@@ -66,11 +66,10 @@ TEST_P(TerrainGolden, SettledView) {
   manager->JoinWorkers();
 }
 
-INSTANTIATE_TEST_SUITE_P(Generators, TerrainGolden, ::testing::Range(0, 6),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return std::string(VoxelEngineManager::GeneratorButtons()[static_cast<std::size_t>(info.param)]
-                                                  .generatorClass);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Generators, TerrainGolden, ::testing::Range(0, 6), [](const ::testing::TestParamInfo<int>& info) {
+      return std::string(VoxelEngineManager::GeneratorButtons()[static_cast<std::size_t>(info.param)].generatorClass);
+    });
 
 }  // namespace
 }  // namespace VoxelEngine

@@ -28,10 +28,9 @@ class FunctionGenerator : public TerrainGeneratorBase {
     for (std::int32_t x = 0; x < 32; ++x)
       for (std::int32_t y = 0; y < 32; ++y)
         for (std::int32_t z = 0; z < 32; ++z) {
-          const Voxel v = Voxel::FromByte(fn_ ? fn_(chunk.chunkPos.x * 32 + x,
-                                                    chunk.chunkPos.y * 32 + y,
-                                                    chunk.chunkPos.z * 32 + z)
-                                              : std::uint8_t{111});
+          const Voxel v =
+              Voxel::FromByte(fn_ ? fn_(chunk.chunkPos.x * 32 + x, chunk.chunkPos.y * 32 + y, chunk.chunkPos.z * 32 + z)
+                                  : std::uint8_t{111});
           chunk.voxelData[static_cast<std::size_t>(Chunk::VoxelDataIndex(x, y, z))] = v;
           ChunkFillUpdate(chunk, v);
         }
@@ -56,9 +55,7 @@ class FunctionGenerator : public TerrainGeneratorBase {
 class NoiseSources {
  public:
   pl::Ref<NoiseSource> Scalar(const pl::noise::NoiseSettings& s) { return Make<NoiseSource>(s); }
-  pl::Ref<NoiseSetSource> Batch(const pl::noise::NoiseSettings& s) {
-    return Make<NoiseSetSource>(s);
-  }
+  pl::Ref<NoiseSetSource> Batch(const pl::noise::NoiseSettings& s) { return Make<NoiseSetSource>(s); }
 
  private:
   template <class T>

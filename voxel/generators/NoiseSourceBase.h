@@ -11,8 +11,7 @@
 
 PL_ENUM_NAMES(pl::noise::NoiseType, {pl::noise::NoiseType::Gradient, "Gradient"},
               {pl::noise::NoiseType::Value, "Value"});
-PL_ENUM_NAMES(pl::noise::FractalType, {pl::noise::FractalType::FBm, "FBm"},
-              {pl::noise::FractalType::Billow, "Billow"},
+PL_ENUM_NAMES(pl::noise::FractalType, {pl::noise::FractalType::FBm, "FBm"}, {pl::noise::FractalType::Billow, "Billow"},
               {pl::noise::FractalType::Ridged, "Ridged"});
 
 namespace VoxelEngine {

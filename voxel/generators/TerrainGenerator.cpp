@@ -11,8 +11,7 @@ namespace {
 template <class Slots>
 const auto& Slot(const Slots& slots, std::size_t i, const char* generator) {
   if (i >= slots.size() || !slots[i].get()) {
-    throw std::logic_error(std::string(generator) + ": noise source slot " + std::to_string(i) +
-                           " is not set");
+    throw std::logic_error(std::string(generator) + ": noise source slot " + std::to_string(i) + " is not set");
   }
   return slots[i]->noise();
 }
@@ -26,12 +25,10 @@ const pl::noise::BatchNoise& TerrainGeneratorSIMD::GetNoiseSource(std::size_t i)
   return Slot(noiseSetSources, i, Name());
 }
 
-std::vector<float> TerrainGeneratorSIMD::GetInterpNoise(std::size_t i,
-                                                        const Vector3i& chunkPos) const {
+std::vector<float> TerrainGeneratorSIMD::GetInterpNoise(std::size_t i, const Vector3i& chunkPos) const {
   const std::int32_t shift = 5 - interpBitStep;
-  return GetNoiseSource(i).GetNoiseSet(chunkPos.x << shift, chunkPos.y << shift,
-                                       chunkPos.z << shift, interpSize, interpSize, interpSize,
-                                       static_cast<float>(1 << interpBitStep));
+  return GetNoiseSource(i).GetNoiseSet(chunkPos.x << shift, chunkPos.y << shift, chunkPos.z << shift, interpSize,
+                                       interpSize, interpSize, static_cast<float>(1 << interpBitStep));
 }
 
 }  // namespace VoxelEngine

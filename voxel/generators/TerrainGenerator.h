@@ -11,9 +11,7 @@ namespace VoxelEngine {
 
 class TerrainGenerator : public TerrainGeneratorBase {
  public:
-  static void describe(pl::Describe<TerrainGenerator>& d) {
-    d.field("noiseSources", &TerrainGenerator::noiseSources);
-  }
+  static void describe(pl::Describe<TerrainGenerator>& d) { d.field("noiseSources", &TerrainGenerator::noiseSources); }
 
   // Slots filled from scene data; Configure sets their number.
   std::vector<pl::Ref<NoiseSource>> noiseSources = std::vector<pl::Ref<NoiseSource>>(1);

@@ -20,8 +20,7 @@ void TerrainGeneratorBase::ChunkFillUpdate(Chunk& chunk, Voxel voxel) {
     case Chunk::FillType::Empty:
       if (voxel.IsSolid()) chunk.fillType = Chunk::FillType::Mixed;
       break;
-    case Chunk::FillType::Mixed:
-      break;
+    case Chunk::FillType::Mixed: break;
   }
 }
 
@@ -29,8 +28,7 @@ pl::Color32 TerrainGeneratorBase::Lerp(pl::Color32 a, pl::Color32 b, float t) {
   t = std::min(std::max(t, 0.0f), 1.0f);
   auto channel = [t](std::uint8_t ca, std::uint8_t cb) {
     const float fa = static_cast<float>(ca);
-    return static_cast<std::uint8_t>(
-        static_cast<std::int32_t>(fa + (static_cast<float>(cb) - fa) * t));
+    return static_cast<std::uint8_t>(static_cast<std::int32_t>(fa + (static_cast<float>(cb) - fa) * t));
   };
   return pl::Color32{channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b), channel(a.a, b.a)};
 }
@@ -42,8 +40,7 @@ void TerrainGeneratorBase::SetInterpBitStep(std::int32_t step) {
   interpScale = 1.0f / static_cast<float>(1 << step);
 }
 
-float TerrainGeneratorBase::VoxelInterpLookup(std::int32_t localX, std::int32_t localY,
-                                              std::int32_t localZ,
+float TerrainGeneratorBase::VoxelInterpLookup(std::int32_t localX, std::int32_t localY, std::int32_t localZ,
                                               const std::vector<float>& L) const {
   const float fx = (static_cast<float>(localX) + 0.5f) * interpScale;
   const float fy = (static_cast<float>(localY) + 0.5f) * interpScale;
@@ -55,9 +52,8 @@ float TerrainGeneratorBase::VoxelInterpLookup(std::int32_t localX, std::int32_t 
   const std::size_t base = static_cast<std::size_t>(x0 * interpSizeSq + y0 * interpSize + z0);
   const std::size_t sq = static_cast<std::size_t>(interpSizeSq);
   const std::size_t sz = static_cast<std::size_t>(interpSize);
-  const float c000 = L[base], c100 = L[base + sq], c010 = L[base + sz],
-              c110 = L[base + sq + sz], c001 = L[base + 1], c101 = L[base + sq + 1],
-              c011 = L[base + sz + 1], c111 = L[base + sq + sz + 1];
+  const float c000 = L[base], c100 = L[base + sq], c010 = L[base + sz], c110 = L[base + sq + sz], c001 = L[base + 1],
+              c101 = L[base + sq + 1], c011 = L[base + sz + 1], c111 = L[base + sq + sz + 1];
   const float a0 = c000 + tx * (c100 - c000);
   const float a1 = c010 + tx * (c110 - c010);
   const float b0 = c001 + tx * (c101 - c001);
@@ -71,26 +67,22 @@ void TerrainGeneratorBase::FillChunk(Chunk& chunk, const std::vector<float>& L) 
   const std::size_t n = static_cast<std::size_t>(interpSize);
   if (interpSize < 2 || L.size() != n * n * n) {
     throw std::logic_error(std::string(Name()) + ": lattice of " + std::to_string(L.size()) +
-                           " values for interpolation size " + std::to_string(interpSize) +
-                           Where(chunk));
+                           " values for interpolation size " + std::to_string(interpSize) + Where(chunk));
   }
   if (interpBitStep < 0 || interpBitStep > 5) {
-    throw std::logic_error(std::string(Name()) + ": lattice step " + std::to_string(interpBitStep) +
-                           " outside 0 to 5" + Where(chunk));
+    throw std::logic_error(std::string(Name()) + ": lattice step " + std::to_string(interpBitStep) + " outside 0 to 5" +
+                           Where(chunk));
   }
   // The SIMD kernel computes exactly what VoxelInterpLookup and Voxel's quantisation give,
   // operation for operation, for every voxel in index order.
   bool anySolid = false, allSolid = false;
-  pl::noise::UpsampleLatticeToBytes(L.data(), interpBitStep,
-                                    reinterpret_cast<std::uint8_t*>(chunk.voxelData.data()),
+  pl::noise::UpsampleLatticeToBytes(L.data(), interpBitStep, reinterpret_cast<std::uint8_t*>(chunk.voxelData.data()),
                                     anySolid, allSolid);
   // The fill type after every voxel in turn depends only on which kinds were written, and on
   // the first kind when only one was.
   const Voxel first = chunk.voxelData[0];
   ChunkFillUpdate(chunk, first);
-  if (first.IsSolid() ? !allSolid : anySolid) {
-    ChunkFillUpdate(chunk, first.IsSolid() ? Voxel::Empty : Voxel::Solid);
-  }
+  if (first.IsSolid() ? !allSolid : anySolid) { ChunkFillUpdate(chunk, first.IsSolid() ? Voxel::Empty : Voxel::Solid); }
 }
 
 std::string TerrainGeneratorBase::Where(const Chunk& chunk) const {

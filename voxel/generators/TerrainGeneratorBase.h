@@ -68,8 +68,7 @@ class TerrainGeneratorBase : public pl::Component, public DensityColors {
   float interpScale = 0.0f;
 
   void SetInterpBitStep(std::int32_t step);
-  std::int32_t InterpLookupIndex(std::int32_t interpX, std::int32_t interpY,
-                                 std::int32_t interpZ) const {
+  std::int32_t InterpLookupIndex(std::int32_t interpX, std::int32_t interpY, std::int32_t interpZ) const {
     return interpX * interpSizeSq + interpY * interpSize + interpZ;
   }
   // Density of local voxel (x, y, z) interpolated from the lattice, taken at the voxel centre.

@@ -59,9 +59,8 @@ void MeshBuilder::CornerMap::clear() {
   }
 }
 
-const std::array<pl::Vec3, 6> MeshBuilder::directionNormals{
-    pl::Vec3(-1, 0, 0), pl::Vec3(1, 0, 0), pl::Vec3(0, -1, 0),
-    pl::Vec3(0, 1, 0),  pl::Vec3(0, 0, -1), pl::Vec3(0, 0, 1)};
+const std::array<pl::Vec3, 6> MeshBuilder::directionNormals{pl::Vec3(-1, 0, 0), pl::Vec3(1, 0, 0),  pl::Vec3(0, -1, 0),
+                                                            pl::Vec3(0, 1, 0),  pl::Vec3(0, 0, -1), pl::Vec3(0, 0, 1)};
 
 namespace {
 
@@ -69,8 +68,7 @@ using Direction = MeshBuilder::Direction;
 using RowMasks = MeshContext::RowMasks;
 
 // MeshBuilder::Gradient, inline for the gradient mesher's corners.
-inline pl::Vec3 GradientOffset(float a, float b, float c, float d, float e, float f, float g,
-                               float h) {
+inline pl::Vec3 GradientOffset(float a, float b, float c, float d, float e, float f, float g, float h) {
   const float gx = b - a - c + d - e + f - g + h;
   const float gy = -a - b + c + d - e - f + g + h;
   const float gz = -a - b - c - d + e + f + g + h;
@@ -83,8 +81,7 @@ inline pl::Vec3 GradientOffset(float a, float b, float c, float d, float e, floa
   return pl::Vec3(G.x * k, G.y * k, G.z * k);
 }
 
-constexpr const char* kSideNames[7] = {"Left",     "Down",     "Back",        "LeftDown",
-                                       "LeftBack", "DownBack", "LeftDownBack"};
+constexpr const char* kSideNames[7] = {"Left", "Down", "Back", "LeftDown", "LeftBack", "DownBack", "LeftDownBack"};
 
 // Corners v0..v3 of each face as signs of the half-voxel offsets from the cell centre (x, y, z).
 // For every direction (v1 - v0) x (v2 - v0) points out of the solid voxel.
@@ -99,12 +96,12 @@ constexpr std::int8_t kCornerSigns[6][4][3] = {
 
 // Corner-key offsets of v0..v3 from the cell's lower corner key (the same corners as above).
 constexpr std::int32_t kCornerKeys[6][4] = {
-    {0, 1, 65, 64},           // Left
-    {64, 65, 1, 0},           // Right
-    {0, 4096, 4097, 1},       // Down
-    {1, 4097, 4096, 0},       // Up
-    {0, 64, 4160, 4096},      // Back
-    {4096, 4160, 64, 0},      // Forward
+    {0, 1, 65, 64},       // Left
+    {64, 65, 1, 0},       // Right
+    {0, 4096, 4097, 1},   // Down
+    {1, 4097, 4096, 0},   // Up
+    {0, 64, 4160, 4096},  // Back
+    {4096, 4160, 64, 0},  // Forward
 };
 
 // The chunk and its seven lower-side neighbours, chosen by which coordinates are negative:
@@ -128,8 +125,7 @@ struct Neighbourhood {
   }
 
   [[noreturn]] static void Missing(const Vector3i& chunkPos, std::int32_t slot) {
-    throw std::logic_error("MeshBuilder: chunk " + chunkPos.ToString() + " has no " +
-                           kSideNames[slot] + " neighbour");
+    throw std::logic_error("MeshBuilder: chunk " + chunkPos.ToString() + " has no " + kSideNames[slot] + " neighbour");
   }
 
   static std::uint32_t Mask(std::int32_t x, std::int32_t y, std::int32_t z) {
@@ -141,9 +137,7 @@ struct Neighbourhood {
   Voxel At(std::int32_t x, std::int32_t y, std::int32_t z) const {
     return src[Mask(x, y, z)][((x & 31) << 10) | ((y & 31) << 5) | (z & 31)];
   }
-  bool Solid(std::int32_t x, std::int32_t y, std::int32_t z) const {
-    return At(x, y, z).IsSolid();
-  }
+  bool Solid(std::int32_t x, std::int32_t y, std::int32_t z) const { return At(x, y, z).IsSolid(); }
 };
 
 const DensityColors& ColorsOf(const MeshInput& in) {
@@ -207,8 +201,7 @@ void BuildRowMasks(const Neighbourhood& n, std::int32_t lo, RowMasks& rowMasks) 
     const Voxel* row = n.src[mx] + xOffset;
     if (lo < 0 || x >= 0) {
       const Voxel* back = n.src[mx | 4u] + xOffset;
-      for (std::int32_t y = 0; y < 32; ++y)
-        out[y + 2] = (TopBits32(row + (y << 5)) << 2) | backBits(back + (y << 5));
+      for (std::int32_t y = 0; y < 32; ++y) out[y + 2] = (TopBits32(row + (y << 5)) << 2) | backBits(back + (y << 5));
     } else {
       for (std::int32_t y = 0; y < 32; ++y) out[y + 2] = TopBits32(row + (y << 5)) << 2;
     }
@@ -244,41 +237,38 @@ class ColorCache {
 using RowFaces = std::uint8_t[32][32];
 using RowsWithFaces = std::uint32_t[32];
 
-#define PL_COUNT_FACES_BODY(POPCOUNT)                                                   \
-  const std::uint64_t low32 = 0xffffffffull;                                             \
-  std::size_t count = 0;                                                                 \
-  for (std::int32_t x = lo; x <= lo + 31; ++x) {                                         \
-    std::uint32_t faceRows = 0;                                                          \
-    for (std::int32_t y = lo; y <= lo + 31; ++y) {                                       \
-      const std::uint64_t r = rowMasks.Row(x, y);                                        \
-      const std::uint64_t o = (r >> (lo + 2)) & low32;                                   \
-      const std::uint64_t l = (rowMasks.Row(x - 1, y) >> (lo + 2)) & low32;              \
-      const std::uint64_t d = (rowMasks.Row(x, y - 1) >> (lo + 2)) & low32;              \
-      const std::uint64_t b = (r >> (lo + 1)) & low32;                                   \
-      const std::size_t row =                                                            \
-          static_cast<std::size_t>(POPCOUNT((o ^ l) | ((o ^ d) << 32)) + POPCOUNT(o ^ b)); \
-      rowFaces[x - lo][y - lo] = static_cast<std::uint8_t>(row);                         \
-      faceRows |= static_cast<std::uint32_t>(row != 0) << (y - lo);                      \
-      count += row;                                                                      \
-    }                                                                                    \
-    rowsWithFaces[x - lo] = faceRows;                                                    \
-  }                                                                                      \
+#define PL_COUNT_FACES_BODY(POPCOUNT)                                                                          \
+  const std::uint64_t low32 = 0xffffffffull;                                                                   \
+  std::size_t count = 0;                                                                                       \
+  for (std::int32_t x = lo; x <= lo + 31; ++x) {                                                               \
+    std::uint32_t faceRows = 0;                                                                                \
+    for (std::int32_t y = lo; y <= lo + 31; ++y) {                                                             \
+      const std::uint64_t r = rowMasks.Row(x, y);                                                              \
+      const std::uint64_t o = (r >> (lo + 2)) & low32;                                                         \
+      const std::uint64_t l = (rowMasks.Row(x - 1, y) >> (lo + 2)) & low32;                                    \
+      const std::uint64_t d = (rowMasks.Row(x, y - 1) >> (lo + 2)) & low32;                                    \
+      const std::uint64_t b = (r >> (lo + 1)) & low32;                                                         \
+      const std::size_t row = static_cast<std::size_t>(POPCOUNT((o ^ l) | ((o ^ d) << 32)) + POPCOUNT(o ^ b)); \
+      rowFaces[x - lo][y - lo] = static_cast<std::uint8_t>(row);                                               \
+      faceRows |= static_cast<std::uint32_t>(row != 0) << (y - lo);                                            \
+      count += row;                                                                                            \
+    }                                                                                                          \
+    rowsWithFaces[x - lo] = faceRows;                                                                          \
+  }                                                                                                            \
   return count;
 
 // The masks and the counts never overlap (__restrict): told so, the compiler keeps each row it
 // has loaded for the next row's neighbour instead of reading it again after every count stored.
-std::size_t CountFacesPortable(std::int32_t lo, const RowMasks& __restrict rowMasks,
-                               RowFaces& __restrict rowFaces,
+std::size_t CountFacesPortable(std::int32_t lo, const RowMasks& __restrict rowMasks, RowFaces& __restrict rowFaces,
                                RowsWithFaces& __restrict rowsWithFaces) {
   PL_COUNT_FACES_BODY(std::popcount)
 }
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
-__attribute__((target("popcnt"))) std::size_t CountFacesPopcnt(
-    std::int32_t lo, const RowMasks& __restrict rowMasks, RowFaces& __restrict rowFaces,
-                               RowsWithFaces& __restrict rowsWithFaces) {
-  PL_COUNT_FACES_BODY(__builtin_popcountll)
-}
+__attribute__((target("popcnt"))) std::size_t CountFacesPopcnt(std::int32_t lo, const RowMasks& __restrict rowMasks,
+                                                               RowFaces& __restrict rowFaces,
+                                                               RowsWithFaces& __restrict rowsWithFaces){
+    PL_COUNT_FACES_BODY(__builtin_popcountll)}
 #endif
 #undef PL_COUNT_FACES_BODY
 
@@ -296,9 +286,9 @@ struct CornerOffsets {
   CornerOffsets() {
     for (int d = 0; d < 6; ++d)
       for (int j = 0; j < 4; ++j)
-        offset[d][j] = pl::Vec3(0.5f * static_cast<float>(kCornerSigns[d][j][0]),
-                                0.5f * static_cast<float>(kCornerSigns[d][j][1]),
-                                0.5f * static_cast<float>(kCornerSigns[d][j][2]));
+        offset[d][j] =
+            pl::Vec3(0.5f * static_cast<float>(kCornerSigns[d][j][0]), 0.5f * static_cast<float>(kCornerSigns[d][j][1]),
+                     0.5f * static_cast<float>(kCornerSigns[d][j][2]));
   }
 };
 const CornerOffsets kCornerOffsets;
@@ -374,8 +364,7 @@ void MakeLayerGroups(std::int32_t x, std::int32_t y, const RowMasks& rowMasks, L
                         r2 = rowMasks.Row(x + du, y + 1);
     for (std::int32_t c = 0; c < 5; ++c) {
       const std::int32_t sh = 8 * c;
-      out.groups[du + 1][c] = kSpread3.spread[(r0 >> sh) & 255u] |
-                              (kSpread3.spread[(r1 >> sh) & 255u] << 1) |
+      out.groups[du + 1][c] = kSpread3.spread[(r0 >> sh) & 255u] | (kSpread3.spread[(r1 >> sh) & 255u] << 1) |
                               (kSpread3.spread[(r2 >> sh) & 255u] << 2);
     }
   }
@@ -386,9 +375,8 @@ void MakeLayerGroups(std::int32_t x, std::int32_t y, const RowMasks& rowMasks, L
 // face are solid). Left, Down and Back faces look into the lower neighbour's layer, the others
 // into their own.
 template <std::int32_t d>
-std::uint32_t PackedLightLevels(std::int32_t x, std::int32_t y, std::int32_t z,
-                                const SideRows& rows, const LayerGroups* layer,
-                                const RowMasks& rowMasks) {
+std::uint32_t PackedLightLevels(std::int32_t x, std::int32_t y, std::int32_t z, const SideRows& rows,
+                                const LayerGroups* layer, const RowMasks& rowMasks) {
   constexpr std::int32_t axis = d >> 1;
   constexpr std::int32_t open = (d & 1) == 0 ? -1 : 0;
   // The 3 x 3 voxels of the layer around the face: bit (du + 1) * 3 + (dv + 1) for the offsets
@@ -398,8 +386,7 @@ std::uint32_t PackedLightLevels(std::int32_t x, std::int32_t y, std::int32_t z,
     return static_cast<std::uint32_t>((row >> (centre + 1)) & 7u);
   };
   if constexpr (axis < 2) {  // u = y, v = z across x; u = x, v = z across y
-    for (std::int32_t du = -1; du <= 1; ++du)
-      block |= three(rows.side[d][du + 1], z) << ((du + 1) * 3);
+    for (std::int32_t du = -1; du <= 1; ++du) block |= three(rows.side[d][du + 1], z) << ((du + 1) * 3);
   } else if (layer != nullptr) {  // u = x, v = y
     const std::int32_t p = z + open + 2;
     const std::int32_t c = p >> 3, sh = 3 * (p & 7);
@@ -409,8 +396,7 @@ std::uint32_t PackedLightLevels(std::int32_t x, std::int32_t y, std::int32_t z,
     const std::int32_t a = z + open;
     for (std::int32_t du = -1; du <= 1; ++du)
       for (std::int32_t dv = -1; dv <= 1; ++dv)
-        block |= static_cast<std::uint32_t>(rowMasks.Solid(x + du, y + dv, a))
-                 << ((du + 1) * 3 + (dv + 1));
+        block |= static_cast<std::uint32_t>(rowMasks.Solid(x + du, y + dv, a)) << ((du + 1) * 3 + (dv + 1));
   }
   return kLevelTable.levels[d][block];
 }
@@ -498,8 +484,8 @@ enum class FaceKind { Basic, Shaded, Gradient };
 // front, so the arrays are made at their exact size before the walk, and a quad record (72
 // bytes a face, written and read back) is never needed.
 template <FaceKind kKind>
-std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& gen,
-                                   std::int32_t lo, MeshContext& ctx) {
+std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& gen, std::int32_t lo,
+                                   MeshContext& ctx) {
   constexpr bool kShaded = kKind == FaceKind::Shaded;
   const RowMasks& rowMasks = ctx.rowMasks;
   BuildRowMasks(n, lo, ctx.rowMasks);
@@ -535,19 +521,16 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
     if ((lx | ly | lz) >= 0) {
       const Voxel* v = n.src[0] + ((lx << 10) | (ly << 5) | lz);
       const auto& density = kDensity.of;
-      offset = GradientOffset(density[v[0]._densityByte], density[v[1024]._densityByte],
-                              density[v[32]._densityByte], density[v[1056]._densityByte],
-                              density[v[1]._densityByte], density[v[1025]._densityByte],
+      offset = GradientOffset(density[v[0]._densityByte], density[v[1024]._densityByte], density[v[32]._densityByte],
+                              density[v[1056]._densityByte], density[v[1]._densityByte], density[v[1025]._densityByte],
                               density[v[33]._densityByte], density[v[1057]._densityByte]);
     } else {
-      offset = GradientOffset(
-          n.At(lx, ly, lz).density(), n.At(lx + 1, ly, lz).density(),
-          n.At(lx, ly + 1, lz).density(), n.At(lx + 1, ly + 1, lz).density(),
-          n.At(lx, ly, lz + 1).density(), n.At(lx + 1, ly, lz + 1).density(),
-          n.At(lx, ly + 1, lz + 1).density(), n.At(lx + 1, ly + 1, lz + 1).density());
+      offset = GradientOffset(n.At(lx, ly, lz).density(), n.At(lx + 1, ly, lz).density(),
+                              n.At(lx, ly + 1, lz).density(), n.At(lx + 1, ly + 1, lz).density(),
+                              n.At(lx, ly, lz + 1).density(), n.At(lx + 1, ly, lz + 1).density(),
+                              n.At(lx, ly + 1, lz + 1).density(), n.At(lx + 1, ly + 1, lz + 1).density());
     }
-    return pl::Vec3(static_cast<float>(cx) - 0.5f + offset.x,
-                    static_cast<float>(cy) - 0.5f + offset.y,
+    return pl::Vec3(static_cast<float>(cx) - 0.5f + offset.x, static_cast<float>(cy) - 0.5f + offset.y,
                     static_cast<float>(cz) - 0.5f + offset.z);
   };
   // Rows with this many faces get their LayerGroups made (about the cost of ten faces'
@@ -557,8 +540,7 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
   const SideRows* sides = nullptr;
   // One face of cell (x, y, z) towards direction dirConstant::value; cell holds the cell
   // centre repeated over the 12 floats of four corners.
-  auto face = [&](auto dirConstant, std::int32_t x, std::int32_t y, std::int32_t z,
-                  const F4 (&cell)[3], pl::Color32 c) {
+  auto face = [&](auto dirConstant, std::int32_t x, std::int32_t y, std::int32_t z, const F4(&cell)[3], pl::Color32 c) {
     constexpr std::int32_t di = decltype(dirConstant)::value;
     if (b == end) throw std::logic_error("MeshBuilder: more faces than counted");
     std::uint32_t key;
@@ -620,8 +602,8 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
             std::memcpy(&shaded[level], &sc, 4);
           }
         }
-        const U4 q = {shaded[levels & 3u], shaded[(levels >> 2) & 3u],
-                      shaded[(levels >> 4) & 3u], shaded[(levels >> 6) & 3u]};
+        const U4 q = {shaded[levels & 3u], shaded[(levels >> 2) & 3u], shaded[(levels >> 4) & 3u],
+                      shaded[(levels >> 6) & 3u]};
         std::memcpy(col, &q, 16);
         split = levels >> 8;
       } else {
@@ -647,8 +629,7 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
   using Forward = std::integral_constant<std::int32_t, 5>;
   const std::uint64_t low32 = 0xffffffffull;
   for (std::int32_t x = lo; x <= lo + 31; ++x) {
-    for (std::uint32_t faceRows = ctx.rowsWithFaces[x - lo]; faceRows != 0;
-         faceRows &= faceRows - 1) {
+    for (std::uint32_t faceRows = ctx.rowsWithFaces[x - lo]; faceRows != 0; faceRows &= faceRows - 1) {
       const std::int32_t y = lo + std::countr_zero(faceRows);
       const std::uint32_t inRow = ctx.rowFaces[x - lo][y - lo];
       LayerGroups groups;
@@ -676,8 +657,8 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
         const std::int32_t bit = std::countr_zero(cells);
         cells &= cells - 1;
         const std::int32_t z = lo + bit;
-        const bool os = ((o >> bit) & 1u) != 0, ls = ((l >> bit) & 1u) != 0,
-                   ds = ((d >> bit) & 1u) != 0, bs = ((bk >> bit) & 1u) != 0;
+        const bool os = ((o >> bit) & 1u) != 0, ls = ((l >> bit) & 1u) != 0, ds = ((d >> bit) & 1u) != 0,
+                   bs = ((bk >> bit) & 1u) != 0;
         const float fz = static_cast<float>(z);
         // The cell centre repeated over the 12 floats of four corners.
         const F4 cell[3] = {{fx, fy, fz, fx}, {fy, fz, fx, fy}, {fz, fx, fy, fz}};
@@ -703,12 +684,9 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
 
 // [SECTION] Frame
 
-std::unique_ptr<pl::Mesh> MeshBuilder::BuildMesh(const MeshInput& input, MeshType meshType,
-                                                  MeshContext& context) {
+std::unique_ptr<pl::Mesh> MeshBuilder::BuildMesh(const MeshInput& input, MeshType meshType, MeshContext& context) {
   const std::int32_t type = static_cast<std::int32_t>(meshType);
-  if (type < 0 || type > 2) {
-    throw std::out_of_range("meshType: unknown mesh type " + std::to_string(type));
-  }
+  if (type < 0 || type > 2) { throw std::out_of_range("meshType: unknown mesh type " + std::to_string(type)); }
   // A failed earlier build left nothing behind, but a collection filled by anything else must
   // not leak into this one either.
   context.Clean();
@@ -737,8 +715,7 @@ MeshInput MeshBuilder::InputOf(const Chunk& c, const DensityColors* colors) {
   return in;
 }
 
-std::unique_ptr<pl::Mesh> MeshBuilder::BuildMesh(Chunk& c, MeshType meshType,
-                                                  const DensityColors& colors) {
+std::unique_ptr<pl::Mesh> MeshBuilder::BuildMesh(Chunk& c, MeshType meshType, const DensityColors& colors) {
   struct Current {
     ~Current() { chunk = nullptr; }
   } current;
@@ -773,8 +750,7 @@ pl::Color32 MeshBuilder::LightColorAdjust(pl::Color32 color, std::int32_t lightL
   return pl::Color32{scale(color.r), scale(color.g), scale(color.b), color.a};
 }
 
-pl::Vec3 MeshBuilder::Gradient(float a, float b, float c, float d, float e, float f, float g,
-                               float h) {
+pl::Vec3 MeshBuilder::Gradient(float a, float b, float c, float d, float e, float f, float g, float h) {
   return GradientOffset(a, b, c, d, e, f, g, h);
 }
 
@@ -788,8 +764,7 @@ std::unique_ptr<pl::Mesh> MeshBuilder::BasicMesh(const MeshInput& input, MeshCon
 
 // [SECTION] Ambient-occlusion mesher
 
-std::unique_ptr<pl::Mesh> MeshBuilder::AmbientOcclusionMesh(const MeshInput& input,
-                                                           MeshContext& ctx) {
+std::unique_ptr<pl::Mesh> MeshBuilder::AmbientOcclusionMesh(const MeshInput& input, MeshContext& ctx) {
   const DensityColors& gen = ColorsOf(input);
   const Neighbourhood n(input, MeshType::AmbientOcclusion);
   return FaceMesh<FaceKind::Shaded>(n, gen, -1, ctx);

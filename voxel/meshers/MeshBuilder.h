@@ -39,10 +39,10 @@ enum class MeshType : std::int32_t { Basic = 0, AmbientOcclusion = 1, Gradient =
 
 // What a mesher reads. Nothing in it is owned; all of it must stay unchanged during the build.
 struct MeshInput {
-  Vector3i chunkPos;                         // names the chunk in messages
-  const Voxel* voxels = nullptr;             // the chunk's 32768, at Chunk::VoxelDataIndex
-  std::array<const Voxel*, 7> adjVoxels{};   // the neighbours' by Chunk::AdjDirection, or none
-  const DensityColors* colors = nullptr;     // the face colours
+  Vector3i chunkPos;                        // names the chunk in messages
+  const Voxel* voxels = nullptr;            // the chunk's 32768, at Chunk::VoxelDataIndex
+  std::array<const Voxel*, 7> adjVoxels{};  // the neighbours' by Chunk::AdjDirection, or none
+  const DensityColors* colors = nullptr;    // the face colours
 };
 
 class MeshBuilder {
@@ -63,8 +63,7 @@ class MeshBuilder {
     // Light levels of v0..v3 (ambient occlusion) or corner keys (gradient); 0 otherwise.
     std::int32_t i0 = 0, i1 = 0, i2 = 0, i3 = 0;
 
-    Quad(const pl::Vec3& a, const pl::Vec3& b, const pl::Vec3& c, const pl::Vec3& d,
-         pl::Color32 col, Direction dir)
+    Quad(const pl::Vec3& a, const pl::Vec3& b, const pl::Vec3& c, const pl::Vec3& d, pl::Color32 col, Direction dir)
         : v0(a), v1(b), v2(c), v3(d), color(col), direction(dir) {}
     Quad(std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d, pl::Color32 col)
         : color(col), i0(a), i1(b), i2(c), i3(d) {}
@@ -77,9 +76,7 @@ class MeshBuilder {
   // on instead of touching the slots, so a build neither allocates nor clears more than it used.
   class CornerMap {
    public:
-    bool contains(std::int32_t key) const {
-      return !stamp_.empty() && stamp_[Slot(key)] == Stamp(key);
-    }
+    bool contains(std::int32_t key) const { return !stamp_.empty() && stamp_[Slot(key)] == Stamp(key); }
     const pl::Vec3& at(std::int32_t key) const { return value_[Slot(key)]; }
     void emplace(std::int32_t key, const pl::Vec3& v);
     // The position of key, made by make(key) and stored if the map does not hold it yet.
@@ -107,9 +104,7 @@ class MeshBuilder {
       return static_cast<std::size_t>(key & 0x1fff);
     }
     // The generation in the high bits, the key's x in the low six.
-    std::uint32_t Stamp(std::int32_t key) const {
-      return generation_ | static_cast<std::uint32_t>(key >> 12);
-    }
+    std::uint32_t Stamp(std::int32_t key) const { return generation_ | static_cast<std::uint32_t>(key >> 12); }
     [[noreturn]] static void OutOfGrid(std::int32_t key);
     void Allocate();
     std::vector<std::uint32_t> stamp_;
@@ -126,15 +121,13 @@ class MeshBuilder {
   // "meshType" for an unknown mesher, and std::logic_error naming the side when a neighbour the
   // mesher reads is missing or naming the chunk when there are no colours. The context's
   // collections are empty afterwards in every case.
-  static std::unique_ptr<pl::Mesh> BuildMesh(const MeshInput& input, MeshType meshType,
-                                             MeshContext& context);
+  static std::unique_ptr<pl::Mesh> BuildMesh(const MeshInput& input, MeshType meshType, MeshContext& context);
   // Whether that mesher reads the neighbour at side (a Chunk::AdjDirection).
   static bool NeedsNeighbour(MeshType meshType, std::int32_t side);
   // The input of a chunk: its voxels and those of its linked neighbours.
   static MeshInput InputOf(const Chunk& chunk, const DensityColors* colors);
   // The chunk's mesh, built in the class-wide context (see above).
-  static std::unique_ptr<pl::Mesh> BuildMesh(Chunk& chunk, MeshType meshType,
-                                             const DensityColors& colors);
+  static std::unique_ptr<pl::Mesh> BuildMesh(Chunk& chunk, MeshType meshType, const DensityColors& colors);
   // Empties the class-wide scratch state, keeping its storage for the next build.
   static void Clean();
   // True when no build is running in the class-wide context and its collections are empty.
@@ -142,28 +135,23 @@ class MeshBuilder {
 
   // Voxel at local coordinates -32..31 on each axis: negative coordinates read the lower-side
   // neighbour that holds them. Throws std::logic_error when that neighbour is missing.
-  static Voxel GetAdjVoxel(const Chunk& chunk, std::int32_t localX, std::int32_t localY,
-                           std::int32_t localZ);
+  static Voxel GetAdjVoxel(const Chunk& chunk, std::int32_t localX, std::int32_t localY, std::int32_t localZ);
   // Corner key: position in a 64-per-axis grid shifted by one, so -1 maps to 0.
   static constexpr std::int32_t AdjIndex(std::int32_t x, std::int32_t y, std::int32_t z) {
     return (x * 4096 + 4096) | (y * 64 + 64) | (z + 1);
   }
   // Halves away from zero.
-  static std::int32_t FastRound(float f) {
-    return static_cast<std::int32_t>(f >= 0.0f ? f + 0.5f : f - 0.5f);
-  }
+  static std::int32_t FastRound(float f) { return static_cast<std::int32_t>(f >= 0.0f ? f + 0.5f : f - 0.5f); }
   static std::int32_t FastFloor(float f) { return VoxelEngine::FastFloor(f); }
   // Face colour darkened by 20 % per light level; alpha unchanged, level 0 unchanged.
   static pl::Color32 LightColorAdjust(pl::Color32 color, std::int32_t lightLevel);
   // Offset of a corner towards zero density from the eight densities around it (a..h in the
   // order x fastest, then y, then z); the zero vector when they have no gradient.
-  static pl::Vec3 Gradient(float a, float b, float c, float d, float e, float f, float g,
-                           float h);
+  static pl::Vec3 Gradient(float a, float b, float c, float d, float e, float f, float g, float h);
 
  private:
   static std::unique_ptr<pl::Mesh> BasicMesh(const MeshInput& input, MeshContext& context);
-  static std::unique_ptr<pl::Mesh> AmbientOcclusionMesh(const MeshInput& input,
-                                                        MeshContext& context);
+  static std::unique_ptr<pl::Mesh> AmbientOcclusionMesh(const MeshInput& input, MeshContext& context);
   static std::unique_ptr<pl::Mesh> GradientMesh(const MeshInput& input, MeshContext& context);
   static MeshContext& SharedContext();
 
@@ -188,9 +176,7 @@ class MeshContext {
     std::uint64_t Row(std::int32_t x, std::int32_t y) const {
       return rows[static_cast<std::size_t>(x + 2)][static_cast<std::size_t>(y + 2)];
     }
-    bool Solid(std::int32_t x, std::int32_t y, std::int32_t z) const {
-      return ((Row(x, y) >> (z + 2)) & 1u) != 0;
-    }
+    bool Solid(std::int32_t x, std::int32_t y, std::int32_t z) const { return ((Row(x, y) >> (z + 2)) & 1u) != 0; }
   };
 
   // Every row a build reads is rewritten by it first.

@@ -11,9 +11,7 @@ namespace VoxelEngine {
 const pl::TypeInfo& VoxelEngineManagerOverlay::Type() {
   static const pl::TypeInfo type = [] {
     pl::TypeInfo t = pl::typeInfoOf<VoxelEngineManager>();
-    t.create = []() -> std::unique_ptr<pl::Component> {
-      return std::make_unique<VoxelEngineManagerOverlay>();
-    };
+    t.create = []() -> std::unique_ptr<pl::Component> { return std::make_unique<VoxelEngineManagerOverlay>(); };
     return t;
   }();
   return type;

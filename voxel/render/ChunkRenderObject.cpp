@@ -7,12 +7,10 @@
 namespace VoxelEngine {
 
 std::string ChunkRenderObject::NameFor(const Vector3i& p) {
-  return "Chunk (" + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) +
-         ")";
+  return "Chunk (" + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z) + ")";
 }
 
-void ChunkRenderObject::Setup(const Vector3i& chunkPos, const pl::Vec3& realPos,
-                              pl::Object& parent) {
+void ChunkRenderObject::Setup(const Vector3i& chunkPos, const pl::Vec3& realPos, pl::Object& parent) {
   if (!sceneObject || sceneObject->isDestroyed()) {
     pl::Object* o = parent.scene().createObject(DEFAULT_NAME);
     sceneObject = o;
@@ -47,8 +45,6 @@ void ChunkRenderObject::SetMesh(std::unique_ptr<pl::Mesh> mesh) {
   meshFilter->setMesh(std::shared_ptr<pl::Mesh>(std::move(mesh)));
 }
 
-const pl::Mesh* ChunkRenderObject::mesh() const {
-  return meshFilter ? meshFilter->sharedMesh().get() : nullptr;
-}
+const pl::Mesh* ChunkRenderObject::mesh() const { return meshFilter ? meshFilter->sharedMesh().get() : nullptr; }
 
 }  // namespace VoxelEngine

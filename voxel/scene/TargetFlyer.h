@@ -19,7 +19,7 @@ class TargetFlyer : public pl::Component {
   static void describe(pl::Describe<TargetFlyer>& d);
 
   bool automatic = true;
-  float speed = 60.0f;               // voxels per second
+  float speed = 60.0f;  // voxels per second
   float turnDegreesPerSecond = 90.0f;
   float mouseDegreesPerPixel = 0.25f;
   // The automatic path: the heading swings by pathSwingDegrees either side over pathPeriod s.

@@ -11,9 +11,9 @@ namespace VoxelEngine {
 
 const MeshType Chunk::MESH_TYPE = MeshType::AmbientOcclusion;
 
-const std::array<Vector3i, 7> Chunk::adjChunkVectors{
-    Vector3i{-1, 0, 0},  Vector3i{0, -1, 0}, Vector3i{0, 0, -1}, Vector3i{-1, -1, 0},
-    Vector3i{-1, 0, -1}, Vector3i{0, -1, -1}, Vector3i{-1, -1, -1}};
+const std::array<Vector3i, 7> Chunk::adjChunkVectors{Vector3i{-1, 0, 0},  Vector3i{0, -1, 0},  Vector3i{0, 0, -1},
+                                                     Vector3i{-1, -1, 0}, Vector3i{-1, 0, -1}, Vector3i{0, -1, -1},
+                                                     Vector3i{-1, -1, -1}};
 
 ObjectPool<ChunkRenderObject>& Chunk::chunkRenderObjectPool() {
   static ObjectPool<ChunkRenderObject> pool(RENDER_OBJECT_POOL_SIZE);
@@ -36,8 +36,8 @@ Chunk* Find(const ChunkMap& loaded, const Vector3i& pos) {
 void Chunk::Setup(const Vector3i& pos) {
   chunkPos = pos;
   // In float, so that no chunk position overflows an int.
-  realPos = pl::Vec3(static_cast<float>(pos.x) * 32.0f, static_cast<float>(pos.y) * 32.0f,
-                     static_cast<float>(pos.z) * 32.0f);
+  realPos =
+      pl::Vec3(static_cast<float>(pos.x) * 32.0f, static_cast<float>(pos.y) * 32.0f, static_cast<float>(pos.z) * 32.0f);
   dirtyMesh = false;
 }
 
@@ -121,8 +121,7 @@ void Chunk::BuildMesh(const ChunkMeshing& meshing) {
   }
   if (!chunkRenderObject) {
     if (meshing.parent == nullptr) {
-      throw std::logic_error("Chunk " + chunkPos.ToString() +
-                             ": no scene object to put its render object under");
+      throw std::logic_error("Chunk " + chunkPos.ToString() + ": no scene object to put its render object under");
     }
     chunkRenderObject = chunkRenderObjectPool().Get();
     chunkRenderObject->Setup(chunkPos, realPos, *meshing.parent);

@@ -36,8 +36,7 @@ void CheckDivisor(std::int32_t s) {
 
 }  // namespace
 
-Vector3i::Vector3i(const pl::Vec3& v)
-    : x(RoundHalfEven(v.x)), y(RoundHalfEven(v.y)), z(RoundHalfEven(v.z)) {}
+Vector3i::Vector3i(const pl::Vec3& v) : x(RoundHalfEven(v.x)), y(RoundHalfEven(v.y)), z(RoundHalfEven(v.z)) {}
 
 std::int32_t Vector3i::DistanceSquared(const Vector3i& a, const Vector3i& b) {
   const std::uint32_t dx = U(b.x) - U(a.x);
@@ -51,8 +50,7 @@ std::int32_t Vector3i::GetHashCode() const {
 }
 
 std::string Vector3i::ToString() const {
-  return "Vector3i(" + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) +
-         ")";
+  return "Vector3i(" + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + ")";
 }
 
 Vector3i operator+(const Vector3i& a, const Vector3i& b) {

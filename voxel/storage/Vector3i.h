@@ -39,9 +39,7 @@ class Vector3i {
   // Same order as the mesher's face directions.
   static const std::array<Vector3i, 6> directions;
 
-  pl::Vec3 ToVector3() const {
-    return pl::Vec3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-  }
+  pl::Vec3 ToVector3() const { return pl::Vec3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)); }
   explicit operator pl::Vec3() const { return ToVector3(); }
 
   static std::int32_t DistanceSquared(const Vector3i& a, const Vector3i& b);
@@ -56,12 +54,8 @@ class Vector3i {
     return a.x == b.x && a.y == b.y && a.z == b.z;
   }
   friend constexpr bool operator!=(const Vector3i& a, const Vector3i& b) { return !(a == b); }
-  friend constexpr bool operator>=(const Vector3i& a, std::int32_t s) {
-    return a.x >= s && a.y >= s && a.z >= s;
-  }
-  friend constexpr bool operator<=(const Vector3i& a, std::int32_t s) {
-    return a.x <= s && a.y <= s && a.z <= s;
-  }
+  friend constexpr bool operator>=(const Vector3i& a, std::int32_t s) { return a.x >= s && a.y >= s && a.z >= s; }
+  friend constexpr bool operator<=(const Vector3i& a, std::int32_t s) { return a.x <= s && a.y <= s && a.z <= s; }
 
   friend Vector3i operator+(const Vector3i& a, const Vector3i& b);
   friend Vector3i operator-(const Vector3i& a, const Vector3i& b);
@@ -71,8 +65,7 @@ class Vector3i {
   friend Vector3i operator/(const Vector3i& a, std::int32_t s);
   friend Vector3i operator%(const Vector3i& a, std::int32_t s);
   friend pl::Vec3 operator*(const Vector3i& a, const pl::Vec3& v) {
-    return pl::Vec3(static_cast<float>(a.x) * v.x, static_cast<float>(a.y) * v.y,
-                    static_cast<float>(a.z) * v.z);
+    return pl::Vec3(static_cast<float>(a.x) * v.x, static_cast<float>(a.y) * v.y, static_cast<float>(a.z) * v.z);
   }
 };
 
@@ -84,9 +77,9 @@ inline constexpr Vector3i Vector3i::up{0, 1, 0};
 inline constexpr Vector3i Vector3i::down{0, -1, 0};
 inline constexpr Vector3i Vector3i::left{-1, 0, 0};
 inline constexpr Vector3i Vector3i::right{1, 0, 0};
-inline constexpr std::array<Vector3i, 6> Vector3i::directions{
-    Vector3i{-1, 0, 0}, Vector3i{1, 0, 0}, Vector3i{0, -1, 0},
-    Vector3i{0, 1, 0},  Vector3i{0, 0, -1}, Vector3i{0, 0, 1}};
+inline constexpr std::array<Vector3i, 6> Vector3i::directions{Vector3i{-1, 0, 0}, Vector3i{1, 0, 0},
+                                                              Vector3i{0, -1, 0}, Vector3i{0, 1, 0},
+                                                              Vector3i{0, 0, -1}, Vector3i{0, 0, 1}};
 
 }  // namespace VoxelEngine
 

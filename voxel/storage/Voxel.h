@@ -9,7 +9,7 @@ namespace VoxelEngine {
 class Voxel {
  public:
   static constexpr float DENSITY_BYTE_LIMIT = 8.0f;
-  static constexpr float DENSITY_BYTE_CONVERT = 15.9375f;                 // 255 / 16
+  static constexpr float DENSITY_BYTE_CONVERT = 15.9375f;                // 255 / 16
   static constexpr float DENSITY_BYTE_CONVERT_INV = 0.062745101749897f;  // 16 / 255
 
   std::uint8_t _densityByte = 0;
@@ -26,16 +26,12 @@ class Voxel {
   static const Voxel Solid;  // Voxel(1.0), byte 143
   static const Voxel Empty;  // Voxel(-1.0), byte 111
 
-  constexpr float density() const {
-    return (static_cast<float>(_densityByte) - 127.5f) * DENSITY_BYTE_CONVERT_INV;
-  }
+  constexpr float density() const { return (static_cast<float>(_densityByte) - 127.5f) * DENSITY_BYTE_CONVERT_INV; }
   constexpr void density(float d) { _densityByte = Quantise(d); }
 
   constexpr bool IsSolid() const { return _densityByte >= 128; }
 
-  friend constexpr bool operator==(const Voxel& a, const Voxel& b) {
-    return a._densityByte == b._densityByte;
-  }
+  friend constexpr bool operator==(const Voxel& a, const Voxel& b) { return a._densityByte == b._densityByte; }
   friend constexpr bool operator!=(const Voxel& a, const Voxel& b) { return !(a == b); }
 
  private:

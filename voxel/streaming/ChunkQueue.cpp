@@ -54,8 +54,7 @@ bool ChunkQueue::Dequeue(Vector3i& pos) {
 
 void ChunkQueue::Discard(const Vector3i& pos) {
   if (hashSet.erase(pos) == 0) return;
-  const auto it = std::find_if(items.begin(), items.end(),
-                               [&pos](const ChunkQueueItem& i) { return i.pos == pos; });
+  const auto it = std::find_if(items.begin(), items.end(), [&pos](const ChunkQueueItem& i) { return i.pos == pos; });
   if (it != items.end()) items.erase(it);
 }
 

@@ -36,9 +36,7 @@ void ChunkWorkers::Run(std::shared_ptr<ChunkLoad> load, std::shared_ptr<std::ato
   LowerPriority();
   try {
     load->chunk->GenerateVoxelData(*load->generator);
-  } catch (...) {
-    load->error = std::current_exception();
-  }
+  } catch (...) { load->error = std::current_exception(); }
   load->done.store(true, std::memory_order_release);
   // An abandoned load's chunk dies here, on the worker, never in the pool.
   load.reset();

@@ -27,9 +27,9 @@ namespace VoxelEngine {
 namespace {
 
 std::uint64_t NowNs() {
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count());
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 
 // Halves to even (the default rounding mode).
@@ -79,9 +79,7 @@ void VoxelEngineManager::wake() {
 
 void VoxelEngineManager::create() {
   averageFPS = targetFPS;
-  if (showDebugInfo) {
-    engine().log().write("SIMD Level: " + std::to_string(pl::noise::BatchNoise::SIMDLevel()));
-  }
+  if (showDebugInfo) { engine().log().write("SIMD Level: " + std::to_string(pl::noise::BatchNoise::SIMDLevel())); }
   ResetAll(false);
   StartWatch();
 }
@@ -149,9 +147,7 @@ Chunk* VoxelEngineManager::GetChunk(const Vector3i& chunkPos) const {
   return it == chunkMap.end() ? nullptr : it->second.get();
 }
 
-Chunk& VoxelEngineManager::GetChunkUnsafe(const Vector3i& chunkPos) const {
-  return *chunkMap.at(chunkPos);
-}
+Chunk& VoxelEngineManager::GetChunkUnsafe(const Vector3i& chunkPos) const { return *chunkMap.at(chunkPos); }
 
 const TerrainGeneratorBase* VoxelEngineManager::ActiveGenerator() const {
   const TerrainGeneratorBase* g = terrainGenerator.load();
@@ -177,9 +173,7 @@ void VoxelEngineManager::FailedGeneration(Chunk& chunk, std::exception_ptr error
   std::string message = "unknown error";
   try {
     std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    message = e.what();
-  } catch (...) {
+  } catch (const std::exception& e) { message = e.what(); } catch (...) {
   }
   lastGenerationError_ = message;
   pl::warn("terrain chunk " + chunk.chunkPos.ToString() + " left empty: " + message);
@@ -210,9 +204,7 @@ Chunk* VoxelEngineManager::LoadChunk(const Vector3i& chunkPos) {
   if (chunk->CheckTerrainBounds(*generator)) {
     try {
       chunk->GenerateVoxelData(*generator);
-    } catch (...) {
-      FailedGeneration(*chunk, std::current_exception());
-    }
+    } catch (...) { FailedGeneration(*chunk, std::current_exception()); }
   }
   Chunk* raw = chunk.get();
   FinishLoad(std::move(chunk), chunkPos);
@@ -235,8 +227,7 @@ Chunk* VoxelEngineManager::FinishInFlightLoad(const Vector3i& chunkPos) {
   return raw;
 }
 
-pl::Routine VoxelEngineManager::LoadChunkThreaded(Vector3i chunkPos,
-                                                  std::shared_ptr<ChunkLoad> load) {
+pl::Routine VoxelEngineManager::LoadChunkThreaded(Vector3i chunkPos, std::shared_ptr<ChunkLoad> load) {
   // Shared with the worker: if this routine is stopped, the worker keeps the chunk alive.
   load->generator = ActiveGenerator();
   load->chunk = chunkPool().Get();
@@ -307,8 +298,7 @@ std::int32_t VoxelEngineManager::ScanRadius() const {
 }
 
 std::int32_t VoxelEngineManager::ScanHalfHeight() const {
-  return static_cast<std::int32_t>(
-      std::ceil(yDistanceModifier * static_cast<float>(ScanRadius() + 1)));
+  return static_cast<std::int32_t>(std::ceil(yDistanceModifier * static_cast<float>(ScanRadius() + 1)));
 }
 
 Vector3i VoxelEngineManager::TargetChunk() const {
@@ -326,9 +316,8 @@ void VoxelEngineManager::UpdateLoadingQueue() {
       for (std::int32_t dz = -(r + 1); dz <= r; ++dz) {
         const Vector3i p = t + Vector3i(dx, dy, dz);
         if (chunkMap.count(p) != 0 || chunkQueue.Contains(p)) continue;
-        const float d = ScaledTargetDistanceSq(pl::Vec3(static_cast<float>(p.x * 32 + 16),
-                                                        static_cast<float>(p.y * 32 + 16),
-                                                        static_cast<float>(p.z * 32 + 16)));
+        const float d = ScaledTargetDistanceSq(pl::Vec3(
+            static_cast<float>(p.x * 32 + 16), static_cast<float>(p.y * 32 + 16), static_cast<float>(p.z * 32 + 16)));
         if (d < loadDistanceSq) chunkQueue.Enqueue(d, p);
       }
     }
@@ -337,8 +326,7 @@ void VoxelEngineManager::UpdateLoadingQueue() {
 }
 
 void VoxelEngineManager::CheckUnloadChunks() {
-  const float unloadDistanceSq =
-      unloadDistanceModifier * (unloadDistanceModifier * (loadDistance * loadDistance));
+  const float unloadDistanceSq = unloadDistanceModifier * (unloadDistanceModifier * (loadDistance * loadDistance));
   for (const auto& entry : chunkMap) {
     const Chunk& c = *entry.second;
     if ((c.chunkPos.y & Chunk::BIT_MASK) == unloadTick) continue;
@@ -353,8 +341,7 @@ void VoxelEngineManager::CheckUnloadChunks() {
 }
 
 std::int32_t VoxelEngineManager::ThreadLimit() const {
-  return RoundEven(static_cast<float>(maxThreads) +
-                   static_cast<float>(chunkMeshQueue.size()) * -0.2f);
+  return RoundEven(static_cast<float>(maxThreads) + static_cast<float>(chunkMeshQueue.size()) * -0.2f);
 }
 
 std::size_t VoxelEngineManager::MaxWorkersAlive() const {

@@ -10,7 +10,8 @@ namespace pl {
 void Spinner::update() {
   const float len = glm::length(axis);
   if (len <= 0.0f) return;
-  object().setLocalRotation(glm::angleAxis(glm::radians(degreesPerSecond * dt()), axis / len) * object().localRotation());
+  object().setLocalRotation(glm::angleAxis(glm::radians(degreesPerSecond * dt()), axis / len) *
+                            object().localRotation());
 }
 
 void QuitAfter::create() { quitTime = clock() + seconds; }

@@ -27,9 +27,9 @@ WindowConfig storedWindow(const Preferences& prefs, WindowConfig config, bool us
       config.width = w;
       config.height = h;
     } else {
-      warn(prefs.path() + ": the stored window size " + std::to_string(w) + "x" + std::to_string(h) +
-           " is not 1 to " + std::to_string(kMaxStoredSide) + " points a side; opening at " +
-           std::to_string(config.width) + "x" + std::to_string(config.height));
+      warn(prefs.path() + ": the stored window size " + std::to_string(w) + "x" + std::to_string(h) + " is not 1 to " +
+           std::to_string(kMaxStoredSide) + " points a side; opening at " + std::to_string(config.width) + "x" +
+           std::to_string(config.height));
     }
   }
   if (prefs.hasKey(kFullScreenKey)) config.fullScreen = prefs.getInt(kFullScreenKey) != 0;

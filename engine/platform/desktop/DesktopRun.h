@@ -25,9 +25,9 @@ struct DesktopOptions {
   // every frame stepped: the run as a script that a headless run replays frame for frame.
   InputScript* record = nullptr;
   bool rememberWindow = false;
-  bool useStoredSize = true;            // false: window.width and height win over the store's
-  std::string screenshot;               // the last frame as PNG; empty: none
-  std::function<void()> load;           // called once the renderer is installed, before frame 1
+  bool useStoredSize = true;   // false: window.width and height win over the store's
+  std::string screenshot;      // the last frame as PNG; empty: none
+  std::function<void()> load;  // called once the renderer is installed, before frame 1
 };
 
 struct DesktopResult {

@@ -56,8 +56,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowConfig& config, std::stri
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (config.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_Window* w = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   config.width, config.height, flags);
+  SDL_Window* w = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
+                                   config.height, flags);
   if (!w) {
     auto r = fail("cannot open a window");
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -142,7 +142,8 @@ void SdlWindow::pollEvents(std::vector<PlatformEvent>& out) {
                                            : PlatformEvent::Kind::TouchMove;
         ev.touchId = static_cast<long long>(e.tfinger.fingerId);
         // Finger positions are normalised to the window.
-        ev.position = Vec2(e.tfinger.x * static_cast<float>(width_), (1.0f - e.tfinger.y) * static_cast<float>(height_));
+        ev.position =
+            Vec2(e.tfinger.x * static_cast<float>(width_), (1.0f - e.tfinger.y) * static_cast<float>(height_));
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event != SDL_WINDOWEVENT_SIZE_CHANGED) continue;

@@ -8,7 +8,6 @@
 
 #include "engine/platform/PlatformEvents.h"
 
-
 namespace pl {
 
 class GameControllers;

@@ -15,7 +15,7 @@ class Engine;
 
 struct HeadlessOptions {
   std::optional<std::uint64_t> frames = 1;  // empty: run until the game quits
-  float dt = 1.0f / 60.0f;  // frames the input script has no recorded duration for
+  float dt = 1.0f / 60.0f;                  // frames the input script has no recorded duration for
   int width = 1280, height = 720;
   std::optional<InputScript> input;
   std::string screenshot;  // empty: none

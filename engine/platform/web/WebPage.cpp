@@ -39,10 +39,10 @@ EM_JS(int, polyloop_js_call, (const char* functionName, const char* argsJson), {
     var owner = globalThis;
     for (var i = 0; i < parts.length - 1; ++i) {
       owner = owner[parts[i]];
-      if (owner === undefined || owner === null) throw new Error(parts.slice(0, i + 1).join('.') + ' is not defined');
+      if (owner == = undefined || owner == = null) throw new Error(parts.slice(0, i + 1).join('.') + ' is not defined');
     }
     var fn = owner[parts[parts.length - 1]];
-    if (typeof fn !== 'function') throw new Error(name + ' is not a function');
+    if (typeof fn != = 'function') throw new Error(name + ' is not a function');
     fn.apply(owner, JSON.parse(UTF8ToString(argsJson)));
     return 1;
   } catch (e) {
@@ -60,11 +60,9 @@ EM_JS(char*, polyloop_js_storage_read, (), {
     if (!s) return 0;
     for (var i = 0; i < s.length; ++i) {
       var k = s.key(i);
-      if (k !== null && k.indexOf('polyloop:') === 0) out[k.substring(9)] = s.getItem(k);
+      if (k != = null && k.indexOf('polyloop:') == = 0) out[k.substring(9)] = s.getItem(k);
     }
-  } catch (e) {
-    return 0;
-  }
+  } catch (e) { return 0; }
   var text = JSON.stringify(out);
   var size = lengthBytesUTF8(text) + 1;
   var p = _malloc(size);
@@ -79,7 +77,7 @@ EM_JS(int, polyloop_js_storage_write, (const char* valuesJson), {
     var stale = [];
     for (var i = 0; i < s.length; ++i) {
       var k = s.key(i);
-      if (k !== null && k.indexOf('polyloop:') === 0 && !(k.substring(9) in values)) stale.push(k);
+      if (k != = null && k.indexOf('polyloop:') == = 0 && !(k.substring(9) in values)) stale.push(k);
     }
     stale.forEach(function(k) { s.removeItem(k); });
     for (var key in values) s.setItem('polyloop:' + key, String(values[key]));

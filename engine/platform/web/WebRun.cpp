@@ -20,10 +20,11 @@
 
 EM_JS(int, polyloop_js_is_mobile, (), {
   var ua = (globalThis.navigator && navigator.userAgent) || "";
-  if (/Android|iPhone|iPad|iPod|Mobile|Silk|Kindle|BlackBerry|Opera Mini|IEMobile/i.test(ua)) return 1;
+  if (/ Android | iPhone | iPad | iPod | Mobile | Silk | Kindle | BlackBerry | Opera Mini | IEMobile / i.test(ua))
+    return 1;
   // iPadOS reports a desktop user agent; a touch screen without a fine pointer gives it away.
-  var coarse = globalThis.matchMedia && matchMedia('(pointer: coarse)').matches &&
-               !matchMedia('(any-pointer: fine)').matches;
+  var coarse =
+      globalThis.matchMedia && matchMedia('(pointer: coarse)').matches && !matchMedia('(any-pointer: fine)').matches;
   return (navigator.maxTouchPoints > 0 && coarse) ? 1 : 0;
 });
 
@@ -39,15 +40,14 @@ EM_JS(char*, polyloop_js_page_url, (), {
 // contexts on every gesture until they run.
 EM_JS(void, polyloop_js_unlock_audio, (), {
   var resume = function() {
-    if (typeof AL === 'undefined' || !AL.contexts) return;
+    if (typeof AL == = 'undefined' || !AL.contexts) return;
     for (var id in AL.contexts) {
       var c = AL.contexts[id];
-      if (c && c.audioCtx && c.audioCtx.state !== 'running') c.audioCtx.resume();
+      if (c&& c.audioCtx&& c.audioCtx.state != = 'running') c.audioCtx.resume();
     }
   };
-  ['pointerdown', 'touchend', 'keydown', 'mousedown'].forEach(function(type) {
-    globalThis.addEventListener(type, resume, true);
-  });
+  [ 'pointerdown', 'touchend', 'keydown', 'mousedown' ].forEach(
+      function(type) { globalThis.addEventListener(type, resume, true); });
 });
 
 // Straight to the browser: emscripten's own request insists on running inside an input handler,
@@ -57,7 +57,8 @@ EM_JS(int, polyloop_js_request_fullscreen, (const char* selector), {
   var el = document.querySelector(UTF8ToString(selector));
   if (!el || !el.requestFullscreen) return 0;
   var p = el.requestFullscreen();
-  if (p && p.catch) p.catch(function(e) { console.warn("polyloop: full screen waits for the next input (" + e.message + ")"); });
+  if (p && p.catch)
+    p.catch(function(e) { console.warn("polyloop: full screen waits for the next input (" + e.message + ")"); });
   return 1;
 });
 
@@ -82,13 +83,13 @@ struct WebLoop {
   std::string canvas;
   std::vector<PlatformEvent> events;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
-  int width = 0, height = 0;          // drawable pixels
+  int width = 0, height = 0;           // drawable pixels
   double cssWidth = 1, cssHeight = 1;  // the canvas's CSS box
   double last = 0;                     // time of the last engine frame, ms
   double frameStart = 0;
-  bool fullScreen = false;             // what the browser shows
-  bool fullScreenAsked = false;        // the state last asked of the browser
-  double fullScreenAskedAt = 0;        // ms; a request not granted soon waits for a gesture
+  bool fullScreen = false;       // what the browser shows
+  bool fullScreenAsked = false;  // the state last asked of the browser
+  double fullScreenAskedAt = 0;  // ms; a request not granted soon waits for a gesture
   bool fullScreenDeferred = false;
 };
 
@@ -108,11 +109,20 @@ std::string keyName(const char* code) {
     const int n = std::atoi(c.c_str() + 1);
     if (n >= 1 && n <= 12) return "f" + std::to_string(n);
   }
-  static const std::pair<const char*, const char*> named[] = {
-      {"Space", "space"},        {"Escape", "escape"},         {"Enter", "return"},      {"NumpadEnter", "return"},
-      {"Tab", "tab"},            {"Backspace", "backspace"},   {"ArrowLeft", "left"},    {"ArrowRight", "right"},
-      {"ArrowUp", "up"},         {"ArrowDown", "down"},        {"ShiftLeft", "leftshift"}, {"ShiftRight", "rightshift"},
-      {"ControlLeft", "leftcontrol"}, {"ControlRight", "rightcontrol"}};
+  static const std::pair<const char*, const char*> named[] = {{"Space", "space"},
+                                                              {"Escape", "escape"},
+                                                              {"Enter", "return"},
+                                                              {"NumpadEnter", "return"},
+                                                              {"Tab", "tab"},
+                                                              {"Backspace", "backspace"},
+                                                              {"ArrowLeft", "left"},
+                                                              {"ArrowRight", "right"},
+                                                              {"ArrowUp", "up"},
+                                                              {"ArrowDown", "down"},
+                                                              {"ShiftLeft", "leftshift"},
+                                                              {"ShiftRight", "rightshift"},
+                                                              {"ControlLeft", "leftcontrol"},
+                                                              {"ControlRight", "rightcontrol"}};
   for (const auto& [dom, ours] : named)
     if (c == dom) return ours;
   return "";

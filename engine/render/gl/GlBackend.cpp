@@ -127,8 +127,7 @@ std::string takeError() {
 
 // --- textures ---
 
-std::uint32_t createTexture(int width, int height, PixelFormat format, const void* pixels, Filter filter,
-                            Wrap wrap) {
+std::uint32_t createTexture(int width, int height, PixelFormat format, const void* pixels, Filter filter, Wrap wrap) {
   if (!live() || width <= 0 || height <= 0) return 0;
   GLuint tex = 0;
   glGenTextures(1, &tex);
@@ -146,8 +145,7 @@ std::uint32_t createTexture(int width, int height, PixelFormat format, const voi
   return tex;
 }
 
-void updateTexture(std::uint32_t tex, int x, int y, int width, int height, PixelFormat format,
-                   const void* pixels) {
+void updateTexture(std::uint32_t tex, int x, int y, int width, int height, PixelFormat format, const void* pixels) {
   if (!live() || !tex) return;
   GLint internal;
   GLenum fmt;
@@ -248,7 +246,8 @@ void clear(bool color, bool depth, const Color& c) {
 #ifdef __EMSCRIPTEN__
     glClearDepthf(1.0f);
 #else
-    if (profile() == Profile::ES3) glClearDepthf(1.0f); else glClearDepth(1.0);
+    if (profile() == Profile::ES3) glClearDepthf(1.0f);
+    else glClearDepth(1.0);
 #endif
     glDepthMask(GL_TRUE);
     bits |= GL_DEPTH_BUFFER_BIT;
@@ -391,7 +390,8 @@ VertexArray createVertexArray() {
   glEnableVertexAttribArray(Normal);
   glVertexAttribPointer(Normal, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
   glEnableVertexAttribArray(ColorAttr);
-  glVertexAttribPointer(ColorAttr, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+  glVertexAttribPointer(ColorAttr, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        reinterpret_cast<void*>(offsetof(Vertex, color)));
   glEnableVertexAttribArray(TexCoord);
   glVertexAttribPointer(TexCoord, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, va.ibo);  // recorded in the VAO

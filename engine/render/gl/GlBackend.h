@@ -35,10 +35,8 @@ void finish();
 std::string takeError();
 
 // --- textures ---
-std::uint32_t createTexture(int width, int height, PixelFormat format, const void* pixels, Filter filter,
-                            Wrap wrap);
-void updateTexture(std::uint32_t tex, int x, int y, int width, int height, PixelFormat format,
-                   const void* pixels);
+std::uint32_t createTexture(int width, int height, PixelFormat format, const void* pixels, Filter filter, Wrap wrap);
+void updateTexture(std::uint32_t tex, int x, int y, int width, int height, PixelFormat format, const void* pixels);
 void setSampling(std::uint32_t tex, Filter filter, Wrap wrap);
 void deleteTexture(std::uint32_t tex);
 void bindTexture(int unit, std::uint32_t tex);
@@ -59,8 +57,7 @@ bool readPixels(int x, int y, int width, int height, Color32* out);
 // --- shader programs; attributes sit at fixed locations so every mesh layout fits every program ---
 enum Attribute : std::uint32_t { Position = 0, Normal = 1, ColorAttr = 2, TexCoord = 3 };
 // Returns 0 and fills log (GL's own messages) on failure.
-std::uint32_t createProgram(const std::string& vertexSource, const std::string& fragmentSource,
-                            std::string& log);
+std::uint32_t createProgram(const std::string& vertexSource, const std::string& fragmentSource, std::string& log);
 void deleteProgram(std::uint32_t program);
 void useProgram(std::uint32_t program);
 std::vector<ShaderUniform> activeUniforms(std::uint32_t program);

@@ -64,9 +64,10 @@ struct AnimScene : ::testing::Test {
     pl::registerAnimComponents();
     pl::registerRenderComponents();
     pl::ComponentRegistry::instance().add<Gauge>();
-    assets = std::filesystem::temp_directory_path() /
-             ("polyloop-anim-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    for (const char* dir : {"scenes", "timelines", "templates", "meshes"}) std::filesystem::create_directories(assets / dir);
+    assets = std::filesystem::temp_directory_path() / ("polyloop-anim-" + std::to_string(::getpid()) + "-" +
+                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    for (const char* dir : {"scenes", "timelines", "templates", "meshes"})
+      std::filesystem::create_directories(assets / dir);
     // A triangle whose blend shape 1 moves vertex 0 by +1 in x at weight 100.
     write("meshes/Tri.json", R"({ "positions": [[0, 0, 0], [1, 0, 0], [0, 1, 0]], "indices": [0, 1, 2],
       "blendShapes": [ { "name": "still", "deltaPositions": [[0, 0, 0], [0, 0, 0], [0, 0, 0]] },
@@ -83,9 +84,7 @@ struct AnimScene : ::testing::Test {
     write("scenes/Test.json", text);
     try {
       engine->loadSceneNow((assets / "scenes/Test.json").string());
-    } catch (const pl::DataError& e) {
-      return e.what();
-    }
+    } catch (const pl::DataError& e) { return e.what(); }
     return "";
   }
   void steps(int n, float dt) {

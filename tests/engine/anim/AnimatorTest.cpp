@@ -79,12 +79,14 @@ TEST_F(AnimScene, BadClipsStopTheLoad) {
       {R"([ { "timeline": { "tracks": [] } } ])", "a clip needs a non-empty \"trigger\""},
       {R"([ { "trigger": "Go" } ])", "a clip needs a \"timeline\""},
       {R"([ { "trigger": "Go", "wrap": "Bounce", "timeline": {} } ])", "one of \"Hold\" \"Loop\" \"None\""},
-      {R"([ { "trigger": "Go", "timeline": { "tracks": [ { "component": "Gauge", "field": "level", "curve": 3 } ] } } ])", "expected a curve"},
+      {R"([ { "trigger": "Go", "timeline": { "tracks": [ { "component": "Gauge", "field": "level", "curve": 3 } ] } } ])",
+       "expected a curve"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clips);
     const std::string err = load(std::string(R"({ "objects": [ { "name": "S", "components": [ { "type": "Gauge" },
-      { "type": "Animator", "clips": )") + c.clips + " } ] } ] }");
+      { "type": "Animator", "clips": )") +
+                                 c.clips + " } ] } ] }");
     EXPECT_NE(err.find(c.expected), std::string::npos) << err;
     EXPECT_NE(err.find("Test.json:2:"), std::string::npos) << err;
     EXPECT_NE(err.find("field 'clips'"), std::string::npos) << err;

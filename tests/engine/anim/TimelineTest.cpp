@@ -77,7 +77,8 @@ TEST_F(AnimScene, TheWrapModeDecidesWhatHappensAtTheEnd) {
     SCOPED_TRACE(c.wrap);
     ASSERT_EQ(load(std::string(R"({ "objects": [ { "name": "D", "components": [
       { "type": "Gauge" },
-      { "type": "TimelinePlayer", "wrapMode": ")") + c.wrap + R"(", "timeline": { "tracks": [
+      { "type": "TimelinePlayer", "wrapMode": ")") +
+                   c.wrap + R"(", "timeline": { "tracks": [
         { "component": "Gauge", "field": "level", "curve": {"linear": [0, 0, 2, 4]} } ] } } ] } ] })"),
               "");
     steps(6, 0.5f);  // created and started in frame 1, then five frames of 0.5 s
@@ -143,11 +144,13 @@ TEST_F(AnimScene, EventsFireOncePerPassInTimeOrder) {
 }
 
 TEST_F(AnimScene, AnEventThatStopsThePlayerEndsItsStep) {
-  ASSERT_EQ(load(R"({ "objects": [ { "name": "D", "components": [ { "type": "Gauge", "haltTarget": {"ref": ".", "component": "TimelinePlayer"} },
+  ASSERT_EQ(
+      load(
+          R"({ "objects": [ { "name": "D", "components": [ { "type": "Gauge", "haltTarget": {"ref": ".", "component": "TimelinePlayer"} },
     { "type": "TimelinePlayer", "wrapMode": "Loop", "timeline": { "duration": 2, "events": [
       { "time": 0.5, "component": "Gauge", "operation": "Halt" },
       { "time": 0.6, "component": "Gauge", "operation": "Ping" } ] } } ] } ] })"),
-            "");
+      "");
   steps(2, 1.0f);
   auto& player = component<pl::TimelinePlayer>("D");
   EXPECT_EQ(component<Gauge>("D").pings.size(), 1u) << "the event after the halt did not fire";
@@ -161,7 +164,8 @@ TEST_F(AnimScene, CopiesOfATemplateDriveTheirOwnTargets) {
   write("timelines/Grow.json", R"({ "tracks": [
     { "object": "./Bulb", "component": "Gauge", "field": "level", "curve": {"linear": [0, 0, 1, 10]} },
     { "object": "./Bulb", "transform": "scale", "curves": { "x": {"linear": [0, 1, 1, 3]}, "y": [[0, 2]] } } ] })");
-  write("templates/Lamp.json", R"({ "name": "Lamp", "components": [ { "type": "TimelinePlayer", "timeline": "timelines/Grow.json" } ],
+  write("templates/Lamp.json",
+        R"({ "name": "Lamp", "components": [ { "type": "TimelinePlayer", "timeline": "timelines/Grow.json" } ],
     "children": [ { "name": "Bulb", "components": [ { "type": "Gauge" } ] } ] })");
   ASSERT_EQ(load(R"({ "objects": [ { "template": "templates/Lamp.json", "name": "A" },
                                    { "template": "templates/Lamp.json", "name": "B" } ] })"),
@@ -177,45 +181,65 @@ TEST_F(AnimScene, CopiesOfATemplateDriveTheirOwnTargets) {
   EXPECT_EQ(c->find("Bulb")->localScale(), pl::Vec3(1.5f, 2, 1));
   pl::Object* original = engine->loadTemplate("templates/Lamp.json");
   EXPECT_EQ(original->find("Bulb")->getComponent<Gauge>()->level, 0.0f);
-  EXPECT_EQ(c->getComponent<pl::TimelinePlayer>()->timeline.timeline, component<pl::TimelinePlayer>("A").timeline.timeline)
+  EXPECT_EQ(c->getComponent<pl::TimelinePlayer>()->timeline.timeline,
+            component<pl::TimelinePlayer>("A").timeline.timeline)
       << "the file is loaded once and shared";
 }
 
 // Every load error names the file, the line of the offending track and what is wrong.
 TEST_F(AnimScene, BadTracksStopTheLoadWithFileLineAndField) {
-  write("timelines/BadField.json", "{ \"tracks\": [\n  { \"object\": \"./Bulb\",\n    \"component\": \"Gauge\", \"field\": \"lvl\", \"curve\": [[0, 1]] } ] }");
-  write("timelines/Elsewhere.json", "{ \"tracks\": [\n\n  { \"object\": \"Nowhere\", \"component\": \"Gauge\", \"field\": \"level\", \"curve\": [[0, 1]] } ] }");
+  write(
+      "timelines/BadField.json",
+      "{ \"tracks\": [\n  { \"object\": \"./Bulb\",\n    \"component\": \"Gauge\", \"field\": \"lvl\", \"curve\": [[0, 1]] } ] }");
+  write(
+      "timelines/Elsewhere.json",
+      "{ \"tracks\": [\n\n  { \"object\": \"Nowhere\", \"component\": \"Gauge\", \"field\": \"level\", \"curve\": [[0, 1]] } ] }");
   struct Case {
     const char* track;  // one track, or a whole "timeline" value when it starts with '"'
     std::vector<std::string> expected;
   } cases[] = {
-      {R"({ "object": "Plane", "component": "Nope", "field": "level", "curve": [[0, 1]] })", {"Test.json:4:", "unknown component type \"Nope\""}},
+      {R"({ "object": "Plane", "component": "Nope", "field": "level", "curve": [[0, 1]] })",
+       {"Test.json:4:", "unknown component type \"Nope\""}},
       {R"({ "object": "Plane", "component": "Gauge", "field": "lvl", "curve": [[0, 1]] })",
-       {"Test.json:4:", "field 'timeline'", "unknown field \"lvl\" of Gauge (animatable fields: level, tint, offset, count, lit)"}},
-      {R"({ "object": "Plane", "component": "Gauge", "field": "label", "curve": [[0, 1]] })", {"Test.json:4:", "\"label\"", "no numbers to animate"}},
+       {"Test.json:4:", "field 'timeline'",
+        "unknown field \"lvl\" of Gauge (animatable fields: level, tint, offset, count, lit)"}},
+      {R"({ "object": "Plane", "component": "Gauge", "field": "label", "curve": [[0, 1]] })",
+       {"Test.json:4:", "\"label\"", "no numbers to animate"}},
       {R"({ "object": "Plane", "component": "SkinnedMeshRenderer", "field": "blendShapeWeights", "curve": [[0, 1]] })",
        {"Test.json:4:", "(array) has no numbers to animate; animate one weight with \"blendShape\": INDEX"}},
-      {R"({ "object": "Plane", "component": "Gauge", "field": "hidden", "curve": [[0, 1]] })", {"Test.json:4:", "internal state"}},
-      {R"({ "object": "Plane", "component": "Gauge", "field": "tint", "curve": [[0, 1]] })", {"Test.json:4:", "channels r, g, b, a"}},
-      {R"({ "object": "Plane", "component": "Gauge", "field": "offset", "curves": { "q": [[0, 1]] } })", {"Test.json:4:", "no channel \"q\" (channels: x, y, z)"}},
-      {R"({ "object": "Plane", "transform": "size", "curve": [[0, 1]] })", {"Test.json:4:", "\"position\", \"rotation\" or \"scale\""}},
-      {R"({ "object": "Missing", "component": "Gauge", "field": "level", "curve": [[0, 1]] })", {"Test.json:4:", "no object \"Missing\""}},
-      {R"({ "object": "Director", "component": "Gauge", "field": "level", "curve": [[0, 1]] })", {"Test.json:4:", "has no Gauge"}},
-      {R"({ "object": "Plane", "blendShape": 5, "curve": [[0, 1]] })", {"Test.json:4:", "blend shape 5", "has 2 (0 to 1)"}},
-      {R"({ "object": "Plane", "component": "Gauge", "field": "level", "curve": [[0, 1]], "speed": 2 })", {"Test.json:4:", "unknown key \"speed\""}},
+      {R"({ "object": "Plane", "component": "Gauge", "field": "hidden", "curve": [[0, 1]] })",
+       {"Test.json:4:", "internal state"}},
+      {R"({ "object": "Plane", "component": "Gauge", "field": "tint", "curve": [[0, 1]] })",
+       {"Test.json:4:", "channels r, g, b, a"}},
+      {R"({ "object": "Plane", "component": "Gauge", "field": "offset", "curves": { "q": [[0, 1]] } })",
+       {"Test.json:4:", "no channel \"q\" (channels: x, y, z)"}},
+      {R"({ "object": "Plane", "transform": "size", "curve": [[0, 1]] })",
+       {"Test.json:4:", "\"position\", \"rotation\" or \"scale\""}},
+      {R"({ "object": "Missing", "component": "Gauge", "field": "level", "curve": [[0, 1]] })",
+       {"Test.json:4:", "no object \"Missing\""}},
+      {R"({ "object": "Director", "component": "Gauge", "field": "level", "curve": [[0, 1]] })",
+       {"Test.json:4:", "has no Gauge"}},
+      {R"({ "object": "Plane", "blendShape": 5, "curve": [[0, 1]] })",
+       {"Test.json:4:", "blend shape 5", "has 2 (0 to 1)"}},
+      {R"({ "object": "Plane", "component": "Gauge", "field": "level", "curve": [[0, 1]], "speed": 2 })",
+       {"Test.json:4:", "unknown key \"speed\""}},
       {R"("timelines/BadField.json")", {"Test.json:3:", "timelines/BadField.json:3:", "unknown field \"lvl\""}},
-      {R"("timelines/Elsewhere.json")", {"Test.json:3:", "no object \"Nowhere\"", "for the track at timelines/Elsewhere.json:3:"}},
+      {R"("timelines/Elsewhere.json")",
+       {"Test.json:3:", "no object \"Nowhere\"", "for the track at timelines/Elsewhere.json:3:"}},
       {R"("timelines/Absent.json")", {"Test.json:3:", "timelines/Absent.json: cannot open the file"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.track);
     const bool whole = c.track[0] == '"';
     const std::string timeline = whole ? c.track : std::string("{ \"tracks\": [\n") + c.track + " ] }";
-    const std::string err = load(std::string("{ \"objects\": [\n  { \"name\": \"Director\", \"components\": [ { \"type\": \"TimelinePlayer\",\n") +
-                                 "    \"timeline\": " + timeline + " } ] },\n" +
-                                 R"(  { "name": "Plane", "components": [ { "type": "Gauge" }, { "type": "SkinnedMeshRenderer", "sharedMesh": "meshes/Tri.json" } ] } ] })");
+    const std::string err = load(
+        std::string(
+            "{ \"objects\": [\n  { \"name\": \"Director\", \"components\": [ { \"type\": \"TimelinePlayer\",\n") +
+        "    \"timeline\": " + timeline + " } ] },\n" +
+        R"(  { "name": "Plane", "components": [ { "type": "Gauge" }, { "type": "SkinnedMeshRenderer", "sharedMesh": "meshes/Tri.json" } ] } ] })");
     ASSERT_NE(err, "");
-    for (const std::string& e : c.expected) EXPECT_NE(err.find(e), std::string::npos) << "missing \"" << e << "\" in: " << err;
+    for (const std::string& e : c.expected)
+      EXPECT_NE(err.find(e), std::string::npos) << "missing \"" << e << "\" in: " << err;
     EXPECT_EQ(engine->scene().objectCount(), 0u) << "a failed load leaves nothing behind";
   }
 }
@@ -225,15 +249,19 @@ TEST_F(AnimScene, BadEventsStopTheLoad) {
     const char* timeline;
     const char* expected;
   } cases[] = {
-      {R"({ "events": [ { "time": 1, "component": "Gauge", "operation": "Explode" } ] })", "has no parameterless operation \"Explode\" (its operations: Ping, Halt)"},
+      {R"({ "events": [ { "time": 1, "component": "Gauge", "operation": "Explode" } ] })",
+       "has no parameterless operation \"Explode\" (its operations: Ping, Halt)"},
       {R"({ "events": [ { "time": -1, "component": "Gauge", "operation": "Ping" } ] })", "cannot be negative"},
-      {R"({ "duration": 1, "events": [ { "time": 2, "component": "Gauge", "operation": "Ping" } ] })", "after the end of the timeline"},
-      {R"({ "events": [ { "time": 1, "object": "Ghost", "component": "Gauge", "operation": "Ping" } ] })", "no object \"Ghost\""},
+      {R"({ "duration": 1, "events": [ { "time": 2, "component": "Gauge", "operation": "Ping" } ] })",
+       "after the end of the timeline"},
+      {R"({ "events": [ { "time": 1, "object": "Ghost", "component": "Gauge", "operation": "Ping" } ] })",
+       "no object \"Ghost\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.timeline);
     const std::string err = load(std::string(R"({ "objects": [ { "name": "D", "components": [ { "type": "Gauge" },
-      { "type": "TimelinePlayer", "timeline": )") + c.timeline + " } ] } ] }");
+      { "type": "TimelinePlayer", "timeline": )") +
+                                 c.timeline + " } ] } ] }");
     EXPECT_NE(err.find(c.expected), std::string::npos) << err;
     EXPECT_NE(err.find("Test.json:"), std::string::npos) << err;
   }
@@ -242,14 +270,19 @@ TEST_F(AnimScene, BadEventsStopTheLoad) {
 // Timelines built in code bind from the player's object; material tracks write the renderer's
 // shared material.
 TEST_F(AnimScene, CodeBuiltTimelinesDriveMaterialProperties) {
-  ASSERT_EQ(load(R"({ "objects": [ { "name": "Plane", "components": [ { "type": "MeshRenderer" }, { "type": "TimelinePlayer", "playOnAwake": false } ] } ] })"), "");
-  auto material = std::make_shared<pl::Material>(pl::Shader::fromSource("Plain", "void main() {}\n", "void main() {}\n"));
+  ASSERT_EQ(
+      load(
+          R"({ "objects": [ { "name": "Plane", "components": [ { "type": "MeshRenderer" }, { "type": "TimelinePlayer", "playOnAwake": false } ] } ] })"),
+      "");
+  auto material =
+      std::make_shared<pl::Material>(pl::Shader::fromSource("Plain", "void main() {}\n", "void main() {}\n"));
   component<pl::MeshRenderer>("Plane").setSharedMaterial(material);
   auto& player = component<pl::TimelinePlayer>("Plane");
   const auto timeline = pl::parseTimeline(R"({ "tracks": [
     { "component": "MeshRenderer", "material": "_NoiseAmount", "curve": {"linear": [0, 0, 1, 2]} },
     { "material": "_BlackColor", "kind": "color", "curves": { "g": {"linear": [0, 0, 1, 1]} } },
-    { "material": "_MainTex", "kind": "tiling", "curves": { "x": [[0, 7]], "y": [[0, 9]] } } ] })", "code");
+    { "material": "_MainTex", "kind": "tiling", "curves": { "x": [[0, 7]], "y": [[0, 9]] } } ] })",
+                                          "code");
   ASSERT_EQ(player.setTimeline(timeline), "");
   player.Play();
   steps(2, 0.25f);
@@ -258,15 +291,20 @@ TEST_F(AnimScene, CodeBuiltTimelinesDriveMaterialProperties) {
   EXPECT_EQ(material->getTextureScale("_MainTex"), pl::Vec2(7, 9));
 
   const std::string problems = player.setTimeline(pl::parseTimeline(R"({ "tracks": [
-    { "object": "./Lid", "transform": "position", "channel": "x", "curve": [[0, 1]] } ] })", "code"));
+    { "object": "./Lid", "transform": "position", "channel": "x", "curve": [[0, 1]] } ] })",
+                                                                    "code"));
   EXPECT_NE(problems.find("code:2:"), std::string::npos) << problems;
   EXPECT_NE(problems.find("no object \"./Lid\""), std::string::npos) << problems;
   EXPECT_TRUE(player.timeline.empty()) << "a timeline that does not bind is not kept";
 }
 
 TEST_F(AnimScene, TheDumpNamesTheTimelineAndItsState) {
-  write("timelines/Grow.json", R"({ "tracks": [ { "component": "Gauge", "field": "level", "curve": {"linear": [0, 0, 3, 1]} } ] })");
-  ASSERT_EQ(load(R"({ "objects": [ { "name": "D", "components": [ { "type": "Gauge" }, { "type": "TimelinePlayer", "timeline": "timelines/Grow.json" } ] } ] })"), "");
+  write("timelines/Grow.json",
+        R"({ "tracks": [ { "component": "Gauge", "field": "level", "curve": {"linear": [0, 0, 3, 1]} } ] })");
+  ASSERT_EQ(
+      load(
+          R"({ "objects": [ { "name": "D", "components": [ { "type": "Gauge" }, { "type": "TimelinePlayer", "timeline": "timelines/Grow.json" } ] } ] })"),
+      "");
   steps(3, 0.5f);
   const pl::TypeInfo& type = pl::typeInfoOf<pl::TimelinePlayer>();
   const auto& player = component<pl::TimelinePlayer>("D");

@@ -31,8 +31,8 @@ struct Audio : ::testing::Test {
   std::unique_ptr<Engine> engine;
   void SetUp() override {
     registerAudioComponents();
-    assets = std::filesystem::temp_directory_path() /
-             ("polyloop-audio-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    assets = std::filesystem::temp_directory_path() / ("polyloop-audio-" + std::to_string(::getpid()) + "-" +
+                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(assets / "scenes");
     engine = std::make_unique<Engine>(EngineConfig{assets.string(), std::nullopt});
   }
@@ -44,12 +44,12 @@ struct Audio : ::testing::Test {
     std::ofstream(assets / "scenes/Level.json") << text;
     try {
       engine->loadSceneNow((assets / "scenes/Level.json").string());
-    } catch (const DataError& e) {
-      return e.what();
-    }
+    } catch (const DataError& e) { return e.what(); }
     return "";
   }
-  MusicPlayer& music(const std::string& name = "Music") { return *engine->scene().find(name)->getComponent<MusicPlayer>(); }
+  MusicPlayer& music(const std::string& name = "Music") {
+    return *engine->scene().find(name)->getComponent<MusicPlayer>();
+  }
 };
 
 const char* kLevel = R"({ "objects": [ { "name": "Music", "components": [ { "type": "MusicPlayer", "bpm": 128,
@@ -145,7 +145,8 @@ TEST_F(Audio, TheDeviceGetsTheVolumeAndTheStream) {
   EXPECT_TRUE(audio.sourcePlaying());
   EXPECT_NEAR(music().musicTime, 3 * 1024 / 44100.0, 1e-4);
 
-  ASSERT_EQ(load(R"({ "objects": [ { "name": "Other", "components": [ { "type": "MusicPlayer", "bpm": 90 } ] } ] })"), "");
+  ASSERT_EQ(load(R"({ "objects": [ { "name": "Other", "components": [ { "type": "MusicPlayer", "bpm": 90 } ] } ] })"),
+            "");
   engine->step(1 / 60.0f);
   audio.update(*engine);
   EXPECT_EQ(audio.currentMusic(), &music("Other"));

@@ -48,7 +48,8 @@ TEST(MusicSynth, KicksLandOnBeatBoundaries) {
       EXPECT_EQ(out[start], 0.0f);
       EXPECT_EQ(onset(out, start), start + 1) << "beat " << beat;
       if (beat > 0) {
-        EXPECT_EQ(onset(out, start - static_cast<std::size_t>(0.05 * kRate)), start + 1) << "silence before beat " << beat;
+        EXPECT_EQ(onset(out, start - static_cast<std::size_t>(0.05 * kRate)), start + 1)
+            << "silence before beat " << beat;
       }
       float peak = 0;
       for (std::size_t i = start; i < start + kRate / 20; ++i) peak = std::max(peak, std::fabs(out[i]));
@@ -74,10 +75,10 @@ TEST(MusicSynth, BassNotesSoundAtTheirPitch) {
     int root;
     double hz;
   } cases[] = {
-      {"0 - - -", 45, 110.0},     // A2
-      {"12 - - -", 45, 220.0},    // an octave up
-      {"-5 - - -", 50, 110.0},    // D3 minus a fourth is A2
-      {"7 - - -", 33, 82.4069},   // A1 plus a fifth: E2
+      {"0 - - -", 45, 110.0},    // A2
+      {"12 - - -", 45, 220.0},   // an octave up
+      {"-5 - - -", 50, 110.0},   // D3 minus a fourth is A2
+      {"7 - - -", 33, 82.4069},  // A1 plus a fifth: E2
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -32,7 +32,9 @@ TEST(AssetPath, NamesResolveInsideTheAssetFolderOnly) {
       pl::resolveAssetName("/a", c.name);
       ADD_FAILURE() << c.name << " was accepted";
     } catch (const pl::DataError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("\"" + std::string(c.name) + "\" is not a name inside the asset folder", 0), 0u) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind("\"" + std::string(c.name) + "\" is not a name inside the asset folder", 0),
+                0u)
+          << e.what();
     }
   }
 }

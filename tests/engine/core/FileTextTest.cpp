@@ -56,14 +56,13 @@ TEST_F(FileTextCase, SceneDataNamingAPipeOrADeviceFailsWithTheFileName) {
   fs::rename(dir / "pipe", dir / "templates" / "Pipe.json");
   pl::Engine engine(pl::EngineConfig{dir.string(), std::nullopt});
   // A device outside the asset folder is refused by its name before any file is opened.
-  for (const auto& [name, problem] : {std::pair<std::string, std::string>{"templates/Pipe.json", "templates/Pipe.json: not a regular file"},
-                                      {"/dev/zero", "\"/dev/zero\" is not a name inside the asset folder"}}) {
+  for (const auto& [name, problem] :
+       {std::pair<std::string, std::string>{"templates/Pipe.json", "templates/Pipe.json: not a regular file"},
+        {"/dev/zero", "\"/dev/zero\" is not a name inside the asset folder"}}) {
     try {
       pl::loadSceneText(engine, engine.scene(), R"({"objects": [{"template": ")" + name + R"("}]})", "Test.json");
       ADD_FAILURE() << name << " was accepted";
-    } catch (const pl::DataError& e) {
-      EXPECT_NE(std::string(e.what()).find(problem), std::string::npos) << e.what();
-    }
+    } catch (const pl::DataError& e) { EXPECT_NE(std::string(e.what()).find(problem), std::string::npos) << e.what(); }
   }
   EXPECT_EQ(engine.scene().objectCount(), 0u);
 }

@@ -100,7 +100,8 @@ TEST(Input, TheFirstFingerWorksThePrimaryButton) {
 TEST(InputScripts, FeedEventsOnTheirFrames) {
   const auto script = pl::InputScript::parse(R"({"events":[{"frame":2,"key":"Space"},
     {"frame":3,"mouse":"down","x":640,"y":360},{"frame":4,"mouse":"up"},
-    {"frame":5,"touch":"began","id":0,"x":10,"y":10}]})", "in.json");
+    {"frame":5,"touch":"began","id":0,"x":10,"y":10}]})",
+                                             "in.json");
   pl::Input in;
   std::vector<bool> space, mouse, touch;
   for (std::uint64_t f = 1; f <= 5; ++f) {
@@ -126,9 +127,11 @@ TEST(InputScripts, APressIsHeldForItsFrameAndReleasedOnTheNext) {
   const Case cases[] = {
       {R"({"frame":2,"key":"Space"})", {"", "dh", "u", "", ""}},
       {R"({"frame":2,"key":"Space","action":"press"})", {"", "dh", "u", "", ""}},
-      {R"({"frame":2,"key":"Space","action":"down"},{"frame":4,"key":"Space","action":"up"})", {"", "dh", "h", "u", ""}},
+      {R"({"frame":2,"key":"Space","action":"down"},{"frame":4,"key":"Space","action":"up"})",
+       {"", "dh", "h", "u", ""}},
       {R"({"frame":2,"key":"Space"},{"frame":3,"key":"Space"})", {"", "dh", "dhu", "u", ""}},
-      {R"({"frame":3,"key":"Space","action":"up"},{"frame":1,"key":"Space","action":"down"})", {"dh", "h", "u", "", ""}},
+      {R"({"frame":3,"key":"Space","action":"up"},{"frame":1,"key":"Space","action":"down"})",
+       {"dh", "h", "u", "", ""}},
   };
   for (const Case& c : cases) {
     const auto script = pl::InputScript::parse(std::string(R"({"events":[)") + c.events + "]}", "in.json");
@@ -156,8 +159,10 @@ TEST(InputScripts, BadScriptsNameLineAndField) {
       {R"({"events":[{"frame":1,"key":"M","speed":2}]})", "unknown field 'speed'"},
       {R"({"events":[{"frame":1}]})", "needs \"key\", \"mouse\" or \"touch\""},
       {R"({"events":[)", "invalid JSON"},
-      {R"({"events":[{"frame":9007199254740992,"key":"M"}]})", "field 'frame': expected a frame number from 1 to 9007199254740991"},
-      {R"({"events":[{"frame":1,"mouse":"move","x":1e39,"y":0}]})", "in.json:1:42: field 'x': expected a number of pixels"},
+      {R"({"events":[{"frame":9007199254740992,"key":"M"}]})",
+       "field 'frame': expected a frame number from 1 to 9007199254740991"},
+      {R"({"events":[{"frame":1,"mouse":"move","x":1e39,"y":0}]})",
+       "in.json:1:42: field 'x': expected a number of pixels"},
       {R"({"events":[],"durations":0.1})", "in.json:1:26: field 'durations': expected an array"},
       {R"({"events":[],"durations":[0.1,0]})", "in.json:1:31: field 'durations': frame 2 needs a duration above 0"},
       {R"({"events":[],"durations":[1e-46]})", "frame 1 needs a duration above 0 and at most 10"},
@@ -169,9 +174,7 @@ TEST(InputScripts, BadScriptsNameLineAndField) {
     try {
       pl::InputScript::parse(text, "in.json");
       ADD_FAILURE() << "accepted: " << text;
-    } catch (const pl::DataError& e) {
-      EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
-    }
+    } catch (const pl::DataError& e) { EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what(); }
   }
 }
 
@@ -180,14 +183,10 @@ TEST(InputScripts, BadScriptsNameLineAndField) {
 TEST(InputScripts, ARecordingReadsBackBitForBit) {
   using T = pl::InputEvent::Type;
   const pl::InputEvent events[] = {
-      {T::KeyDown, pl::Key::Space, {0.0f, 0.0f}, 0},
-      {T::KeyUp, pl::Key::Space, {0.0f, 0.0f}, 0},
-      {T::MouseMove, pl::Key::None, {0.1f, 719.99994f}, 0},
-      {T::MouseDown, pl::Key::None, {1.0f / 3.0f, 2.5e-7f}, 0},
-      {T::MouseUp, pl::Key::None, {640.0f, 360.0f}, 0},
-      {T::TouchBegan, pl::Key::None, {10.0f, 10.0f}, 7},
-      {T::TouchMoved, pl::Key::None, {11.5f, 9.25f}, 7},
-      {T::TouchEnded, pl::Key::None, {12.0f, 9.0f}, 7},
+      {T::KeyDown, pl::Key::Space, {0.0f, 0.0f}, 0},        {T::KeyUp, pl::Key::Space, {0.0f, 0.0f}, 0},
+      {T::MouseMove, pl::Key::None, {0.1f, 719.99994f}, 0}, {T::MouseDown, pl::Key::None, {1.0f / 3.0f, 2.5e-7f}, 0},
+      {T::MouseUp, pl::Key::None, {640.0f, 360.0f}, 0},     {T::TouchBegan, pl::Key::None, {10.0f, 10.0f}, 7},
+      {T::TouchMoved, pl::Key::None, {11.5f, 9.25f}, 7},    {T::TouchEnded, pl::Key::None, {12.0f, 9.0f}, 7},
       {T::TouchCanceled, pl::Key::None, {3.0f, 4.0f}, -2},
   };
   const float durations[] = {4.2173e-05f, 0.1f, 1.0f / 60.0f, 0.016578026f, 10.0f};

@@ -17,9 +17,8 @@ TEST(JsonLocator, FindsEveryValueByPointer) {
     int line, column;
   };
   const Case cases[] = {
-      {"", 1, 1},          {"/a", 1, 8},          {"/a/0", 1, 9},     {"/a/1", 1, 13},
-      {"/a/1/b~1c", 1, 21}, {"/a/1/~0d", 1, 33},   {"/été", 2, 20},   {"/e", 2, 30},
-      {"/a/2", 0, 0},      {"/missing", 0, 0},    {"/a/x", 0, 0},     {"/a/0/deeper", 0, 0},
+      {"", 1, 1},      {"/a", 1, 8},  {"/a/0", 1, 9}, {"/a/1", 1, 13},    {"/a/1/b~1c", 1, 21}, {"/a/1/~0d", 1, 33},
+      {"/été", 2, 20}, {"/e", 2, 30}, {"/a/2", 0, 0}, {"/missing", 0, 0}, {"/a/x", 0, 0},       {"/a/0/deeper", 0, 0},
   };
   for (const Case& c : cases) {
     const pl::TextPosition p = where.find(c.pointer);
@@ -40,7 +39,8 @@ TEST(JsonLocator, IndexCostsTheSameAtAnyDepth) {
   EXPECT_EQ(deepIndex.valueCount(), 100500u);
   EXPECT_EQ(flatIndex.indexBytes(), flatIndex.valueCount() * sizeof(pl::JsonLocator::Node));
   EXPECT_EQ(deepIndex.indexBytes(), deepIndex.valueCount() * sizeof(pl::JsonLocator::Node));
-  EXPECT_LE(deepIndex.indexBytes(), 10 * deep.size() + 20 * 500) << "20 bytes per value, and a value takes at least 2 bytes of text";
+  EXPECT_LE(deepIndex.indexBytes(), 10 * deep.size() + 20 * 500)
+      << "20 bytes per value, and a value takes at least 2 bytes of text";
   std::string pointer(500 * 2, '/');
   for (std::size_t i = 0; i < 500; ++i) pointer[2 * i + 1] = '0';
   EXPECT_EQ(deepIndex.find(pointer.substr(0, 2 * 499) + "/99999").column, 500 + 2 * 99999 + 1);
@@ -53,14 +53,21 @@ TEST(JsonLocator, FindsTheFirstKeyGivenTwice) {
   EXPECT_EQ(dup->key, "b");
   EXPECT_EQ(dup->position.line, 2);
   EXPECT_EQ(dup->position.column, 7);
-  EXPECT_EQ(pl::JsonLocator(R"({"\u0041": 1, "A": 2})").duplicateKey()->key, "A") << "escapes are read as the parser reads them";
+  EXPECT_EQ(pl::JsonLocator(R"({"\u0041": 1, "A": 2})").duplicateKey()->key, "A")
+      << "escapes are read as the parser reads them";
 }
 
 // The locator also indexes texts that other readers parsed less strictly, or not at all; it must
 // never read outside its index for them. The parser ends a text at a NUL byte, and so does the index.
 TEST(JsonLocator, ToleratesTextsThatDidNotParse) {
-  const std::string texts[] = {"{1, \"a\": 2, \"a\": 3, 4}", "{\"a\": 1, 2, \"b\"}", "]]}}{[", "[1, {\"a\"", std::string("[1]\0{\"x\": 1, \"x\": 2}", 19),
-                               "\"unterminated", "{\"a\":}", ""};
+  const std::string texts[] = {"{1, \"a\": 2, \"a\": 3, 4}",
+                               "{\"a\": 1, 2, \"b\"}",
+                               "]]}}{[",
+                               "[1, {\"a\"",
+                               std::string("[1]\0{\"x\": 1, \"x\": 2}", 19),
+                               "\"unterminated",
+                               "{\"a\":}",
+                               ""};
   for (const std::string& t : texts) {
     const pl::JsonLocator where(t);
     where.find("/a");
@@ -84,7 +91,8 @@ TEST(DataJson, RefusesWithThePositionWhatTheParserTakesSilently) {
       {"too deep", std::string(pl::limits::kJsonDepth + 1, '[') + std::string(pl::limits::kJsonDepth + 1, ']'),
        "f.json:1:" + std::to_string(pl::limits::kJsonDepth + 1) + ": arrays and objects are nested more than " +
            std::to_string(pl::limits::kJsonDepth) + " deep"},
-      {"deep but within the limit", std::string(pl::limits::kJsonDepth, '[') + std::string(pl::limits::kJsonDepth, ']'), ""},
+      {"deep but within the limit", std::string(pl::limits::kJsonDepth, '[') + std::string(pl::limits::kJsonDepth, ']'),
+       ""},
       {"a huge integer still fits a float", "[123456789012345678901234567890]", ""},
   };
   for (const Case& c : cases) {
@@ -93,9 +101,7 @@ TEST(DataJson, RefusesWithThePositionWhatTheParserTakesSilently) {
     try {
       pl::DataDocument doc;
       doc.json = pl::parseDataJson(c.text, "f.json", where);
-    } catch (const pl::DataError& e) {
-      message = e.what();
-    }
+    } catch (const pl::DataError& e) { message = e.what(); }
     if (c.message.empty()) EXPECT_EQ(message, "") << c.what;
     else EXPECT_EQ(message.substr(0, c.message.size()), c.message) << c.what << ": " << message;
   }

@@ -190,7 +190,8 @@ TEST_F(Host, ParentingKeepsOrResetsTheWorldPose) {
   a->setParent(parent, true);
   EXPECT_NEAR(a->position().x, 10, 1e-5);
   EXPECT_NEAR(a->position().y, 2, 1e-5);
-  EXPECT_NEAR(a->localPosition().x, 1, 1e-5) << "2 units up in the world is 1 unit along the parent's rotated, doubled x";
+  EXPECT_NEAR(a->localPosition().x, 1, 1e-5)
+      << "2 units up in the world is 1 unit along the parent's rotated, doubled x";
   EXPECT_NEAR(a->localScale().x, 0.5f, 1e-5);
 
   pl::Object* b = engine.scene().createObject("B");

@@ -12,9 +12,7 @@ namespace {
 std::string refusal(const std::function<void()>& parse) {
   try {
     parse();
-  } catch (const pl::NumberError& e) {
-    return e.what();
-  }
+  } catch (const pl::NumberError& e) { return e.what(); }
   return "";
 }
 
@@ -29,8 +27,10 @@ TEST(ParseNumber, IntegersAreReadWholeExactlyAndInRange) {
     EXPECT_EQ(why, "option --frames: \"" + std::string(text) + "\" is not a whole number from 0 to 9007199254740992")
         << text;
   }
-  EXPECT_NE(refusal([] { pl::parseNumber<int>("2147483648", "--c", std::numeric_limits<int>::min(),
-                                                std::numeric_limits<int>::max()); }),
+  EXPECT_NE(refusal([] {
+              pl::parseNumber<int>("2147483648", "--c", std::numeric_limits<int>::min(),
+                                   std::numeric_limits<int>::max());
+            }),
             "")
       << "past the type is refused, not wrapped";
 }

@@ -10,10 +10,10 @@
 #include <chrono>
 #include <csignal>
 #include <nlohmann/json.hpp>
-#include <sys/stat.h>  // Required for: mkfifo, mknod
+#include <sys/stat.h>       // Required for: mkfifo, mknod
 #include <sys/sysmacros.h>  // Required for: makedev
-#include <sys/wait.h>  // Required for: waitpid on the killed writer
-#include <unistd.h>    // Required for: fork, getpid, geteuid
+#include <sys/wait.h>       // Required for: waitpid on the killed writer
+#include <unistd.h>         // Required for: fork, getpid, geteuid
 
 #include "engine/core/FileText.h"
 #include "engine/core/Preferences.h"
@@ -67,7 +67,8 @@ TEST_F(Prefs, UnflushedChangesAreNotWritten) {
 }
 
 TEST_F(Prefs, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
-  const std::vector<std::string> bad = {"{\"A\": 1, \"B\":", "[1, 2]", "{\"A\": \"text\"}", "{\"A\": 1.5}",
+  const std::vector<std::string> bad = {"{\"A\": 1, \"B\":",    "[1, 2]",
+                                        "{\"A\": \"text\"}",    "{\"A\": 1.5}",
                                         "{\"A\": 99999999999}", "{\"A\": 1, \"A\": 2}"};
   for (const std::string& text : bad) {
     fs::remove_all(dir);
@@ -156,7 +157,9 @@ TEST_F(Prefs, NothingButARegularFileAtThePathIsReplaced) {
          fs::create_symlink(victim, p);
          return true;
        },
-       [&victim](const std::string& p) { return fs::is_symlink(fs::symlink_status(p)) && readAll(victim) == "{\"Victim\": 1}"; }},
+       [&victim](const std::string& p) {
+         return fs::is_symlink(fs::symlink_status(p)) && readAll(victim) == "{\"Victim\": 1}";
+       }},
   };
   for (const Planted& c : cases) {
     fs::remove_all(dir);
@@ -178,7 +181,8 @@ TEST_F(Prefs, NothingButARegularFileAtThePathIsReplaced) {
     EXPECT_NE(err.find("left alone"), std::string::npos) << c.kind << ": " << err;
     EXPECT_EQ(err.find("polyloop:"), err.rfind("polyloop:")) << c.kind << ": one warning: " << err;
     std::size_t entries = 0;
-    for (const auto& entry : fs::directory_iterator(dir / "sub")) entries += entry.exists() || entry.is_symlink() ? 1 : 0;
+    for (const auto& entry : fs::directory_iterator(dir / "sub"))
+      entries += entry.exists() || entry.is_symlink() ? 1 : 0;
     EXPECT_EQ(entries, 1u) << c.kind << ": nothing moved aside, no temporary file left";
   }
 }
@@ -320,9 +324,7 @@ TEST_F(Prefs, AWriterKilledMidFlushNeverLosesTheStore) {
     EXPECT_FALSE(fs::exists(file() + ".corrupt")) << "round " << round;
     const int counter = after.getInt("Counter");
     EXPECT_GE(counter, 0);
-    if (after.hasKey("Padding0")) {
-      EXPECT_EQ(after.values().size(), 51u) << "a write is whole or absent";
-    }
+    if (after.hasKey("Padding0")) { EXPECT_EQ(after.values().size(), 51u) << "a write is whole or absent"; }
   }
 }
 

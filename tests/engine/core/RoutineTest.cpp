@@ -45,9 +45,7 @@ class Runner : public pl::Component {
     trace().push_back("after instants");
     try {
       co_await failsLater();
-    } catch (const std::exception& e) {
-      trace().push_back(std::string("caught ") + e.what());
-    }
+    } catch (const std::exception& e) { trace().push_back(std::string("caught ") + e.what()); }
     co_await child("c3");
     trace().push_back("nested.end");
   }

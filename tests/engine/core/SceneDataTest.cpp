@@ -32,9 +32,7 @@ struct SceneData : ::testing::Test {
     write("scenes/Test.json", text);
     try {
       engine.loadSceneNow((assets / "scenes/Test.json").string());
-    } catch (const pl::DataError& e) {
-      return e.what();
-    }
+    } catch (const pl::DataError& e) { return e.what(); }
     return "";
   }
 };
@@ -55,7 +53,8 @@ TEST_F(SceneData, LoadsObjectsFieldsReferencesAndTemplates) {
     { "template": "templates/Marker.json", "name": "Marker2", "position": [5, 0, 0],
       "overrides": [ { "component": "Pinger", "fields": { "label": "second" } },
                      { "object": "Trail", "component": "Tracer", "fields": { "label": "trail2" } } ] }
-  ] })", engine);
+  ] })",
+                               engine);
   ASSERT_EQ(err, "");
   pl::Object* holder = engine.scene().find("Holder");
   ASSERT_NE(holder, nullptr);
@@ -81,7 +80,8 @@ TEST_F(SceneData, LoadsObjectsFieldsReferencesAndTemplates) {
   ASSERT_NE(marker, nullptr);
   EXPECT_EQ(marker->tag(), "Player");
   EXPECT_EQ(marker->getComponent<Pinger>()->label, "second");
-  EXPECT_EQ(marker->getComponent<Pinger>()->spawnTemplate.get(), marker->child("Trail")) << "remapped into the instance";
+  EXPECT_EQ(marker->getComponent<Pinger>()->spawnTemplate.get(), marker->child("Trail"))
+      << "remapped into the instance";
   EXPECT_EQ(marker->child("Trail")->getComponent<Tracer>()->label, "trail2");
   EXPECT_EQ(engine.loadTemplate("templates/Marker.json")->getComponent<Pinger>()->label, "marker")
       << "overrides change the instance, not the template";
@@ -110,62 +110,97 @@ TEST_F(SceneData, BadDataGivesOneClearMessage) {
     std::string fields = R"("type": "Everything")";
     if (extra.find("\"target\"") == std::string::npos) fields += R"(, "target": {"ref": "Other"})";
     if (extra.find("\"onDone\"") == std::string::npos) fields += R"(, "onDone": [])";
-    return std::string(R"({ "objects": [ { "name": "Holder", "components": [ { )") + fields + extra + " } ] }" + other + " ] }";
+    return std::string(R"({ "objects": [ { "name": "Holder", "components": [ { )") + fields + extra + " } ] }" + other +
+           " ] }";
   };
   std::string manyWaypoints;
-  for (std::size_t i = 0; i <= pl::limits::kArrayLength; ++i) manyWaypoints += i ? R"(, {"wait": 0})" : R"({"wait": 0})";
+  for (std::size_t i = 0; i <= pl::limits::kArrayLength; ++i)
+    manyWaypoints += i ? R"(, {"wait": 0})" : R"({"wait": 0})";
   const std::vector<Case> cases = {
       {"syntax", "{ \"objects\": [\n  { \"name\": \"A\", }\n] }", {"Test.json:2:", "invalid JSON"}},
       {"not a scene", "[1]", {"Test.json:1:1", "expected a scene"}},
       {"unknown top key", R"({ "objects": [], "extra": 1 })", {"Test.json:1:", "unknown key \"extra\""}},
-      {"unknown component", "{ \"objects\": [\n { \"name\": \"A\", \"components\": [ { \"type\": \"Nope\" } ] } ] }",
+      {"unknown component",
+       "{ \"objects\": [\n { \"name\": \"A\", \"components\": [ { \"type\": \"Nope\" } ] } ] }",
        {"Test.json:2:", "object 'A'", "unknown component type \"Nope\""}},
-      {"unknown field", withEverything(R"(, "sped": 2)"), {"field 'sped'", "unknown field \"sped\" of Everything", "speed"}},
-      {"wrong kind", withEverything(R"(, "count": "three")"), {"component 'Everything'", "field 'count'", "expected an integer"}},
+      {"unknown field",
+       withEverything(R"(, "sped": 2)"),
+       {"field 'sped'", "unknown field \"sped\" of Everything", "speed"}},
+      {"wrong kind",
+       withEverything(R"(, "count": "three")"),
+       {"component 'Everything'", "field 'count'", "expected an integer"}},
       {"float for int", withEverything(R"(, "count": 1.5)"), {"field 'count'", "expected an integer"}},
       {"bad vector", withEverything(R"(, "v3": [1, 2])"), {"field 'v3'", "array of 3 numbers"}},
       {"bad enum", withEverything(R"(, "mood": "Happy")"), {"field 'mood'", "\"Calm\" \"Angry\""}},
       {"bad key", withEverything(R"(, "sequence": ["Up", "Jump"])"), {"field 'sequence'", "unknown key \"Jump\""}},
       {"bad colour", withEverything(R"(, "tint": "#GG0000")"), {"field 'tint'", "hexadecimal"}},
       {"bad curve", withEverything(R"(, "ease": [[1, 0], [0, 1]])"), {"field 'ease'", "time order"}},
-      {"record field", withEverything(R"(, "path": [ { "at": [1, 1], "pause": 2 } ])"), {"field 'path'", "unknown field \"pause\" of Waypoint"}},
+      {"record field",
+       withEverything(R"(, "path": [ { "at": [1, 1], "pause": 2 } ])"),
+       {"field 'path'", "unknown field \"pause\" of Waypoint"}},
       {"internal field", withEverything(R"(, "internalState": 3)"), {"field 'internalState'", "internal state"}},
-      {"dangling reference", R"({ "objects": [ { "name": "Holder", "components": [ { "type": "Everything", "target": {"ref": "Nowhere"}, "onDone": [] } ] } ] })",
+      {"dangling reference",
+       R"({ "objects": [ { "name": "Holder", "components": [ { "type": "Everything", "target": {"ref": "Nowhere"}, "onDone": [] } ] } ] })",
        {"field 'target'", "no object \"Nowhere\""}},
-      {"missing required reference", R"({ "objects": [ { "name": "Holder", "components": [ { "type": "Everything", "onDone": [] } ] } ] })",
+      {"missing required reference",
+       R"({ "objects": [ { "name": "Holder", "components": [ { "type": "Everything", "onDone": [] } ] } ] })",
        {"component 'Everything'", "missing required field 'target'"}},
       {"null required reference", withEverything(R"(, "target": null)"), {"field 'target'", "cannot be null"}},
-      {"wrong component type", withEverything(R"(, "tracer": {"ref": "Holder"})"), {"field 'tracer'", "has no component"}},
-      {"operation with an argument", withEverything(R"(, "onDone": [ {"object": "Other", "component": "Pinger", "operation": "Triggered"} ])"),
+      {"wrong component type",
+       withEverything(R"(, "tracer": {"ref": "Holder"})"),
+       {"field 'tracer'", "has no component"}},
+      {"operation with an argument",
+       withEverything(R"(, "onDone": [ {"object": "Other", "component": "Pinger", "operation": "Triggered"} ])"),
        {"field 'onDone'", "no parameterless operation \"Triggered\""}},
-      {"bad event operation", withEverything(R"(, "onDone": [ {"object": "Other", "component": "Tracer", "operation": "Fly"} ])"),
+      {"bad event operation",
+       withEverything(R"(, "onDone": [ {"object": "Other", "component": "Tracer", "operation": "Fly"} ])"),
        {"field 'onDone'", "no parameterless operation \"Fly\""}},
-      {"event target lacks component", withEverything(R"(, "onDone": [ {"object": "Other", "component": "Pinger", "operation": "Ping"} ])"),
+      {"event target lacks component",
+       withEverything(R"(, "onDone": [ {"object": "Other", "component": "Pinger", "operation": "Ping"} ])"),
        {"field 'onDone'", "has no Pinger"}},
       {"unknown object key", R"({ "objects": [ { "name": "A", "colour": 1 } ] })", {"unknown key \"colour\""}},
       {"missing name", R"({ "objects": [ { "components": [] } ] })", {"needs a \"name\""}},
-      {"missing template", R"({ "objects": [ { "template": "templates/None.json" } ] })", {"templates/None.json", "cannot open"}},
-      {"number above its bound", withEverything(R"(, "count": 1001)"), {"Test.json:1:", "field 'count'", "1001 is out of bounds: count must be from -1000 to 1000"}},
+      {"missing template",
+       R"({ "objects": [ { "template": "templates/None.json" } ] })",
+       {"templates/None.json", "cannot open"}},
+      {"number above its bound",
+       withEverything(R"(, "count": 1001)"),
+       {"Test.json:1:", "field 'count'", "1001 is out of bounds: count must be from -1000 to 1000"}},
       {"number below its bound", withEverything(R"(, "count": -2147483648)"), {"field 'count'", "out of bounds"}},
-      {"bound inside a record", withEverything(R"(, "path": [ { "at": [1, 1], "wait": 61 } ])"), {"field 'path'", "wait must be from 0 to 60"}},
-      {"array above its bound", withEverything(R"(, "sequence": ["Up", "Up", "Up", "Up", "Up", "Up", "Up", "Up", "Up"])"),
+      {"bound inside a record",
+       withEverything(R"(, "path": [ { "at": [1, 1], "wait": 61 } ])"),
+       {"field 'path'", "wait must be from 0 to 60"}},
+      {"array above its bound",
+       withEverything(R"(, "sequence": ["Up", "Up", "Up", "Up", "Up", "Up", "Up", "Up", "Up"])"),
        {"field 'sequence'", "an array of 9 elements is too long: sequence may have at most 8"}},
-      {"text above every text's bound", withEverything(R"(, "text": ")" + std::string(pl::limits::kTextBytes + 1, 'a') + "\""),
+      {"text above every text's bound",
+       withEverything(R"(, "text": ")" + std::string(pl::limits::kTextBytes + 1, 'a') + "\""),
        {"field 'text'", "a text of 4097 bytes is too long (at most 4096)"}},
-      {"array above every array's bound", withEverything(R"(, "path": [)" + manyWaypoints + "]"),
+      {"array above every array's bound",
+       withEverything(R"(, "path": [)" + manyWaypoints + "]"),
        {"field 'path'", "an array of 4097 elements is too long (at most 4096)"}},
-      {"duplicate key", "{ \"objects\": [\n { \"name\": \"A\", \"tag\": \"x\",\n   \"tag\": \"y\" } ] }", {"Test.json:3:11:", "the key \"tag\" is given twice"}},
-      {"number out of range", "{ \"objects\": [\n { \"name\": \"A\", \"scale\": [1, 1, 1e400] } ] }", {"Test.json:2:33:", "number out of range: 1e400"}},
-      {"absolute template", R"({ "objects": [ { "template": "/etc/passwd" } ] })", {"Test.json:1:", "\"/etc/passwd\" is not a name inside the asset folder"}},
-      {"template leaving the folder", R"({ "objects": [ { "template": "templates/../../x.json" } ] })", {"is not a name inside the asset folder"}},
-      {"bad override", R"({ "objects": [ { "template": "templates/Marker.json", "overrides": [ { "component": "Tracer", "fields": {} } ] } ] })",
+      {"duplicate key",
+       "{ \"objects\": [\n { \"name\": \"A\", \"tag\": \"x\",\n   \"tag\": \"y\" } ] }",
+       {"Test.json:3:11:", "the key \"tag\" is given twice"}},
+      {"number out of range",
+       "{ \"objects\": [\n { \"name\": \"A\", \"scale\": [1, 1, 1e400] } ] }",
+       {"Test.json:2:33:", "number out of range: 1e400"}},
+      {"absolute template",
+       R"({ "objects": [ { "template": "/etc/passwd" } ] })",
+       {"Test.json:1:", "\"/etc/passwd\" is not a name inside the asset folder"}},
+      {"template leaving the folder",
+       R"({ "objects": [ { "template": "templates/../../x.json" } ] })",
+       {"is not a name inside the asset folder"}},
+      {"bad override",
+       R"({ "objects": [ { "template": "templates/Marker.json", "overrides": [ { "component": "Tracer", "fields": {} } ] } ] })",
        {"object 'Marker'", "has no Tracer"}},
   };
   for (const Case& c : cases) {
     pl::Engine engine(pl::EngineConfig{assets.string(), std::nullopt});
     const std::string message = load(c.scene, engine);
     ASSERT_FALSE(message.empty()) << c.what << ": the scene loaded";
-    for (const std::string& part : c.expected) EXPECT_NE(message.find(part), std::string::npos) << c.what << ": " << message;
+    for (const std::string& part : c.expected)
+      EXPECT_NE(message.find(part), std::string::npos) << c.what << ": " << message;
     EXPECT_EQ(engine.scene().objectCount(), 0u) << c.what << ": nothing is left behind";
   }
 }
@@ -181,9 +216,11 @@ TEST_F(SceneData, ErrorsNameTheLineAndTheColumnInCharacters) {
     std::string problem;
   };
   const std::vector<Case> cases = {
-      {"missing field", "{ \"objects\": [\n  { \"name\": \"Hall\",\n    \"components\": [ { \"type\": \"Everything\", \"onDone\": [] } ] } ] }",
+      {"missing field",
+       "{ \"objects\": [\n  { \"name\": \"Hall\",\n    \"components\": [ { \"type\": \"Everything\", \"onDone\": [] } ] } ] }",
        ":3:21: ", "missing required field 'target'"},
-      {"missing field after UTF-8", "{ \"objects\": [\n  { \"name\": \"Grüße ☃\", \"components\": [ { \"type\": \"Everything\", \"onDone\": [] } ] } ] }",
+      {"missing field after UTF-8",
+       "{ \"objects\": [\n  { \"name\": \"Grüße ☃\", \"components\": [ { \"type\": \"Everything\", \"onDone\": [] } ] } ] }",
        ":2:40: ", "missing required field 'target'"},
       {"wrong kind after UTF-8",
        R"({ "objects": [ { "name": "日本", "components": [ { "type": "Everything", "target": {"ref": "日本"}, "onDone": [], "count": "three" } ] } ] })",
@@ -212,16 +249,19 @@ TEST_F(SceneData, HugeFilesAndDeepNestingFailClearlyAndWideScenesLoad) {
     for (int i = 0; i < levels; ++i) deep += "] }";
     deep += " ] }";
     const std::string message = load(deep, engine);
-    EXPECT_NE(message.find(levels == 300 ? "objects are nested more than 256 deep" : "arrays and objects are nested more than 640 deep"),
+    EXPECT_NE(message.find(levels == 300 ? "objects are nested more than 256 deep"
+                                         : "arrays and objects are nested more than 640 deep"),
               std::string::npos)
         << message.substr(0, 300);
   }
   // Values deep inside a field are indexed like any other: errors after them keep their positions.
   std::string deepArray(600, '[');
   deepArray += std::string(600, ']');
-  std::string message = load(R"({ "objects": [ { "name": "A", "components": [ { "type": "Everything", "v2": )" + deepArray +
-                                 R"( } ] },
-                   { "name": 5 } ] })", engine);
+  std::string message =
+      load(R"({ "objects": [ { "name": "A", "components": [ { "type": "Everything", "v2": )" + deepArray +
+               R"( } ] },
+                   { "name": 5 } ] })",
+           engine);
   EXPECT_NE(message.find("Test.json:1:"), std::string::npos) << message.substr(0, 300);
   EXPECT_EQ(engine.scene().objectCount(), 0u);
 
@@ -231,7 +271,8 @@ TEST_F(SceneData, HugeFilesAndDeepNestingFailClearlyAndWideScenesLoad) {
   huge = std::string();
 
   std::string wide = R"({ "objects": [ )";
-  for (int i = 0; i < 100000; ++i) wide += (i ? ", " : "") + std::string(R"({ "name": "o)") + std::to_string(i) + R"(" })";
+  for (int i = 0; i < 100000; ++i)
+    wide += (i ? ", " : "") + std::string(R"({ "name": "o)") + std::to_string(i) + R"(" })";
   wide += " ] }";
   EXPECT_EQ(load(wide, engine), "");
   EXPECT_EQ(engine.scene().objectCount(), 100000u);
@@ -256,7 +297,8 @@ TEST_F(SceneData, TemplateTreesCountTowardsTheDepthAndObjectBounds) {
   pl::Engine engine(pl::EngineConfig{assets.string(), std::nullopt});
   EXPECT_EQ(load(nestedInstance(56), engine), "") << "56 levels above a 200-level template: 256 deep";
   const std::string message = load(nestedInstance(57), engine);
-  EXPECT_NE(message.find("objects are nested more than 256 deep with the 200 levels of templates/Tall.json"), std::string::npos)
+  EXPECT_NE(message.find("objects are nested more than 256 deep with the 200 levels of templates/Tall.json"),
+            std::string::npos)
       << message.substr(0, 400);
   EXPECT_EQ(engine.scene().objectCount(), 0u);
 
@@ -265,7 +307,8 @@ TEST_F(SceneData, TemplateTreesCountTowardsTheDepthAndObjectBounds) {
   write("templates/Wide.json", wide + " ] }");
   std::string many = R"({ "objects": [ )";
   for (int i = 0; i <= 100; ++i) many += (i ? ", " : "") + std::string(R"({ "template": "templates/Wide.json" })");
-  EXPECT_NE(load(many + " ] }", engine).find("the file builds more than 100000 objects (template instances included)"), std::string::npos);
+  EXPECT_NE(load(many + " ] }", engine).find("the file builds more than 100000 objects (template instances included)"),
+            std::string::npos);
   EXPECT_EQ(engine.scene().objectCount(), 0u);
 }
 

@@ -158,9 +158,7 @@ TEST(ColliderWorld, BoundsTestKeepsGrazingHits) {
       const auto a = world.rayCast(o, d);
       const auto b = world.rayCastWithoutBounds(o, d);
       ASSERT_EQ(a.has_value(), b.has_value()) << o.x << "," << o.y << " " << d.x << "," << d.y;
-      if (a) {
-        EXPECT_EQ(a->distance, b->distance);
-      }
+      if (a) { EXPECT_EQ(a->distance, b->distance); }
     }
   }
 }

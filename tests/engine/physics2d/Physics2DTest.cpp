@@ -125,10 +125,10 @@ TEST_F(Physics2DScene, ContactLinesSeeCheckpointsAndWalls) {
     float distance;
   };
   const Frame frames[] = {
-      {{1.0f, 0}, {1.4f, 0.3f}, nullptr, 0},                        // open track
-      {{2.3f, 0}, {2.7f, 0.3f}, checkpoint, 0.25f},                 // reaches the checkpoint's face
-      {{2.7f, 0}, {3.1f, 0.3f}, checkpoint, 0},                     // starts inside it
-      {{3.2f, 0.8f}, {3.4f, 1.1f}, checkpoint, 0},                  // inside it and across the wall
+      {{1.0f, 0}, {1.4f, 0.3f}, nullptr, 0},                         // open track
+      {{2.3f, 0}, {2.7f, 0.3f}, checkpoint, 0.25f},                  // reaches the checkpoint's face
+      {{2.7f, 0}, {3.1f, 0.3f}, checkpoint, 0},                      // starts inside it
+      {{3.2f, 0.8f}, {3.4f, 1.1f}, checkpoint, 0},                   // inside it and across the wall
       {{5.0f, 0.8f}, {5.2f, 1.1f}, wall, std::sqrt(0.13f) * 2 / 3},  // the wall beyond it
   };
   for (const Frame& f : frames) {
@@ -229,9 +229,9 @@ TEST_F(Physics2DSceneData, BadFieldsNameFileLineAndField) {
   for (const Bad& b : cases) {
     SCOPED_TRACE(b.component);
     // The component sits on line 3, where the error must point.
-    const std::string file = write("Bad.json", std::string("{ \"objects\": [\n") +
-                                                   "  { \"name\": \"Thing\", \"components\": [\n    " +
-                                                   b.component + " ] } ] }");
+    const std::string file =
+        write("Bad.json", std::string("{ \"objects\": [\n") + "  { \"name\": \"Thing\", \"components\": [\n    " +
+                              b.component + " ] } ] }");
     try {
       engine.loadSceneNow(file);
       ADD_FAILURE() << "loaded";

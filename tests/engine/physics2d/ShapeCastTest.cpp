@@ -24,8 +24,8 @@ Shape2D squareClockwise() { return Shape2D::polygon({{0, 0}, {0, 2}, {2, 2}, {2,
 Shape2D cup() { return Shape2D::polygon({{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}); }
 // A frame: the 4 x 4 square with the square [1, 3] x [1, 3] cut out.
 Shape2D frame() {
-  return Shape2D::polygon(std::vector<std::vector<Vec2>>{{{0, 0}, {4, 0}, {4, 4}, {0, 4}},
-                                                         {{1, 1}, {3, 1}, {3, 3}, {1, 3}}});
+  return Shape2D::polygon(
+      std::vector<std::vector<Vec2>>{{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{1, 1}, {3, 1}, {3, 3}, {1, 3}}});
 }
 Shape2D tent() { return Shape2D::edgeChain({{0, 0}, {1, 1}, {2, 0}}); }
 Shape2D flatChain() { return Shape2D::edgeChain({{0, 0}, {1, 0}, {2, 0}}); }
@@ -38,8 +38,8 @@ struct CastCase {
   Shape2D shape;
   Affine2 transform;
   Vec2 origin;
-  Vec2 direction;          // any length
-  float maxDistance;       // kInf for rays
+  Vec2 direction;     // any length
+  float maxDistance;  // kInf for rays
   std::optional<ShapeHit2D> expected;
 };
 
@@ -73,25 +73,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Faces.
         CastCase{"square_left_face", square(), {}, {-1, 1}, {1, 0}, kInf, hitAt(1, {0, 1}, {-1, 0})},
-        CastCase{"square_clockwise_left_face", squareClockwise(), {}, {-1, 1}, {1, 0}, kInf,
-                 hitAt(1, {0, 1}, {-1, 0})},
+        CastCase{"square_clockwise_left_face", squareClockwise(), {}, {-1, 1}, {1, 0}, kInf, hitAt(1, {0, 1}, {-1, 0})},
         CastCase{"square_top_face_from_above", square(), {}, {1, 5}, {0, -3}, kInf, hitAt(3, {1, 2}, {0, 1})},
         CastCase{"square_missed_behind", square(), {}, {-1, 1}, {-1, 0}, kInf, std::nullopt},
         // Vertices: the ray meets the corner once; the edge facing it more squarely names the normal.
-        CastCase{"square_corner_head_on_tie", square(), {}, {-1, -1}, {1, 1}, kInf,
-                 hitAt(kRoot2, {0, 0}, {0, -1})},
-        CastCase{"square_corner_steep", square(), {}, {-2, -1}, {2, 1}, kInf,
-                 hitAt(std::sqrt(5.0f), {0, 0}, {-1, 0})},
-        CastCase{"square_corner_grazed", square(), {}, {0, 4}, {1, -1}, kInf,
-                 hitAt(2 * kRoot2, {2, 2}, {0, 1})},
-        CastCase{"tent_apex_from_above", tent(), {}, {1, 3}, {0, -1}, kInf,
-                 hitAt(2, {1, 1}, Vec2(-1, 1) / kRoot2)},
-        CastCase{"flat_chain_inner_vertex_from_above", flatChain(), {}, {1, 1}, {0, -1}, kInf,
-                 hitAt(1, {1, 0}, {0, 1})},
-        CastCase{"flat_chain_inner_vertex_from_below", flatChain(), {}, {1, -1}, {0, 1}, kInf,
-                 hitAt(1, {1, 0}, {0, -1})},
+        CastCase{"square_corner_head_on_tie", square(), {}, {-1, -1}, {1, 1}, kInf, hitAt(kRoot2, {0, 0}, {0, -1})},
+        CastCase{"square_corner_steep", square(), {}, {-2, -1}, {2, 1}, kInf, hitAt(std::sqrt(5.0f), {0, 0}, {-1, 0})},
+        CastCase{"square_corner_grazed", square(), {}, {0, 4}, {1, -1}, kInf, hitAt(2 * kRoot2, {2, 2}, {0, 1})},
+        CastCase{"tent_apex_from_above", tent(), {}, {1, 3}, {0, -1}, kInf, hitAt(2, {1, 1}, Vec2(-1, 1) / kRoot2)},
+        CastCase{
+            "flat_chain_inner_vertex_from_above", flatChain(), {}, {1, 1}, {0, -1}, kInf, hitAt(1, {1, 0}, {0, 1})},
+        CastCase{
+            "flat_chain_inner_vertex_from_below", flatChain(), {}, {1, -1}, {0, 1}, kInf, hitAt(1, {1, 0}, {0, -1})},
         // Along the first edge: the normal is that edge's left side (the other edge is met later).
-        CastCase{"chain_end_vertex_collinear", tent(), {}, {-1, -1}, {1, 1}, kInf,
+        CastCase{"chain_end_vertex_collinear",
+                 tent(),
+                 {},
+                 {-1, -1},
+                 {1, 1},
+                 kInf,
                  hitAt(kRoot2, {0, 0}, Vec2(-1, 1) / kRoot2)},
         // Parallel to an edge: offset misses, collinear touches where the edge begins.
         CastCase{"square_parallel_above_top", square(), {}, {-1, 3}, {1, 0}, kInf, std::nullopt},
@@ -109,8 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         CastCase{"segment_on_end_point", segment(), {}, {2, 0}, {1, 1}, kInf, hitAt(0, {2, 0}, {0, -1})},
         // Inside: filled shapes report the origin; an edge chain has no inside.
         CastCase{"square_from_inside", square(), {}, {1, 1}, {1, 0}, kInf, hitAt(0, {1, 1}, {-1, 0})},
-        CastCase{"closed_chain_from_inside", closedSquareChain(), {}, {1, 1}, {1, 0}, kInf,
-                 hitAt(1, {2, 1}, {-1, 0})},
+        CastCase{"closed_chain_from_inside", closedSquareChain(), {}, {1, 1}, {1, 0}, kInf, hitAt(1, {2, 1}, {-1, 0})},
         CastCase{"frame_from_the_hole", frame(), {}, {2, 2}, {1, 0}, kInf, hitAt(1, {3, 2}, {-1, 0})},
         CastCase{"frame_from_the_ring", frame(), {}, {0.5f, 2}, {1, 0}, kInf, hitAt(0, {0.5f, 2}, {-1, 0})},
         CastCase{"frame_across_the_hole_from_outside", frame(), {}, {2, 6}, {0, -1}, kInf, hitAt(2, {2, 4}, {0, 1})},
@@ -129,19 +128,47 @@ INSTANTIATE_TEST_SUITE_P(
         CastCase{"circle_line_short", unitCircleAt5(), {}, {0, 0}, {1, 0}, 3.0f, std::nullopt},
         // Transformed shapes: a box turned 45 degrees about its centre at (10, 0) is a diamond
         // whose left corner is at 10 - sqrt(2); a circle scaled by 2 and 3 has radius 3.
-        CastCase{"diamond_lower_left_face", Shape2D::box({2, 2}), Affine2::trs({10, 0}, 45),
-                 Vec2(10 - kRoot2 / 2 - 3, -kRoot2 / 2 - 3), {1, 1}, kInf,
+        CastCase{"diamond_lower_left_face",
+                 Shape2D::box({2, 2}),
+                 Affine2::trs({10, 0}, 45),
+                 Vec2(10 - kRoot2 / 2 - 3, -kRoot2 / 2 - 3),
+                 {1, 1},
+                 kInf,
                  hitAt(3 * kRoot2, {10 - kRoot2 / 2, -kRoot2 / 2}, Vec2(-1, -1) / kRoot2)},
-        CastCase{"diamond_left_corner", Shape2D::box({2, 2}), Affine2::trs({10, 0}, 45), {0, 0.5f},
-                 Vec2(10 - kRoot2, -0.5f), kInf, hitAt(std::sqrt((10 - kRoot2) * (10 - kRoot2) + 0.25f),
-                                                   {10 - kRoot2, 0}, Vec2(-1, 1) / kRoot2)},
-        CastCase{"box_offset_and_scaled", Shape2D::box({1, 1}, {1, 0}), Affine2::trs({0, 0}, 0, {2, 2}),
-                 {-5, 0}, {1, 0}, kInf, hitAt(6, {1, 0}, {-1, 0})},
-        CastCase{"circle_scaled", Shape2D::circle(1), Affine2::trs({0, 10}, 0, {2, 3}), {0, 0}, {0, 1}, kInf,
+        CastCase{"diamond_left_corner",
+                 Shape2D::box({2, 2}),
+                 Affine2::trs({10, 0}, 45),
+                 {0, 0.5f},
+                 Vec2(10 - kRoot2, -0.5f),
+                 kInf,
+                 hitAt(std::sqrt((10 - kRoot2) * (10 - kRoot2) + 0.25f), {10 - kRoot2, 0}, Vec2(-1, 1) / kRoot2)},
+        CastCase{"box_offset_and_scaled",
+                 Shape2D::box({1, 1}, {1, 0}),
+                 Affine2::trs({0, 0}, 0, {2, 2}),
+                 {-5, 0},
+                 {1, 0},
+                 kInf,
+                 hitAt(6, {1, 0}, {-1, 0})},
+        CastCase{"circle_scaled",
+                 Shape2D::circle(1),
+                 Affine2::trs({0, 10}, 0, {2, 3}),
+                 {0, 0},
+                 {0, 1},
+                 kInf,
                  hitAt(7, {0, 7}, {0, -1})},
-        CastCase{"mirrored_square_normals_stay_outward", square(), Affine2::trs({0, 0}, 0, {-1, 1}), {1, 1},
-                 {-1, 0}, kInf, hitAt(1, {0, 1}, {1, 0})},
-        CastCase{"diagonal_into_corner_of_chain", closedSquareChain(), {}, {1, 1}, kDiag, kInf,
+        CastCase{"mirrored_square_normals_stay_outward",
+                 square(),
+                 Affine2::trs({0, 0}, 0, {-1, 1}),
+                 {1, 1},
+                 {-1, 0},
+                 kInf,
+                 hitAt(1, {0, 1}, {1, 0})},
+        CastCase{"diagonal_into_corner_of_chain",
+                 closedSquareChain(),
+                 {},
+                 {1, 1},
+                 kDiag,
+                 kInf,
                  hitAt(kRoot2, {2, 2}, {-1, 0})}),
     [](const ::testing::TestParamInfo<CastCase>& info) { return info.param.name; });
 

@@ -117,8 +117,9 @@ TEST_F(HeadlessRun, WithoutGlLogicRunsAndTheScreenshotFailsClearly) {
   EXPECT_FALSE(r.ok);
   EXPECT_FALSE(r.hadGL);
   EXPECT_EQ(engine.time().frame, 3u) << "the frames still ran";
-  EXPECT_EQ(r.error, "cannot write screenshot " + options.screenshot +
-                         ": no GL context: nothing was rendered (null device) (no headless GL: disabled by POLYLOOP_NO_GL)");
+  EXPECT_EQ(r.error,
+            "cannot write screenshot " + options.screenshot +
+                ": no GL context: nothing was rendered (null device) (no headless GL: disabled by POLYLOOP_NO_GL)");
   EXPECT_FALSE(std::filesystem::exists(options.screenshot));
 }
 
@@ -132,7 +133,8 @@ TEST_F(HeadlessRun, RecordedDurationsStepTheClockThenDtTakesOver) {
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(engine.time().frame, 3u);
   EXPECT_EQ(engine.time().dt, options.dt);
-  EXPECT_EQ(engine.time().clock, 0.0 + 0.5f + 0.016578026115894318f + options.dt) << "the same sums as the recorded run's";
+  EXPECT_EQ(engine.time().clock, 0.0 + 0.5f + 0.016578026115894318f + options.dt)
+      << "the same sums as the recorded run's";
 }
 
 }  // namespace

@@ -170,11 +170,16 @@ class ControllerTest : public SdlWindowTest {
 
 TEST_F(ControllerTest, ButtonsArriveAsTheKeysTheGameReads) {
   const std::pair<SDL_GameControllerButton, Key> cases[] = {
-      {SDL_CONTROLLER_BUTTON_A, Key::Space},       {SDL_CONTROLLER_BUTTON_B, Key::Space},
-      {SDL_CONTROLLER_BUTTON_X, Key::Space},       {SDL_CONTROLLER_BUTTON_Y, Key::Space},
-      {SDL_CONTROLLER_BUTTON_START, Key::Escape},  {SDL_CONTROLLER_BUTTON_BACK, Key::P},
-      {SDL_CONTROLLER_BUTTON_DPAD_UP, Key::Up},    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Key::Down},
-      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Key::Left}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Key::Right},
+      {SDL_CONTROLLER_BUTTON_A, Key::Space},
+      {SDL_CONTROLLER_BUTTON_B, Key::Space},
+      {SDL_CONTROLLER_BUTTON_X, Key::Space},
+      {SDL_CONTROLLER_BUTTON_Y, Key::Space},
+      {SDL_CONTROLLER_BUTTON_START, Key::Escape},
+      {SDL_CONTROLLER_BUTTON_BACK, Key::P},
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, Key::Up},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Key::Down},
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Key::Left},
+      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Key::Right},
       {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, Key::LeftShift},
   };
   for (const auto& [button, key] : cases) {
@@ -204,9 +209,9 @@ TEST_F(ControllerTest, SticksPressKeysWithAGapAndSharedKeysWaitForTheLastControl
 
   // A trigger rests at the low end of the virtual joystick's axis.
   const std::pair<std::pair<SDL_GameControllerAxis, Sint16>, Key> axes[] = {
-      {{SDL_CONTROLLER_AXIS_LEFTY, 32767}, Key::Down},       {{SDL_CONTROLLER_AXIS_LEFTX, -32768}, Key::Left},
-      {{SDL_CONTROLLER_AXIS_LEFTX, 32767}, Key::Right},      {{SDL_CONTROLLER_AXIS_RIGHTY, -32768}, Key::E},
-      {{SDL_CONTROLLER_AXIS_RIGHTY, 32767}, Key::Q},         {{SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767}, Key::LeftShift},
+      {{SDL_CONTROLLER_AXIS_LEFTY, 32767}, Key::Down},  {{SDL_CONTROLLER_AXIS_LEFTX, -32768}, Key::Left},
+      {{SDL_CONTROLLER_AXIS_LEFTX, 32767}, Key::Right}, {{SDL_CONTROLLER_AXIS_RIGHTY, -32768}, Key::E},
+      {{SDL_CONTROLLER_AXIS_RIGHTY, 32767}, Key::Q},    {{SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767}, Key::LeftShift},
   };
   for (const auto& [motion, key] : axes) {
     pad->axis(motion.first, motion.second);
@@ -248,8 +253,8 @@ class WindowUser : public Component {
 };
 
 TEST_F(SdlWindowTest, TheWindowKeepsItsSizeAndFullScreenInTheStore) {
-  const std::string store = (std::filesystem::temp_directory_path() /
-                             ("polyloop_window_" + std::to_string(::getpid()) + ".json")).string();
+  const std::string store =
+      (std::filesystem::temp_directory_path() / ("polyloop_window_" + std::to_string(::getpid()) + ".json")).string();
   std::filesystem::remove(store);
   DesktopOptions options;
   options.window.width = 64;

@@ -16,9 +16,7 @@ std::string data(const std::string& name) { return std::string(RENDER_TEST_DATA_
 std::string errorOf(const std::function<void()>& load) {
   try {
     load();
-  } catch (const DataError& e) {
-    return e.what();
-  }
+  } catch (const DataError& e) { return e.what(); }
   return "(no error)";
 }
 
@@ -44,12 +42,15 @@ TEST_P(BadMeshFiles, NameFileLineAndField) {
 }
 INSTANTIATE_TEST_SUITE_P(
     MeshAsset, BadMeshFiles,
-    ::testing::Values(BadFile{"bad_index.mesh.json", ":3:21: indices/2: expected a vertex index from 0 to 2, got 3"},
-                      BadFile{"bad_colors.mesh.json", ":3:32: colors/1: colour bytes run from 0 to 255"},
-                      BadFile{"short_shape.mesh.json", ":4:41: blendShapes/0/deltaPositions: expected one [x, y, z] per vertex (6)"},
-                      BadFile{"not_json.mesh.json", ":3:1: invalid JSON: syntax error while parsing value - unexpected '}'; expected '[', '{', or a literal"},
-                      BadFile{"huge_grid.mesh.json", ":1:39: grid/cells/0: expected a number from -1000000 to 1000000, got 1e+30"},
-                      BadFile{"absent.mesh.json", ": cannot open the file"}));
+    ::testing::Values(
+        BadFile{"bad_index.mesh.json", ":3:21: indices/2: expected a vertex index from 0 to 2, got 3"},
+        BadFile{"bad_colors.mesh.json", ":3:32: colors/1: colour bytes run from 0 to 255"},
+        BadFile{"short_shape.mesh.json", ":4:41: blendShapes/0/deltaPositions: expected one [x, y, z] per vertex (6)"},
+        BadFile{
+            "not_json.mesh.json",
+            ":3:1: invalid JSON: syntax error while parsing value - unexpected '}'; expected '[', '{', or a literal"},
+        BadFile{"huge_grid.mesh.json", ":1:39: grid/cells/0: expected a number from -1000000 to 1000000, got 1e+30"},
+        BadFile{"absent.mesh.json", ": cannot open the file"}));
 
 TEST(MaterialAsset, PropertiesAndTexturesFromTheFile) {
   setRenderAssetRoot(RENDER_TEST_DATA_DIR);
@@ -69,7 +70,8 @@ TEST(MaterialAsset, PropertiesAndTexturesFromTheFile) {
 TEST(MaterialAsset, BadFilesNameFileLineAndField) {
   Shader::setDirectory(std::string(POLYLOOP_ASSET_DIR) + "/shaders");
   const std::string bad = data("bad_property.material.json");
-  EXPECT_EQ(errorOf([&] { Material::loadAsset(bad); }), bad + ":4:22: properties/_Color/2: expected a number, got \"red\"");
+  EXPECT_EQ(errorOf([&] { Material::loadAsset(bad); }),
+            bad + ":4:22: properties/_Color/2: expected a number, got \"red\"");
   const std::string missing = data("missing_shader.material.json");
   EXPECT_EQ(errorOf([&] { Material::loadAsset(missing); }),
             missing + ":1:13: shader: " + POLYLOOP_ASSET_DIR + "/shaders/NoSuchShader.vert: shader file not found");
@@ -87,7 +89,8 @@ TEST_P(BadMaterials, NameFileLineAndField) {
   Shader::setDirectory(std::string(POLYLOOP_ASSET_DIR) + "/shaders");
   // A file per case: CTest runs the cases side by side.
   const std::string path =
-      (std::filesystem::temp_directory_path() / ("polyloop-" + std::string(GetParam().name) + ".material.json")).string();
+      (std::filesystem::temp_directory_path() / ("polyloop-" + std::string(GetParam().name) + ".material.json"))
+          .string();
   std::ofstream(path, std::ios::trunc) << GetParam().text;
   EXPECT_EQ(errorOf([&] { Material::loadAsset(path); }), path + GetParam().says);
   setRenderAssetRoot(POLYLOOP_ASSET_DIR);
@@ -102,19 +105,21 @@ INSTANTIATE_TEST_SUITE_P(
                     ":1:36: renderQueue: expected a whole number from 0 to 5000, got -1"},
         BadMaterial{"FloatPastTheRange", R"({"shader": "Unlit", "properties": {"_Glow": 1e39}})",
                     ":1:45: properties/_Glow: expected a number from -3.4e+38 to 3.4e+38, got 1e+39"},
-        BadMaterial{"TilingAbsurd",
-                    R"({"shader": "Unlit", "properties": {"_MainTex": {"texture": "checker.png", "tiling": [1, -1e7]}}})",
-                    ":1:89: properties/_MainTex/tiling/1: expected a number from -10000 to 10000, got -10000000.0"},
+        BadMaterial{
+            "TilingAbsurd",
+            R"({"shader": "Unlit", "properties": {"_MainTex": {"texture": "checker.png", "tiling": [1, -1e7]}}})",
+            ":1:89: properties/_MainTex/tiling/1: expected a number from -10000 to 10000, got -10000000.0"},
         BadMaterial{"KeyGivenTwice", R"({"shader": "Unlit", "shader": "Transparent"})",
                     ":1:31: the key \"shader\" is given twice in one object"},
         BadMaterial{"NumberPastAnyType", R"({"shader": "Unlit", "properties": {"_Glow": 1e999}})",
                     ":1:45: number out of range: 1e999"},
-        BadMaterial{"TextureAbsolutePath",
-                    R"({"shader": "Unlit", "properties": {"_MainTex": {"texture": "/etc/passwd"}}})",
-                    ":1:60: properties/_MainTex/texture: \"/etc/passwd\" is not a name inside the asset folder (names are relative to it and may not leave it with \"..\")"},
-        BadMaterial{"TextureOutsideTheAssets",
-                    R"({"shader": "Unlit", "properties": {"_MainTex": {"texture": "../../../../etc/passwd"}}})",
-                    ":1:60: properties/_MainTex/texture: \"../../../../etc/passwd\" is not a name inside the asset folder (names are relative to it and may not leave it with \"..\")"}),
+        BadMaterial{
+            "TextureAbsolutePath", R"({"shader": "Unlit", "properties": {"_MainTex": {"texture": "/etc/passwd"}}})",
+            ":1:60: properties/_MainTex/texture: \"/etc/passwd\" is not a name inside the asset folder (names are relative to it and may not leave it with \"..\")"},
+        BadMaterial{
+            "TextureOutsideTheAssets",
+            R"({"shader": "Unlit", "properties": {"_MainTex": {"texture": "../../../../etc/passwd"}}})",
+            ":1:60: properties/_MainTex/texture: \"../../../../etc/passwd\" is not a name inside the asset folder (names are relative to it and may not leave it with \"..\")"}),
     [](const ::testing::TestParamInfo<BadMaterial>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -37,12 +37,12 @@ TEST_P(Blending, WeightsScaleOffsetsAndAdd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BlendShapes, Blending,
-                         ::testing::Values(Case{{}, {1, 1, 0}, {0, 1, 0}},          // no weights: base
+                         ::testing::Values(Case{{}, {1, 1, 0}, {0, 1, 0}},  // no weights: base
                                            Case{{0, 0}, {1, 1, 0}, {0, 1, 0}},
-                                           Case{{100}, {1, 3, 0}, {0, 3, 0}},      // missing weight = 0
+                                           Case{{100}, {1, 3, 0}, {0, 3, 0}},  // missing weight = 0
                                            Case{{50, 0}, {1, 2, 0}, {0, 2, 0}},
-                                           Case{{50, 25}, {2, 2, 0}, {0, 2, 0}},   // both add
-                                           Case{{-50, 0}, {1, 0, 0}, {0, 0, 0}},   // negative pulls back
+                                           Case{{50, 25}, {2, 2, 0}, {0, 2, 0}},           // both add
+                                           Case{{-50, 0}, {1, 0, 0}, {0, 0, 0}},           // negative pulls back
                                            Case{{100, 100, 100}, {5, 3, 0}, {0, 3, 0}}));  // extra weight ignored
 
 TEST(BlendShapes, RepeatedFramesDoNotAccumulateAndBumpTheVersion) {

@@ -36,8 +36,7 @@ TEST_P(OrthoPoints, WorldToScreenAndBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CameraMath, OrthoPoints,
-                         ::testing::Values(OrthoCase{{0, 0, 0}, {800, 450, 10}},
-                                           OrthoCase{{0, 5, 0}, {800, 900, 10}},
+                         ::testing::Values(OrthoCase{{0, 0, 0}, {800, 450, 10}}, OrthoCase{{0, 5, 0}, {800, 900, 10}},
                                            OrthoCase{{0, -5, 0}, {800, 0, 10}},
                                            OrthoCase{{80.0f / 9.0f, 0, 0}, {1600, 450, 10}},
                                            OrthoCase{{1, 2, 3}, {890, 630, 13}}));

@@ -95,7 +95,8 @@ class FontBytes {
     set32(head + 8, 0);
     for (std::size_t i = 0; i < tables(); ++i) {
       const std::size_t rec = 12 + 16 * i;
-      if (u32(rec + 8) + static_cast<std::uint64_t>(u32(rec + 12)) <= d.size()) set32(rec + 4, sum(u32(rec + 8), u32(rec + 12)));
+      if (u32(rec + 8) + static_cast<std::uint64_t>(u32(rec + 12)) <= d.size())
+        set32(rec + 4, sum(u32(rec + 8), u32(rec + 12)));
     }
     set32(head + 8, 0xB1B0AFBAu - sum(0, d.size()));
   }

@@ -74,7 +74,7 @@ TEST_F(FontTest, TextAtAPixelSizeSamplesAnAtlasBakedAtThatSize) {
 }
 
 TEST(Font, BakeHeightsAreWholePixelsThenStepsOfFour) {
-  const std::vector<std::pair<float, float>> cases = {{13.4f, 13}, {32, 32}, {33, 32}, {35, 36}, {61, 60},
+  const std::vector<std::pair<float, float>> cases = {{13.4f, 13}, {32, 32},   {33, 32}, {35, 36}, {61, 60},
                                                       {2, 6},      {500, 160}, {NAN, 6}, {-4, 6}};
   for (const auto& [drawn, baked] : cases) EXPECT_EQ(Font::bakeHeightFor(drawn), baked) << drawn;
 }
@@ -85,7 +85,8 @@ TEST(Font, AFewSizedAtlasesAreKept) {
   ASSERT_TRUE(font) << err;
   Mesh m;
   const std::shared_ptr<Texture2D> first = font->buildMesh("0", 10, TextAlign::Left, TextVAlign::Top, Color32{}, m, 1);
-  for (int px = 11; px < 40; ++px) font->buildMesh("0", static_cast<float>(px), TextAlign::Left, TextVAlign::Top, Color32{}, m, 1);
+  for (int px = 11; px < 40; ++px)
+    font->buildMesh("0", static_cast<float>(px), TextAlign::Left, TextVAlign::Top, Color32{}, m, 1);
   EXPECT_LE(font->sizedAtlasCount(), 20u) << "an animated size does not fill memory";
   EXPECT_GT(first->width(), 0) << "an atlas dropped from the cache lives on with its holder";
 }

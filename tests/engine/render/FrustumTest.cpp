@@ -37,7 +37,8 @@ TEST_P(FrustumBoxes, MeetTheViewVolumeExactly) {
   EXPECT_EQ(Frustum(clipOfSquareCamera()).intersects(Bounds{c.min, c.max}), c.meets) << c.what;
   // The same box given in the space of a moved object: the answer does not change.
   const Vec3 offset(7.0f, -3.0f, 11.0f);
-  EXPECT_EQ(Frustum(clipOfSquareCamera() * glm::translate(Mat4(1.0f), offset)).intersects(Bounds{c.min - offset, c.max - offset}),
+  EXPECT_EQ(Frustum(clipOfSquareCamera() * glm::translate(Mat4(1.0f), offset))
+                .intersects(Bounds{c.min - offset, c.max - offset}),
             c.meets)
       << c.what << " (as a moved object's own box)";
 }
@@ -98,7 +99,8 @@ TEST(Frustum, NoBoxWithAPointInsideIsCulled) {
     const Bounds b{lo, lo + Vec3(size(rng), size(rng), size(rng))};
     bool pointInside = false;
     for (int s = 0; s < 125 && !pointInside; ++s) {
-      const Vec3 t(static_cast<float>(s % 5) / 4.0f, static_cast<float>(s / 5 % 5) / 4.0f, static_cast<float>(s / 25) / 4.0f);
+      const Vec3 t(static_cast<float>(s % 5) / 4.0f, static_cast<float>(s / 5 % 5) / 4.0f,
+                   static_cast<float>(s / 25) / 4.0f);
       const Vec3 p = b.min + (b.max - b.min) * t;
       pointInside = p.z > 1.01f && p.z < 99.9f && std::abs(p.x) < p.z * 0.999f && std::abs(p.y) < p.z * 0.999f;
     }

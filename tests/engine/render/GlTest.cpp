@@ -83,7 +83,7 @@ TEST_F(Gl, ReadPixelsCopiesARectangleIntoPlaceAndClips) {
   Texture2D t(6, 6, Color32{9, 9, 9, 9});
   ASSERT_TRUE(t.readPixels(2, 2, 8, 8, 3, 3));  // clipped to the 3x3 that fits from (3, 3)
   EXPECT_EQ(t.getPixel(0, 0), (Color32{9, 9, 9, 9})) << "outside the copy";
-  EXPECT_EQ(t.getPixel(3, 3), (Color32{0, 0, 255, 255}));  // from (2, 2)
+  EXPECT_EQ(t.getPixel(3, 3), (Color32{0, 0, 255, 255}));    // from (2, 2)
   EXPECT_EQ(t.getPixel(5, 5), (Color32{255, 255, 0, 255}));  // from (4, 4)
   Graphics::setRenderTarget(nullptr);
 }
@@ -106,8 +106,8 @@ TEST_P(StockShaders, BuildOnThisContext) {
   EXPECT_TRUE(sh->ensureProgram()) << sh->error();
 }
 INSTANTIATE_TEST_SUITE_P(Gl, StockShaders,
-                         ::testing::Values("Unlit", "Transparent", "VertexLit", "Terrain", "Blit", "GlowBright", "GlowBlur",
-                                           "GlowCombine", "Warp", "Kaleidoscope"));
+                         ::testing::Values("Unlit", "Transparent", "VertexLit", "Terrain", "Blit", "GlowBright",
+                                           "GlowBlur", "GlowCombine", "Warp", "Kaleidoscope"));
 
 TEST(GlContext, ObjectsSurviveALostContextByBeingRemade) {
   Texture2D tex(2, 2, Color32{10, 20, 30, 255});

@@ -5,14 +5,16 @@
 namespace pl {
 namespace {
 
-const char* kVert = "uniform mat4 pl_MatrixMVP;\nin vec3 aPosition;\nvoid main() { gl_Position = pl_MatrixMVP * vec4(aPosition, 1.0); }\n";
+const char* kVert =
+    "uniform mat4 pl_MatrixMVP;\nin vec3 aPosition;\nvoid main() { gl_Position = pl_MatrixMVP * vec4(aPosition, 1.0); }\n";
 
 std::shared_ptr<Shader> shaderWith(const std::string& fragHeader, std::string* error = nullptr) {
   return Shader::fromSource("Test", kVert, fragHeader + "out vec4 c;\nvoid main() { c = vec4(1.0); }\n", error);
 }
 
 TEST(Material, StartsWithTheShadersDefaultsAndRenderState) {
-  auto sh = shaderWith("#pragma pl default _Color 1 0.5 0.25 1\n#pragma pl default _Amount 3\n#pragma pl blend alpha\n#pragma pl zwrite off\n");
+  auto sh = shaderWith(
+      "#pragma pl default _Color 1 0.5 0.25 1\n#pragma pl default _Amount 3\n#pragma pl blend alpha\n#pragma pl zwrite off\n");
   ASSERT_TRUE(sh);
   Material m(sh);
   EXPECT_EQ(m.color(), (Color{1, 0.5f, 0.25f, 1}));
@@ -82,13 +84,14 @@ TEST_P(BadPragmas, NameFileAndLine) {
   EXPECT_FALSE(shaderWith(GetParam().header, &err));
   EXPECT_EQ(err, GetParam().message);
 }
-INSTANTIATE_TEST_SUITE_P(Shader, BadPragmas,
-                         ::testing::Values(PragmaCase{"#pragma pl blend sometimes\n",
-                                                      "Test.frag:1: blend: expected alpha, additive, premultiplied or off, got 'sometimes'"},
-                                           PragmaCase{"\n#pragma pl ztest maybe\n", "Test.frag:2: ztest: expected on or off, got 'maybe'"},
-                                           PragmaCase{"#pragma pl default _Color\n",
-                                                      "Test.frag:1: default: expected a property name and 1 to 4 numbers"},
-                                           PragmaCase{"#pragma pl glitter on\n", "Test.frag:1: unknown '#pragma pl glitter'"}));
+INSTANTIATE_TEST_SUITE_P(
+    Shader, BadPragmas,
+    ::testing::Values(PragmaCase{"#pragma pl blend sometimes\n",
+                                 "Test.frag:1: blend: expected alpha, additive, premultiplied or off, got 'sometimes'"},
+                      PragmaCase{"\n#pragma pl ztest maybe\n", "Test.frag:2: ztest: expected on or off, got 'maybe'"},
+                      PragmaCase{"#pragma pl default _Color\n",
+                                 "Test.frag:1: default: expected a property name and 1 to 4 numbers"},
+                      PragmaCase{"#pragma pl glitter on\n", "Test.frag:1: unknown '#pragma pl glitter'"}));
 
 TEST(Shader, MissingFilesAreNamed) {
   Shader::setDirectory(std::string(POLYLOOP_ASSET_DIR) + "/shaders");

@@ -24,9 +24,7 @@ class RenderSceneData : public ::testing::Test {
   std::string load(const std::string& file) {
     try {
       engine.loadSceneNow(std::string(RENDER_TEST_DATA_DIR) + "/" + file);
-    } catch (const DataError& e) {
-      return e.what();
-    }
+    } catch (const DataError& e) { return e.what(); }
     return "";
   }
   Engine engine{EngineConfig{RENDER_TEST_DATA_DIR, std::nullopt}};
@@ -73,7 +71,8 @@ TEST_F(RenderSceneData, BadValuesStopLoadingWithTheirPlace) {
   EXPECT_NE(shape.find("Hexagon"), std::string::npos) << shape;
   const std::string mat = load("bad_material_scene.json");
   EXPECT_NE(mat.find("bad_material_scene.json:3:"), std::string::npos) << mat;
-  EXPECT_NE(mat.find("bad_property.material.json:4:22: properties/_Color/2: expected a number"), std::string::npos) << mat;
+  EXPECT_NE(mat.find("bad_property.material.json:4:22: properties/_Color/2: expected a number"), std::string::npos)
+      << mat;
 }
 
 }  // namespace

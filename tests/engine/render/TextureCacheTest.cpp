@@ -56,7 +56,9 @@ TEST_F(TextureCacheTest, RoomIsMadeFromUnusedImagesAndWhatStillDoesNotFitIsRefus
   const std::string c = png("c.png");
   std::string err;
   EXPECT_EQ(cache.load(c, &err), nullptr) << "both images are in use";
-  EXPECT_EQ(err, c + ": cannot load the image (8x8 pixels take 1 KB decoded; the images in use take 1 KB of the 1 KB budget)");
+  EXPECT_EQ(
+      err,
+      c + ": cannot load the image (8x8 pixels take 1 KB decoded; the images in use take 1 KB of the 1 KB budget)");
   a.reset();
   EXPECT_TRUE(cache.load(c, &err)) << err << " (a is unused and can go)";
   EXPECT_EQ(cache.size(), 2u);

@@ -28,16 +28,61 @@ struct ScaleCase {
 
 // Reference 800 x 600. At 1600 x 900 the width ratio is 2 and the height ratio 1.5.
 const ScaleCase kScales[] = {
-    {"constant pixel size ignores the screen", pl::CanvasScaleMode::ConstantPixelSize, pl::ScreenMatchMode::Expand, 0, {1600, 900}, 1.5f},
-    {"match width", pl::CanvasScaleMode::ScaleWithScreenSize, pl::ScreenMatchMode::MatchWidthOrHeight, 0, {1600, 900}, 2.0f},
-    {"match height", pl::CanvasScaleMode::ScaleWithScreenSize, pl::ScreenMatchMode::MatchWidthOrHeight, 1, {1600, 900}, 1.5f},
+    {"constant pixel size ignores the screen",
+     pl::CanvasScaleMode::ConstantPixelSize,
+     pl::ScreenMatchMode::Expand,
+     0,
+     {1600, 900},
+     1.5f},
+    {"match width",
+     pl::CanvasScaleMode::ScaleWithScreenSize,
+     pl::ScreenMatchMode::MatchWidthOrHeight,
+     0,
+     {1600, 900},
+     2.0f},
+    {"match height",
+     pl::CanvasScaleMode::ScaleWithScreenSize,
+     pl::ScreenMatchMode::MatchWidthOrHeight,
+     1,
+     {1600, 900},
+     1.5f},
     // 2^((log2 2 + log2 1.5) / 2) = sqrt(3)
-    {"halfway, in log space", pl::CanvasScaleMode::ScaleWithScreenSize, pl::ScreenMatchMode::MatchWidthOrHeight, 0.5f, {1600, 900}, 1.7320508f},
-    {"twice as wide, half as high, halfway", pl::CanvasScaleMode::ScaleWithScreenSize, pl::ScreenMatchMode::MatchWidthOrHeight, 0.5f, {1600, 300}, 1.0f},
-    {"match beyond 1 is clamped", pl::CanvasScaleMode::ScaleWithScreenSize, pl::ScreenMatchMode::MatchWidthOrHeight, 3, {1600, 900}, 1.5f},
-    {"expand keeps the reference area on screen", pl::CanvasScaleMode::ScaleWithScreenSize, pl::ScreenMatchMode::Expand, 0, {1600, 900}, 1.5f},
-    {"shrink fills the screen", pl::CanvasScaleMode::ScaleWithScreenSize, pl::ScreenMatchMode::Shrink, 0, {1600, 900}, 2.0f},
-    {"the reference screen is scale 1", pl::CanvasScaleMode::ScaleWithScreenSize, pl::ScreenMatchMode::MatchWidthOrHeight, 0.3f, {800, 600}, 1.0f},
+    {"halfway, in log space",
+     pl::CanvasScaleMode::ScaleWithScreenSize,
+     pl::ScreenMatchMode::MatchWidthOrHeight,
+     0.5f,
+     {1600, 900},
+     1.7320508f},
+    {"twice as wide, half as high, halfway",
+     pl::CanvasScaleMode::ScaleWithScreenSize,
+     pl::ScreenMatchMode::MatchWidthOrHeight,
+     0.5f,
+     {1600, 300},
+     1.0f},
+    {"match beyond 1 is clamped",
+     pl::CanvasScaleMode::ScaleWithScreenSize,
+     pl::ScreenMatchMode::MatchWidthOrHeight,
+     3,
+     {1600, 900},
+     1.5f},
+    {"expand keeps the reference area on screen",
+     pl::CanvasScaleMode::ScaleWithScreenSize,
+     pl::ScreenMatchMode::Expand,
+     0,
+     {1600, 900},
+     1.5f},
+    {"shrink fills the screen",
+     pl::CanvasScaleMode::ScaleWithScreenSize,
+     pl::ScreenMatchMode::Shrink,
+     0,
+     {1600, 900},
+     2.0f},
+    {"the reference screen is scale 1",
+     pl::CanvasScaleMode::ScaleWithScreenSize,
+     pl::ScreenMatchMode::MatchWidthOrHeight,
+     0.3f,
+     {800, 600},
+     1.0f},
 };
 
 TEST_F(UiHost, CanvasScaleFollowsItsRule) {
@@ -65,23 +110,32 @@ struct Element {
 
 // Rectangles in screen pixels, worked out from the anchoring rule in Canvas.h.
 const Element kElements[] = {
-    {"Centred", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50},
-     {350, 275, 100, 50}, {700, 450, 200, 100}},
-    {"TopRight", nullptr, {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {200, 40},
-     {590, 550, 200, 40}, {1180, 900, 400, 80}},
-    {"Stretched", nullptr, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -40},
-     {20, 20, 760, 560}, {40, 40, 1520, 920}},
-    {"BottomBar", nullptr, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 30},
-     {0, 0, 800, 30}, {0, 0, 1600, 60}},
+    {"Centred",
+     nullptr,
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0.5f, 0.5f},
+     {0, 0},
+     {100, 50},
+     {350, 275, 100, 50},
+     {700, 450, 200, 100}},
+    {"TopRight", nullptr, {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {200, 40}, {590, 550, 200, 40}, {1180, 900, 400, 80}},
+    {"Stretched", nullptr, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -40}, {20, 20, 760, 560}, {40, 40, 1520, 920}},
+    {"BottomBar", nullptr, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 30}, {0, 0, 800, 30}, {0, 0, 1600, 60}},
     // Below Stretched (20, 20, 760, 560 units on the reference screen; 760 x 460 on the wide one).
-    {"Inner", "Stretched", {0, 1}, {0, 1}, {0, 1}, {10, -10}, {100, 20},
-     {30, 550, 100, 20}, {60, 900, 200, 40}},
+    {"Inner", "Stretched", {0, 1}, {0, 1}, {0, 1}, {10, -10}, {100, 20}, {30, 550, 100, 20}, {60, 900, 200, 40}},
     // Anchors 200 units apart, pivot at the bottom-left: size 400 + 10, placed at a0 + (5, 5).
-    {"SplitAnchors", nullptr, {0.25f, 0.5f}, {0.75f, 0.5f}, {0, 0}, {5, 5}, {10, 40},
-     {205, 305, 410, 40}, {410, 510, 820, 80}},
+    {"SplitAnchors",
+     nullptr,
+     {0.25f, 0.5f},
+     {0.75f, 0.5f},
+     {0, 0},
+     {5, 5},
+     {10, 40},
+     {205, 305, 410, 40},
+     {410, 510, 820, 80}},
     // Below an object without a rectangle of its own, which passes Stretched's on.
-    {"ThroughHolder", "Holder", {0, 1}, {0, 1}, {0, 1}, {10, -10}, {100, 20},
-     {30, 550, 100, 20}, {60, 900, 200, 40}},
+    {"ThroughHolder", "Holder", {0, 1}, {0, 1}, {0, 1}, {10, -10}, {100, 20}, {30, 550, 100, 20}, {60, 900, 200, 40}},
 };
 
 TEST_F(UiHost, AnchoredLayoutUnderTwoScreenSizes) {
@@ -110,7 +164,8 @@ TEST_F(UiHost, AnchoredLayoutUnderTwoScreenSizes) {
       const Element& e = kElements[i];
       const auto px = rects[i]->screenRect();
       ASSERT_TRUE(px) << e.name;
-      expectRect(*px, screen == 0 ? e.onReference : e.onWide, std::string(e.name) + (screen ? " (wide)" : " (reference)"));
+      expectRect(*px, screen == 0 ? e.onReference : e.onWide,
+                 std::string(e.name) + (screen ? " (wide)" : " (reference)"));
     }
   }
   // The collected elements carry the same rectangles, in drawing order (parents first).
@@ -120,7 +175,8 @@ TEST_F(UiHost, AnchoredLayoutUnderTwoScreenSizes) {
   EXPECT_EQ(elements[0].object, root);
   expectRect(elements[0].pixels, FloatRect{0, 0, 1600, 1000}, "the canvas covers the screen");
   for (const pl::UiElement& el : elements)
-    if (auto* r = el.object->getComponent<pl::RectTransform>()) expectRect(el.pixels, *r->screenRect(), el.object->name());
+    if (auto* r = el.object->getComponent<pl::RectTransform>())
+      expectRect(el.pixels, *r->screenRect(), el.object->name());
 }
 
 TEST_F(UiHost, ElementsOutsideACanvasHaveNoRectangle) {

@@ -39,10 +39,10 @@ const BlockCase kCases[] = {
      [](Tree& t) { group(t.panel)->blocksPointer = false; }, "Floor", "Floor", "Floor"},
     {"a non-blocking group below a blocking one passes through to the parent",
      [](Tree& t) { group(t.child)->blocksPointer = false; }, "Panel", "Panel", "Floor"},
-    {"alpha 0 still blocks (hidden panels turn blocking off themselves)",
-     [](Tree& t) { group(t.panel)->alpha = 0; }, "Panel", "Child", "Floor"},
-    {"a non-interactable group still blocks",
-     [](Tree& t) { group(t.panel)->interactable = false; }, "Panel", "Child", "Floor"},
+    {"alpha 0 still blocks (hidden panels turn blocking off themselves)", [](Tree& t) { group(t.panel)->alpha = 0; },
+     "Panel", "Child", "Floor"},
+    {"a non-interactable group still blocks", [](Tree& t) { group(t.panel)->interactable = false; }, "Panel", "Child",
+     "Floor"},
     {"a disabled group counts for nothing",
      [](Tree& t) {
        group(t.panel)->blocksPointer = false;
@@ -57,9 +57,10 @@ const BlockCase kCases[] = {
      "Floor", "Child", "Floor"},
     {"an image that is no raycast target is not hit",
      [](Tree& t) { t.child->getComponent<pl::UIImage>()->raycastTarget = false; }, "Panel", "Panel", "Floor"},
-    {"a disabled image is not hit",
-     [](Tree& t) { t.panel->getComponent<pl::UIImage>()->setEnabled(false); }, "Floor", "Child", "Floor"},
-    {"an inactive object and its children are not hit", [](Tree& t) { t.panel->setActive(false); }, "Floor", "Floor", "Floor"},
+    {"a disabled image is not hit", [](Tree& t) { t.panel->getComponent<pl::UIImage>()->setEnabled(false); }, "Floor",
+     "Child", "Floor"},
+    {"an inactive object and its children are not hit", [](Tree& t) { t.panel->setActive(false); }, "Floor", "Floor",
+     "Floor"},
     {"a label is not a raycast target unless asked",
      [](Tree& t) {
        t.floor->getComponent<pl::UIImage>()->setEnabled(false);
@@ -83,7 +84,8 @@ TEST_F(UiHost, AlphaGroupsDecideWhatBlocksThePointer) {
     const std::pair<Vec2, const char*> probes[] = {{A, k.atA}, {B, k.atB}, {C, k.atC}, {D, nullptr}};
     for (const auto& [at, expected] : probes) {
       pl::Object* hit = pl::uiObjectAt(engine.scene(), at);
-      const std::string where = std::string(k.name) + " at (" + std::to_string(int(at.x)) + ", " + std::to_string(int(at.y)) + ")";
+      const std::string where =
+          std::string(k.name) + " at (" + std::to_string(int(at.x)) + ", " + std::to_string(int(at.y)) + ")";
       if (expected) {
         ASSERT_TRUE(hit) << where;
         EXPECT_EQ(hit->name(), expected) << where;

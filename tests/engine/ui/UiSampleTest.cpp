@@ -35,7 +35,8 @@ TEST_F(UiHost, SampleSceneRunsHeadlessWithScriptedClicks) {
     {"frame": 6, "mouse": "down", "x": 310, "y": 350}, {"frame": 7, "mouse": "up", "x": 490, "y": 310},
     {"frame": 8, "mouse": "down", "x": 400, "y": 380}, {"frame": 9, "mouse": "up", "x": 400, "y": 380},
     {"frame": 10, "mouse": "down", "x": 300, "y": 200}, {"frame": 11, "mouse": "up", "x": 300, "y": 200}
-  ]})", "clicks");
+  ]})",
+                                                        "clicks");
 
   step();
   Json before = pl::dumpState(engine);
