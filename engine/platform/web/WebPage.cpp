@@ -20,6 +20,8 @@ std::string gDump;
 }  // namespace
 
 // Indirect eval runs the script in the page's global scope, as a script tag would.
+// The formatter leaves the JavaScript alone (it would split its === operators).
+// clang-format off
 EM_JS(int, polyloop_js_evaluate, (const char* script), {
   try {
     (0, eval)(UTF8ToString(script));
@@ -29,9 +31,12 @@ EM_JS(int, polyloop_js_evaluate, (const char* script), {
     return 0;
   }
 });
+// clang-format on
 
 // Resolves a dotted name from the page's global object; the function runs with its owner as
 // `this` (kongregate.stats.submit sees kongregate.stats), like a call written in the page.
+// The formatter leaves the JavaScript alone (it would split its === operators).
+// clang-format off
 EM_JS(int, polyloop_js_call, (const char* functionName, const char* argsJson), {
   var name = UTF8ToString(functionName);
   try {
@@ -39,10 +44,10 @@ EM_JS(int, polyloop_js_call, (const char* functionName, const char* argsJson), {
     var owner = globalThis;
     for (var i = 0; i < parts.length - 1; ++i) {
       owner = owner[parts[i]];
-      if (owner == = undefined || owner == = null) throw new Error(parts.slice(0, i + 1).join('.') + ' is not defined');
+      if (owner === undefined || owner === null) throw new Error(parts.slice(0, i + 1).join('.') + ' is not defined');
     }
     var fn = owner[parts[parts.length - 1]];
-    if (typeof fn != = 'function') throw new Error(name + ' is not a function');
+    if (typeof fn !== 'function') throw new Error(name + ' is not a function');
     fn.apply(owner, JSON.parse(UTF8ToString(argsJson)));
     return 1;
   } catch (e) {
@@ -50,9 +55,12 @@ EM_JS(int, polyloop_js_call, (const char* functionName, const char* argsJson), {
     return 0;
   }
 });
+// clang-format on
 
 // localStorage items of the preference store as a JSON object of texts; null when there is no
 // storage (blocked cookies, some private modes).
+// The formatter leaves the JavaScript alone (it would split its === operators).
+// clang-format off
 EM_JS(char*, polyloop_js_storage_read, (), {
   var out = {};
   try {
@@ -60,16 +68,21 @@ EM_JS(char*, polyloop_js_storage_read, (), {
     if (!s) return 0;
     for (var i = 0; i < s.length; ++i) {
       var k = s.key(i);
-      if (k != = null && k.indexOf('polyloop:') == = 0) out[k.substring(9)] = s.getItem(k);
+      if (k !== null && k.indexOf('polyloop:') === 0) out[k.substring(9)] = s.getItem(k);
     }
-  } catch (e) { return 0; }
+  } catch (e) {
+    return 0;
+  }
   var text = JSON.stringify(out);
   var size = lengthBytesUTF8(text) + 1;
   var p = _malloc(size);
   stringToUTF8(text, p, size);
   return p;
 });
+// clang-format on
 
+// The formatter leaves the JavaScript alone (it would split its === operators).
+// clang-format off
 EM_JS(int, polyloop_js_storage_write, (const char* valuesJson), {
   try {
     var s = globalThis.localStorage;
@@ -77,7 +90,7 @@ EM_JS(int, polyloop_js_storage_write, (const char* valuesJson), {
     var stale = [];
     for (var i = 0; i < s.length; ++i) {
       var k = s.key(i);
-      if (k != = null && k.indexOf('polyloop:') == = 0 && !(k.substring(9) in values)) stale.push(k);
+      if (k !== null && k.indexOf('polyloop:') === 0 && !(k.substring(9) in values)) stale.push(k);
     }
     stale.forEach(function(k) { s.removeItem(k); });
     for (var key in values) s.setItem('polyloop:' + key, String(values[key]));
@@ -87,6 +100,7 @@ EM_JS(int, polyloop_js_storage_write, (const char* valuesJson), {
     return 0;
   }
 });
+// clang-format on
 
 extern "C" {
 

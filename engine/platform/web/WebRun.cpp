@@ -18,16 +18,20 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
 
+// The formatter leaves the JavaScript alone (it would split its === operators).
+// clang-format off
 EM_JS(int, polyloop_js_is_mobile, (), {
   var ua = (globalThis.navigator && navigator.userAgent) || "";
-  if (/ Android | iPhone | iPad | iPod | Mobile | Silk | Kindle | BlackBerry | Opera Mini | IEMobile / i.test(ua))
-    return 1;
+  if (/Android|iPhone|iPad|iPod|Mobile|Silk|Kindle|BlackBerry|Opera Mini|IEMobile/i.test(ua)) return 1;
   // iPadOS reports a desktop user agent; a touch screen without a fine pointer gives it away.
-  var coarse =
-      globalThis.matchMedia && matchMedia('(pointer: coarse)').matches && !matchMedia('(any-pointer: fine)').matches;
+  var coarse = globalThis.matchMedia && matchMedia('(pointer: coarse)').matches &&
+               !matchMedia('(any-pointer: fine)').matches;
   return (navigator.maxTouchPoints > 0 && coarse) ? 1 : 0;
 });
+// clang-format on
 
+// The formatter leaves the JavaScript alone (it would split its === operators).
+// clang-format off
 EM_JS(char*, polyloop_js_page_url, (), {
   var text = String(globalThis.location ? location.href : "");
   var size = lengthBytesUTF8(text) + 1;
@@ -35,45 +39,58 @@ EM_JS(char*, polyloop_js_page_url, (), {
   stringToUTF8(text, p, size);
   return p;
 });
+// clang-format on
 
 // Browsers keep audio suspended until the user interacts with the page: resume OpenAL's audio
 // contexts on every gesture until they run.
+// The formatter leaves the JavaScript alone (it would split its === operators).
+// clang-format off
 EM_JS(void, polyloop_js_unlock_audio, (), {
   var resume = function() {
-    if (typeof AL == = 'undefined' || !AL.contexts) return;
+    if (typeof AL === 'undefined' || !AL.contexts) return;
     for (var id in AL.contexts) {
       var c = AL.contexts[id];
-      if (c&& c.audioCtx&& c.audioCtx.state != = 'running') c.audioCtx.resume();
+      if (c && c.audioCtx && c.audioCtx.state !== 'running') c.audioCtx.resume();
     }
   };
-  [ 'pointerdown', 'touchend', 'keydown', 'mousedown' ].forEach(
-      function(type) { globalThis.addEventListener(type, resume, true); });
+  ['pointerdown', 'touchend', 'keydown', 'mousedown'].forEach(function(type) {
+    globalThis.addEventListener(type, resume, true);
+  });
 });
+// clang-format on
 
 // Straight to the browser: emscripten's own request insists on running inside an input handler,
 // while browsers also grant full screen for a moment after one. A refusal only warns here; the
 // backend then asks again at the next input event.
+// The formatter leaves the JavaScript alone (it would split its === operators).
+// clang-format off
 EM_JS(int, polyloop_js_request_fullscreen, (const char* selector), {
   var el = document.querySelector(UTF8ToString(selector));
   if (!el || !el.requestFullscreen) return 0;
   var p = el.requestFullscreen();
-  if (p && p.catch)
-    p.catch(function(e) { console.warn("polyloop: full screen waits for the next input (" + e.message + ")"); });
+  if (p && p.catch) p.catch(function(e) { console.warn("polyloop: full screen waits for the next input (" + e.message + ")"); });
   return 1;
 });
+// clang-format on
 
 // The page shell shows progress until the first frame and counts frames for tests and tools.
+// The formatter leaves the JavaScript alone (it would split its === operators).
+// clang-format off
 EM_JS(void, polyloop_js_frame, (double frame, double dt), {
   var p = globalThis.polyloop;
   if (p && p.onFrame) p.onFrame(frame, dt);
 });
+// clang-format on
 
+// The formatter leaves the JavaScript alone (it would split its === operators).
+// clang-format off
 EM_JS(void, polyloop_js_fail, (const char* why), {
   var p = globalThis.polyloop;
   var text = UTF8ToString(why);
   console.error(text);
   if (p && p.onFailure) p.onFailure(text);
 });
+// clang-format on
 
 namespace pl {
 namespace {
