@@ -63,11 +63,6 @@ constexpr const char* kMemoryLimit = "ulimit -v 4000000; ";
 
 void PrintTo(const Hostile& h, std::ostream* os) { *os << h.name; }
 
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // A level run whose M key toggles the music, which stores "MuteMusic" and flushes the store.
 std::string muteToggleRun(const Scratch& s) {
   s.write("m.json", R"({"events": [{"frame": 2, "key": "M"}]})");
@@ -233,7 +228,7 @@ const Hostile kHostile[] = {
      0, R"(cannot write preferences to .*prefs\.json: it is a symbolic link, not a regular file; it is left alone)",
      [](const Scratch& s) {
        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(s.prefs())));
-       EXPECT_EQ(readAll(s.dir / "victim.json"), "{\"MuteMusic\": 0}");
+       EXPECT_EQ(fileBytes(s.dir / "victim.json"), "{\"MuteMusic\": 0}");
      }},
     {"PrefsTemporaryNameIsALink", Tool::Polyloop,
      [](const Scratch& s) {
@@ -243,8 +238,8 @@ const Hostile kHostile[] = {
      },
      0, "",
      [](const Scratch& s) {
-       EXPECT_EQ(readAll(s.dir / "victim.json"), "keep");
-       EXPECT_NE(readAll(s.prefs()).find("\"MuteMusic\": 1"), std::string::npos) << readAll(s.prefs());
+       EXPECT_EQ(fileBytes(s.dir / "victim.json"), "keep");
+       EXPECT_NE(fileBytes(s.prefs()).find("\"MuteMusic\": 1"), std::string::npos) << fileBytes(s.prefs());
      }},
     // Outputs that cannot be written: exit 1 with the cause, the path left as it was.
     {"DumpIntoAFolder", Tool::Polyloop,

@@ -10,35 +10,13 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/desktop/DesktopRun.h"
 #include "engine/ui/UiSystem.h"
+#include "../engine/platform/VirtualPad.h"
 #include "run/GameComponents.h"
 #include "run/PlayerController.h"
 
 namespace {
 
-// A virtual controller with every standard button and axis; only its A button is pressed here.
-class VirtualPad {
- public:
-  VirtualPad() {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "test pad";
-    index_ = SDL_JoystickAttachVirtualEx(&desc);
-    if (index_ >= 0) joystick_ = SDL_JoystickOpen(index_);
-  }
-  ~VirtualPad() {
-    if (joystick_) SDL_JoystickClose(joystick_);
-    if (index_ >= 0) SDL_JoystickDetachVirtual(index_);
-  }
-  bool attached() const { return joystick_ != nullptr; }
-  void setA(bool down) { SDL_JoystickSetVirtualButton(joystick_, SDL_CONTROLLER_BUTTON_A, down ? 1 : 0); }
-
- private:
-  int index_ = -1;
-  SDL_Joystick* joystick_ = nullptr;
-};
+using pltest::VirtualPad;
 
 game::PlayerController* livePlayer(pl::Engine& engine) {
   for (game::PlayerController* p : engine.scene().findAll<game::PlayerController>())
@@ -67,11 +45,11 @@ TEST(ControllerPlay, TheAButtonStartsARunAndTurnsTheMarker) {
     }
     game::PlayerController* p = livePlayer(e);
     if (!p) return;
-    if (pressedOn && e.time().frame == pressedOn + 1) pad->setA(false);
+    if (pressedOn && e.time().frame == pressedOn + 1) pad->button(SDL_CONTROLLER_BUTTON_A, false);
     switch (stage) {
       case Stage::Waiting:
         if (!p->isAnimating && !p->isMoving) {
-          pad->setA(true);
+          pad->button(SDL_CONTROLLER_BUTTON_A, true);
           pressedOn = e.time().frame;
           stage = Stage::Starting;
         }
@@ -84,7 +62,7 @@ TEST(ControllerPlay, TheAButtonStartsARunAndTurnsTheMarker) {
         break;
       case Stage::Running:
         if (e.time().frame > pressedOn + 10) {
-          pad->setA(true);
+          pad->button(SDL_CONTROLLER_BUTTON_A, true);
           pressedOn = e.time().frame;
           stage = Stage::Turning;
         }

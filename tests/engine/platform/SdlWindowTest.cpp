@@ -14,6 +14,7 @@
 #include "engine/platform/desktop/DesktopRun.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
+#include "VirtualPad.h"
 
 namespace pl {
 namespace {
@@ -103,34 +104,7 @@ TEST_F(SdlWindowTest, RunLoopStepsAndRendersUntilTheGameQuits) {
   EXPECT_EQ(engine.app().screenWidth, 64);
 }
 
-// A virtual game controller, as SDL attaches one for tests: every standard button and axis.
-class VirtualPad {
- public:
-  VirtualPad() {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "test pad";
-    index_ = SDL_JoystickAttachVirtualEx(&desc);
-    if (index_ >= 0) joystick_ = SDL_JoystickOpen(index_);
-  }
-  ~VirtualPad() { detach(); }
-  void detach() {
-    if (joystick_) SDL_JoystickClose(joystick_);
-    if (index_ >= 0) SDL_JoystickDetachVirtual(index_);
-    joystick_ = nullptr;
-    index_ = -1;
-  }
-  bool attached() const { return joystick_ != nullptr; }
-  void button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick_, b, down ? 1 : 0); }
-  void axis(SDL_GameControllerAxis a, Sint16 v) { SDL_JoystickSetVirtualAxis(joystick_, a, v); }
-
- private:
-  int index_ = -1;
-  SDL_Joystick* joystick_ = nullptr;
-};
+using pltest::VirtualPad;
 
 // A window with a controller plugged in, and the engine its events reach.
 class ControllerTest : public SdlWindowTest {
