@@ -16,17 +16,38 @@ namespace pl {
 
 namespace fs = std::filesystem;
 
+namespace {
+// Which engine this thread's module calls work on; see Engine::current(). A binding, not state:
+// everything a module keeps lives in the engine's ModuleContexts.
+thread_local Engine* tCurrent = nullptr;
+}  // namespace
+
+Engine* Engine::current() { return tCurrent; }
+
+void Engine::makeCurrent() { tCurrent = this; }
+
+Engine::Scope::Scope(Engine& engine) : previous_(tCurrent) { tCurrent = &engine; }
+
+Engine::Scope::~Scope() { tCurrent = previous_; }
+
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
       prefs_(config_.prefsPath ? Preferences(*config_.prefsPath) : Preferences()),
       routines_(&time_.frame, &time_.clock),
       templates_(std::make_unique<Scene>(*this, true)),
-      scene_(std::make_unique<Scene>(*this, false)) {}
+      scene_(std::make_unique<Scene>(*this, false)) {
+  if (!tCurrent) tCurrent = this;
+}
 
 Engine::~Engine() {
   // The scene's components may still hold routines and templates; free them in order.
-  scene_.reset();
-  templates_.reset();
+  {
+    Scope bound(*this);  // components' destructors may hand resources back to this engine's modules
+    scene_.reset();
+    templates_.reset();
+    modules_.clear();
+  }
+  if (tCurrent == this) tCurrent = nullptr;
 }
 
 std::string Engine::assetPath(const std::string& name) const { return resolveAssetName(config_.assetDir, name); }
@@ -115,6 +136,7 @@ void Engine::loadScene(int buildIndex) {
 }
 
 void Engine::loadSceneNow(const std::string& nameOrPath) {
+  Scope bound(*this);
   // A path is the user's own file (the runner's --scene); what the file names resolves inside
   // the asset folder all the same.
   const bool isPath = nameOrPath.find('/') != std::string::npos || fs::path(nameOrPath).extension() == ".json";
@@ -126,6 +148,7 @@ void Engine::loadSceneNow(const std::string& nameOrPath) {
 }
 
 void Engine::loadListedScene(const std::string& name) {
+  Scope bound(*this);
   if (buildIndexOf(name) < 0) {
     std::string known;
     for (const std::string& n : buildList_) known += (known.empty() ? "" : ", ") + n;
@@ -164,6 +187,7 @@ void Engine::removeFrameService(int id) {
 }
 
 void Engine::step(float dt) {
+  Scope bound(*this);
   time_.advance(dt);
   input_.beginFrame();
   scene_->runCreationSteps();

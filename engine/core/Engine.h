@@ -18,6 +18,7 @@
 #include "engine/core/AppServices.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/ModuleContexts.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
@@ -57,6 +58,8 @@ class Engine {
   AppServices& app() { return app_; }
   const AppServices& app() const { return app_; }
   RoutineScheduler& routines() { return routines_; }
+  // The module contexts (renderer, UI, casts) of this engine; see ModuleContexts.h.
+  ModuleContexts& modules() { return modules_; }
   Scene& scene() { return *scene_; }
   const Scene& scene() const { return *scene_; }
   Scene& templateStore() { return *templates_; }
@@ -105,6 +108,24 @@ class Engine {
   int addFrameService(std::function<void(Engine&)> service);
   void removeFrameService(int id);
 
+  // The engine that module functions without an engine argument (Graphics, Gui, casts) work on:
+  // the one whose step() or scene load is running on this thread, else the one made current
+  // last, else the engine made while none was current. Null once that engine is gone.
+  static Engine* current();
+  // Makes this engine the current one of this thread (tools and tests that drive two engines).
+  void makeCurrent();
+  // Makes an engine current for a scope and restores the previous one after.
+  class Scope {
+   public:
+    explicit Scope(Engine& engine);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    Engine* previous_;
+  };
+
  private:
   EngineConfig config_;
   Time time_;
@@ -113,6 +134,9 @@ class Engine {
   DebugLog log_;
   AppServices app_;
   RoutineScheduler routines_;
+  // Destroyed after the scenes (members are destroyed in reverse order, and ~Engine frees the
+  // scenes first): components may still hand resources back to a module while they go.
+  ModuleContexts modules_;
   std::unique_ptr<Scene> templates_;
   std::unique_ptr<Scene> scene_;
   PageScripting* page_ = nullptr;
