@@ -1,7 +1,10 @@
 #include "effects/KaleidoscopeEffect.h"
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Immediate.h"
@@ -30,6 +33,24 @@ KaleidoscopeParams paramsOf(int effectType, const KaleidoscopeSettings& s, float
   p.scale = s.scale;
   p.aspect = aspect;
   return p;
+}
+
+// The class-wide material of one effect class T, one per engine.
+template <class T>
+struct ClassMaterial {
+  std::shared_ptr<pl::Material> m_Material;
+};
+
+template <class T>
+std::shared_ptr<pl::Material>& classMaterial(pl::Engine& engine) {
+  return engine.modules().get<ClassMaterial<T>>().m_Material;
+}
+
+template <class T>
+std::shared_ptr<pl::Material>& currentClassMaterial(const char* call) {
+  pl::Engine* engine = pl::Engine::current();
+  if (!engine) throw std::logic_error(std::string(call) + ": no current engine");
+  return classMaterial<T>(*engine);
 }
 
 // The class-wide material, made from the first drawing instance's shader.
@@ -66,7 +87,9 @@ void drawKaleidoscopeTriangles(const std::vector<KaleidoscopeVertex>& vertices) 
 
 // --- KaleidoscopeEffect ---
 
-std::shared_ptr<pl::Material> KaleidoscopeEffect::m_Material;
+const std::shared_ptr<pl::Material>& KaleidoscopeEffect::material() {
+  return currentClassMaterial<KaleidoscopeEffect>("KaleidoscopeEffect::material");
+}
 
 void KaleidoscopeEffect::describe(pl::Describe<KaleidoscopeEffect>& d) { describeSettings(d); }
 
@@ -74,10 +97,11 @@ KaleidoscopeParams KaleidoscopeEffect::params(float aspect) const {
   return paramsOf(static_cast<int>(effectType), *this, aspect);
 }
 
-void KaleidoscopeEffect::onDisable() { m_Material.reset(); }
+void KaleidoscopeEffect::onDisable() { classMaterial<KaleidoscopeEffect>(engine()).reset(); }
 
 void KaleidoscopeEffect::onRenderImage(pl::RenderTexture& source, pl::RenderTexture& destination) {
-  ensureMaterial(m_Material, *this);
+  std::shared_ptr<pl::Material>& classWide = classMaterial<KaleidoscopeEffect>(engine());
+  ensureMaterial(classWide, *this);
   const float w = static_cast<float>(pl::Graphics::screenWidth()), h = static_cast<float>(pl::Graphics::screenHeight());
   const float aspect = w > 0 ? h / w : 1.0f;
 
@@ -87,14 +111,16 @@ void KaleidoscopeEffect::onRenderImage(pl::RenderTexture& source, pl::RenderText
   pl::Immediate::clear(true, true, pl::Color{0, 0, 0, 1});
   vertices_.clear();
   buildKaleidoscope(params(aspect), vertices_);
-  drawPattern(m_Material.get(), source, vertices_);
+  drawPattern(classWide.get(), source, vertices_);
   pl::Immediate::popMatrix();
   pl::Graphics::setRenderTarget(nullptr);
 }
 
 // --- KaleidoscopeIndieEffect ---
 
-std::shared_ptr<pl::Material> KaleidoscopeIndieEffect::m_Material;
+const std::shared_ptr<pl::Material>& KaleidoscopeIndieEffect::material() {
+  return currentClassMaterial<KaleidoscopeIndieEffect>("KaleidoscopeIndieEffect::material");
+}
 
 void KaleidoscopeIndieEffect::describe(pl::Describe<KaleidoscopeIndieEffect>& d) { describeSettings(d); }
 
@@ -102,7 +128,7 @@ KaleidoscopeParams KaleidoscopeIndieEffect::params(float aspect) const {
   return paramsOf(static_cast<int>(effectType), *this, aspect);
 }
 
-void KaleidoscopeIndieEffect::onDisable() { m_Material.reset(); }
+void KaleidoscopeIndieEffect::onDisable() { classMaterial<KaleidoscopeIndieEffect>(engine()).reset(); }
 
 void KaleidoscopeIndieEffect::fitCachedTexture(const pl::FloatRect& rect) {
   const int w = static_cast<int>(std::lround(rect.width)), h = static_cast<int>(std::lround(rect.height));
@@ -113,7 +139,8 @@ void KaleidoscopeIndieEffect::fitCachedTexture(const pl::FloatRect& rect) {
 }
 
 void KaleidoscopeIndieEffect::onPostRender() {
-  ensureMaterial(m_Material, *this);
+  std::shared_ptr<pl::Material>& classWide = classMaterial<KaleidoscopeIndieEffect>(engine());
+  ensureMaterial(classWide, *this);
   const auto* camera = object().getComponent<pl::Camera>();
   if (!camera) return;
   const pl::FloatRect rect = camera->pixelRect();
@@ -131,9 +158,9 @@ void KaleidoscopeIndieEffect::onPostRender() {
   pl::Immediate::clear(true, true, pl::Color{0, 0, 0, 1});
   vertices_.clear();
   buildKaleidoscope(params(aspect), vertices_);
-  if (m_Material) {
-    m_Material->setMainTexture(cachedTexture_);
-    pl::Immediate::setPass(*m_Material);
+  if (classWide) {
+    classWide->setMainTexture(cachedTexture_);
+    pl::Immediate::setPass(*classWide);
     drawKaleidoscopeTriangles(vertices_);
   }
   pl::Immediate::popMatrix();

@@ -1,13 +1,21 @@
 #include "run/ProgressCheckTrigger.h"
 
+#include <stdexcept>
+
+#include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "run/ScoreManager.h"
 
 namespace game {
 
-int ProgressCheckTrigger::cycleAccum = 1;
-bool ProgressCheckTrigger::cycleAccumDirection = true;
+ProgressCheckTrigger::CycleCount& ProgressCheckTrigger::cycleCount() {
+  pl::Engine* engine = pl::Engine::current();
+  if (!engine) throw std::logic_error("ProgressCheckTrigger::cycleCount: no current engine");
+  return engine->modules().get<CycleCount>();
+}
+
+ProgressCheckTrigger::CycleCount& ProgressCheckTrigger::shared() const { return engine().modules().get<CycleCount>(); }
 
 namespace {
 // A pass counts when the facing is within about 25.8 degrees of the direction.
@@ -35,20 +43,21 @@ void ProgressCheckTrigger::create() {
 }
 
 void ProgressCheckTrigger::Triggered(pl::Vec2 directionVec) {
+  CycleCount& c = shared();
   const bool forwardPass = glm::dot(directionVec, forwardDirection) > kPassDot;
   const bool backwardPass = glm::dot(directionVec, -forwardDirection) > kPassDot;
 
   if (isCurrentActiveTrigger) {
     // Later frames of one contact, or a return to this checkpoint: only a change of direction counts.
     if (forwardPass) {
-      if (!cycleAccumDirection) {
-        cycleAccumDirection = true;
-        cycleAccum = 1;
+      if (!c.cycleAccumDirection) {
+        c.cycleAccumDirection = true;
+        c.cycleAccum = 1;
       }
     } else if (backwardPass) {
-      if (cycleAccumDirection) {
-        cycleAccumDirection = false;
-        cycleAccum = 1;
+      if (c.cycleAccumDirection) {
+        c.cycleAccumDirection = false;
+        c.cycleAccum = 1;
       }
     }
     return;
@@ -60,7 +69,7 @@ void ProgressCheckTrigger::Triggered(pl::Vec2 directionVec) {
   if (next && next->isCurrentActiveTrigger && backwardPass) {
     next->isCurrentActiveTrigger = false;
     cameBack = true;
-    if (isFinishLine && cycleAccum >= cyclesForLap) {
+    if (isFinishLine && c.cycleAccum >= cyclesForLap) {
       AddPoint(false);
       scored = true;
     }
@@ -68,7 +77,7 @@ void ProgressCheckTrigger::Triggered(pl::Vec2 directionVec) {
   bool direction;
   if (prev && prev->isCurrentActiveTrigger && forwardPass) {
     prev->isCurrentActiveTrigger = false;
-    if (isFinishLine && cycleAccum >= cyclesForLap) {
+    if (isFinishLine && c.cycleAccum >= cyclesForLap) {
       AddPoint(true);
       scored = true;
     }
@@ -76,26 +85,28 @@ void ProgressCheckTrigger::Triggered(pl::Vec2 directionVec) {
   } else if (cameBack) {
     direction = false;
   } else {
-    cycleAccum = 1;  // no neighbour was passed in the matching direction
+    c.cycleAccum = 1;  // no neighbour was passed in the matching direction
     return;
   }
-  if (cycleAccumDirection == direction) {
-    if (!scored) cycleAccum += 1;
+  if (c.cycleAccumDirection == direction) {
+    if (!scored) c.cycleAccum += 1;
   } else {
-    cycleAccumDirection = direction;
-    cycleAccum = 1;
+    c.cycleAccumDirection = direction;
+    c.cycleAccum = 1;
   }
 }
 
 void ProgressCheckTrigger::AddPoint(bool forward) {
-  cycleAccum = 1;
-  cycleAccumDirection = forward;
+  CycleCount& c = shared();
+  c.cycleAccum = 1;
+  c.cycleAccumDirection = forward;
   if (scoreManager) scoreManager->AddPoints(forward ? 1 : -1);
 }
 
 void ProgressCheckTrigger::PlayerFailed() {
-  cycleAccum = 1;
-  cycleAccumDirection = true;
+  CycleCount& c = shared();
+  c.cycleAccum = 1;
+  c.cycleAccumDirection = true;
   isCurrentActiveTrigger = false;
 }
 

@@ -23,9 +23,14 @@ class ProgressCheckTrigger : public pl::Component, public IFailureResponder {
   int cyclesForLap = 4;
   pl::Ref<ScoreManager> scoreManager;
 
-  // Shared by every checkpoint (class-wide): consecutive passes in one direction.
-  static int cycleAccum;
-  static bool cycleAccumDirection;  // true: forward
+  // Shared by every checkpoint of one engine (class-wide in name, owned by the engine's module
+  // contexts so that two engines count apart): consecutive passes in one direction.
+  struct CycleCount {
+    int cycleAccum = 1;
+    bool cycleAccumDirection = true;  // true: forward
+  };
+  // The current engine's count (pl::Engine::current()); throws std::logic_error without one.
+  static CycleCount& cycleCount();
 
   static void describe(pl::Describe<ProgressCheckTrigger>& d);
 
@@ -35,6 +40,9 @@ class ProgressCheckTrigger : public pl::Component, public IFailureResponder {
 
  protected:
   void create() override;
+
+ private:
+  CycleCount& shared() const;
 };
 
 }  // namespace game

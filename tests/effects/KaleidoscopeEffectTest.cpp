@@ -85,6 +85,9 @@ TEST_F(KaleidoscopeComponents, OneMaterialPerClassMadeByTheFirstFrame) {
   postRender(*c);
   ASSERT_NE(KaleidoscopeIndieEffect::material(), nullptr);
   EXPECT_NE(KaleidoscopeIndieEffect::material(), shared) << "the other class has its own";
+  pl::Engine other;
+  pl::Engine::Scope otherIsCurrent(other);
+  EXPECT_EQ(KaleidoscopeEffect::material(), nullptr) << "another engine has its own";
 }
 
 TEST_F(KaleidoscopeComponents, DisablingOneInstanceDestroysOnlyItsClassMaterial) {

@@ -63,7 +63,7 @@ void travel(Ring& ring, pl::Vec2 direction, const std::vector<Pass>& passes) {
   for (std::size_t i = 0; i < passes.size(); ++i) {
     const Pass& p = passes[i];
     ring.at(p.checkpoint)->Triggered(direction);
-    EXPECT_EQ(ProgressCheckTrigger::cycleAccum, p.count) << "pass " << i << " at " << p.checkpoint;
+    EXPECT_EQ(ProgressCheckTrigger::cycleCount().cycleAccum, p.count) << "pass " << i << " at " << p.checkpoint;
     EXPECT_EQ(ring.score().curScore, p.score) << "pass " << i << " at " << p.checkpoint;
   }
 }
@@ -106,14 +106,22 @@ TEST_F(Ring, RepeatedContactChangesNothingAndAFailureResetsTheRing) {
   EXPECT_TRUE(at('B')->isCurrentActiveTrigger);
   EXPECT_FALSE(at('A')->isCurrentActiveTrigger);
   at('B')->Triggered({-1, 0});
-  EXPECT_FALSE(ProgressCheckTrigger::cycleAccumDirection) << "turning round on the active checkpoint";
-  EXPECT_EQ(ProgressCheckTrigger::cycleAccum, 1);
+  EXPECT_FALSE(ProgressCheckTrigger::cycleCount().cycleAccumDirection) << "turning round on the active checkpoint";
+  EXPECT_EQ(ProgressCheckTrigger::cycleCount().cycleAccum, 1);
   at('B')->Triggered({0.3f, 0.95f});  // neither forwards nor backwards within 25.8 degrees
-  EXPECT_FALSE(ProgressCheckTrigger::cycleAccumDirection);
+  EXPECT_FALSE(ProgressCheckTrigger::cycleCount().cycleAccumDirection);
   for (ProgressCheckTrigger* cp : cps) cp->PlayerFailed();
-  EXPECT_EQ(ProgressCheckTrigger::cycleAccum, 1);
-  EXPECT_TRUE(ProgressCheckTrigger::cycleAccumDirection);
+  EXPECT_EQ(ProgressCheckTrigger::cycleCount().cycleAccum, 1);
+  EXPECT_TRUE(ProgressCheckTrigger::cycleCount().cycleAccumDirection);
   EXPECT_FALSE(at('B')->isCurrentActiveTrigger);
+}
+
+TEST_F(Ring, EachEngineKeepsItsOwnCount) {
+  pl::Engine other;
+  travel(*this, {1, 0}, {{'A', 1, 0}, {'B', 2, 0}, {'C', 3, 0}});
+  EXPECT_EQ(other.modules().get<ProgressCheckTrigger::CycleCount>().cycleAccum, 1);
+  ASSERT_NE(engine.modules().find<ProgressCheckTrigger::CycleCount>(), nullptr);
+  EXPECT_EQ(engine.modules().find<ProgressCheckTrigger::CycleCount>()->cycleAccum, 3);
 }
 
 TEST_F(Ring, AContactThatMatchesNoNeighbourRestartsTheCount) {
