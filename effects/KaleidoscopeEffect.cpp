@@ -93,7 +93,7 @@ const std::shared_ptr<pl::Material>& KaleidoscopeEffect::material() {
 
 void KaleidoscopeEffect::describe(pl::Describe<KaleidoscopeEffect>& d) { describeSettings(d); }
 
-KaleidoscopeParams KaleidoscopeEffect::params(float aspect) const {
+KaleidoscopeParams KaleidoscopeEffect::Params(float aspect) const {
   return paramsOf(static_cast<int>(effectType), *this, aspect);
 }
 
@@ -110,7 +110,7 @@ void KaleidoscopeEffect::onRenderImage(pl::RenderTexture& source, pl::RenderText
   pl::Immediate::loadOrtho();
   pl::Immediate::clear(true, true, pl::Color{0, 0, 0, 1});
   vertices_.clear();
-  buildKaleidoscope(params(aspect), vertices_);
+  buildKaleidoscope(Params(aspect), vertices_);
   drawPattern(classWide.get(), source, vertices_);
   pl::Immediate::popMatrix();
   pl::Graphics::setRenderTarget(nullptr);
@@ -124,13 +124,13 @@ const std::shared_ptr<pl::Material>& KaleidoscopeIndieEffect::material() {
 
 void KaleidoscopeIndieEffect::describe(pl::Describe<KaleidoscopeIndieEffect>& d) { describeSettings(d); }
 
-KaleidoscopeParams KaleidoscopeIndieEffect::params(float aspect) const {
+KaleidoscopeParams KaleidoscopeIndieEffect::Params(float aspect) const {
   return paramsOf(static_cast<int>(effectType), *this, aspect);
 }
 
 void KaleidoscopeIndieEffect::onDisable() { classMaterial<KaleidoscopeIndieEffect>(engine()).reset(); }
 
-void KaleidoscopeIndieEffect::fitCachedTexture(const pl::FloatRect& rect) {
+void KaleidoscopeIndieEffect::FitCachedTexture(const pl::FloatRect& rect) {
   const int w = static_cast<int>(std::lround(rect.width)), h = static_cast<int>(std::lround(rect.height));
   if (!cachedTexture_ || cachedTexture_->width() != w || cachedTexture_->height() != h) {
     cachedTexture_ = std::make_shared<pl::Texture2D>(w, h);
@@ -144,7 +144,7 @@ void KaleidoscopeIndieEffect::onPostRender() {
   const auto* camera = object().getComponent<pl::Camera>();
   if (!camera) return;
   const pl::FloatRect rect = camera->pixelRect();
-  fitCachedTexture(rect);
+  FitCachedTexture(rect);
   // The camera's picture sits in the current viewport: its own rectangle when it draws straight to
   // its target, or the whole of its intermediate image when it also has image effects.
   const pl::FloatRect& vp = pl::Graphics::viewport();
@@ -157,7 +157,7 @@ void KaleidoscopeIndieEffect::onPostRender() {
   pl::Immediate::loadOrtho();
   pl::Immediate::clear(true, true, pl::Color{0, 0, 0, 1});
   vertices_.clear();
-  buildKaleidoscope(params(aspect), vertices_);
+  buildKaleidoscope(Params(aspect), vertices_);
   if (classWide) {
     classWide->setMainTexture(cachedTexture_);
     pl::Immediate::setPass(*classWide);

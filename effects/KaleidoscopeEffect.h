@@ -21,7 +21,7 @@
 
 namespace game {
 
-// Fields both classes share; the pattern is read through params().
+// Fields both classes share; the pattern is read through Params().
 struct KaleidoscopeSettings {
   int number = 6;
   pl::Vec2 center{0.5f, 0.5f};
@@ -42,7 +42,7 @@ class KaleidoscopeEffect : public pl::Component, public pl::ImageEffect, public 
 
   void onRenderImage(pl::RenderTexture& source, pl::RenderTexture& destination) override;
   // The pattern for a target of the given aspect (height / width).
-  KaleidoscopeParams params(float aspect) const;
+  KaleidoscopeParams Params(float aspect) const;
 
   // The class-wide drawing material of the current engine (null until a frame needs it, and after
   // a disable). Each engine keeps its own in its module contexts.
@@ -64,13 +64,13 @@ class KaleidoscopeIndieEffect : public pl::Component, public pl::PostRenderHook,
   EffectType effectType = EffectType::Circle;
 
   void onPostRender() override;
-  KaleidoscopeParams params(float aspect) const;
+  KaleidoscopeParams Params(float aspect) const;
 
   static const std::shared_ptr<pl::Material>& material();
   // Copy of the camera's pixels, kept while the camera's rounded pixel size stays the same.
   const std::shared_ptr<pl::Texture2D>& cachedTexture() const { return cachedTexture_; }
   // Makes sure cachedTexture has the rectangle's size rounded to whole pixels.
-  void fitCachedTexture(const pl::FloatRect& rect);
+  void FitCachedTexture(const pl::FloatRect& rect);
 
  protected:
   void onDisable() override;

@@ -36,7 +36,7 @@ void BeatPump::GameStarted() {
 
 void BeatPump::PlayerFailed() { gameStarted = false; }
 
-float BeatPump::phaseAt(float now) const {
+float BeatPump::PhaseAt(float now) const {
   const float beats = (now - startTime + offset) * bps;
   return beats - std::floor(beats);
 }
@@ -45,7 +45,7 @@ void BeatPump::lateUpdate() {
   if (!gameStarted || !cam) return;
   // A fixed share per frame, not scaled by dt: the zoom accumulates the curve frame by frame and
   // GameStateManager relaxes it back between runs.
-  cam->orthographicSize += std::clamp(fade, 0.0f, 1.0f) * strength * beatCurve.evaluate(phaseAt(clock()));
+  cam->orthographicSize += std::clamp(fade, 0.0f, 1.0f) * strength * beatCurve.evaluate(PhaseAt(clock()));
 }
 
 void SetPlayerBeatSubdivisions::describe(pl::Describe<SetPlayerBeatSubdivisions>& d) {

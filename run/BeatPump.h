@@ -33,7 +33,7 @@ class BeatPump : public pl::Component, public IStartGameResponder, public IFailu
   void PlayerFailed() override;
 
   // The beat phase in [0, 1) at clock `now`.
-  float phaseAt(float now) const;
+  float PhaseAt(float now) const;
 
  protected:
   void create() override;

@@ -25,7 +25,7 @@ void DangerIndicatorManager::describe(pl::Describe<DangerIndicatorManager>& d) {
   d.field("edgeDistEnd", &DangerIndicatorManager::edgeDistEnd);
 }
 
-DangerIndicatorManager::Levels DangerIndicatorManager::measure(pl::Vec2 p, pl::Vec2 f, pl::Vec2 r, pl::Vec2 u) const {
+DangerIndicatorManager::Levels DangerIndicatorManager::Measure(pl::Vec2 p, pl::Vec2 f, pl::Vec2 r, pl::Vec2 u) const {
   const float w = edgeDistEnd - edgeDistBegin;
   auto rise = [&](float dist) { return std::clamp((dist - edgeDistBegin) / w, 0.0f, 1.0f); };
   Levels l;
@@ -43,7 +43,7 @@ void DangerIndicatorManager::update() {
   if (player && camTransform) {
     const pl::Vec3 pos = player->position(), f = player->right();
     const pl::Vec3 r = camTransform->right(), u = camTransform->up();
-    l = measure({pos.x, pos.y}, {f.x, f.y}, {r.x, r.y}, {u.x, u.y});
+    l = Measure({pos.x, pos.y}, {f.x, f.y}, {r.x, r.y}, {u.x, u.y});
   }
   if (rightIndicator) rightIndicator->dangerLevel = l.right;
   if (leftIndicator) leftIndicator->dangerLevel = l.left;

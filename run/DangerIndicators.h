@@ -56,7 +56,7 @@ class DangerIndicatorManager : public pl::Component {
     float right = 0, left = 0, up = 0, down = 0;
   };
   // The four levels for a player at `position` facing `facing`, with the camera's right and up.
-  Levels measure(pl::Vec2 position, pl::Vec2 facing, pl::Vec2 camRight, pl::Vec2 camUp) const;
+  Levels Measure(pl::Vec2 position, pl::Vec2 facing, pl::Vec2 camRight, pl::Vec2 camUp) const;
 
  protected:
   void update() override;

@@ -41,11 +41,11 @@ void GameStateManager::describe(pl::Describe<GameStateManager>& d) {
   d.op("PlayerFailed", &GameStateManager::PlayerFailed);
 }
 
-float GameStateManager::calmTiling(const pl::Vec3& warpPlaneScale) {
+float GameStateManager::CalmTiling(const pl::Vec3& warpPlaneScale) {
   return (warpPlaneScale.x + warpPlaneScale.y) * 0.5f + 6.0f;
 }
 
-pl::Material* GameStateManager::warpMaterial() const {
+pl::Material* GameStateManager::WarpMaterial() const {
   // Looked up each time: the warp view swaps in a private copy of the material at its creation.
   if (!warpPlaneRenderer) return nullptr;
   return warpPlaneRenderer->sharedMaterial().get();
@@ -53,8 +53,8 @@ pl::Material* GameStateManager::warpMaterial() const {
 
 void GameStateManager::create() {
   if (warpPlaneMaterialSetter) warpPlaneMaterialSetter->setEnabled(false);
-  if (pl::Material* m = warpMaterial()) {
-    const float s = calmTiling(warpPlaneRenderer->object().localScale());
+  if (pl::Material* m = WarpMaterial()) {
+    const float s = CalmTiling(warpPlaneRenderer->object().localScale());
     m->setTextureScale(kMainTex, {s, s});
     m->setTextureOffset(kMainTex, {(1.0f - s) * 0.5f, (1.0f - s) * 0.5f});
   }
@@ -85,7 +85,7 @@ void GameStateManager::PlayerFailed() {
   isPlaying = false;
 }
 
-void GameStateManager::relax(float dt) {
+void GameStateManager::Relax(float dt) {
   const float k = std::min(dt, 1.0f);
   if (cam) {
     cam->orthographicSize = pl::lerpByDt(cam->orthographicSize, cameraStartOrthoSize, dt);
@@ -94,12 +94,12 @@ void GameStateManager::relax(float dt) {
     camObject.setPosition(pl::lerpByDt(camObject.position(), pl::Vec3(0.0f), dt));
   }
   if (glow) glow->innerGlowIntensity = pl::moveTowards(glow->innerGlowIntensity, 0.0f, dt);
-  if (pl::Material* m = warpMaterial()) {
+  if (pl::Material* m = WarpMaterial()) {
     for (const char* name : {"_NoiseAmount", "_InversionAmount", "_PsychedelicAmount"})
       m->setFloat(name, pl::moveTowards(m->getFloat(name), 0.0f, dt));
     m->setColor("_BlackColor", pl::lerpByDt(m->getColor("_BlackColor"), pl::Color{0, 0, 0, 1}, dt));
     m->setColor("_WhiteColor", pl::lerpByDt(m->getColor("_WhiteColor"), pl::Color{1, 1, 1, 1}, dt));
-    const float s = calmTiling(warpPlaneRenderer->object().localScale());
+    const float s = CalmTiling(warpPlaneRenderer->object().localScale());
     m->setTextureScale(kMainTex, pl::lerpByDt(m->getTextureScale(kMainTex), pl::Vec2(s, s), dt));
     const float o = (1.0f - s) * 0.5f;
     m->setTextureOffset(kMainTex, pl::lerpByDt(m->getTextureOffset(kMainTex), pl::Vec2(o, o), dt));
@@ -111,7 +111,7 @@ void GameStateManager::relax(float dt) {
 }
 
 void GameStateManager::update() {
-  if (!isPlaying) relax(dt());
+  if (!isPlaying) Relax(dt());
   pl::Engine& e = engine();
   if (e.app().isMobile && e.input().keyDown(pl::Key::Escape)) e.app().quit();
 }

@@ -50,7 +50,7 @@ class GameStateManager : public pl::Component, public IStartGameResponder, publi
 
   // The calm zoom of the view image: S = mean of the warp plane's x and y scale + 6, tiling
   // (S, S) and offset ((1 - S) / 2, (1 - S) / 2), which zooms about the image's centre.
-  static float calmTiling(const pl::Vec3& warpPlaneScale);
+  static float CalmTiling(const pl::Vec3& warpPlaneScale);
 
  protected:
   void create() override;
@@ -58,8 +58,8 @@ class GameStateManager : public pl::Component, public IStartGameResponder, publi
 
  private:
   void SpawnPlayer();
-  void relax(float dt);
-  pl::Material* warpMaterial() const;
+  void Relax(float dt);
+  pl::Material* WarpMaterial() const;
 };
 
 }  // namespace game

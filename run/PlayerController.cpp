@@ -113,13 +113,13 @@ pl::Routine PlayerController::DoTurn() {
   isTurning = false;
 }
 
-void PlayerController::tintTowards(const pl::Color& c, float tint) {
+void PlayerController::TintTowards(const pl::Color& c, float tint) {
   if (!tutorialSprite) return;
   pl::Color& color = tutorialSprite->color;
   color = color + (c - color) * tint;
 }
 
-bool PlayerController::startInput() const {
+bool PlayerController::StartInput() const {
   const pl::Engine& e = engine();
   const pl::Input& in = e.input();
   if (e.app().isMobile) {
@@ -130,10 +130,10 @@ bool PlayerController::startInput() const {
   return (in.mouseButtonDown() && !pl::isPointerOverUI(e)) || in.keyDown(pl::Key::Space);
 }
 
-void PlayerController::waitForStart(float now) {
+void PlayerController::WaitForStart(float now) {
   const float tint = clamp01(15.0f * dt());
-  tintTowards({1, 1, 1, pingPong1(2.0f * now)}, tint);
-  if (startInput()) {
+  TintTowards({1, 1, 1, pingPong1(2.0f * now)}, tint);
+  if (StartInput()) {
     isMoving = true;
     pl::broadcast(scene(), &IStartGameResponder::GameStarted);
   }
@@ -147,10 +147,10 @@ void PlayerController::waitForStart(float now) {
   }
 }
 
-void PlayerController::tutorialCue(float now, float tint) {
+void PlayerController::TutorialCue(float now, float tint) {
   const int s = scoreManager ? scoreManager->curScore : 0;
   if (std::abs(s) >= 2) {
-    tintTowards({1, 0, 0, 0}, tint);
+    TintTowards({1, 0, 0, 0}, tint);
     return;
   }
   const auto hit = rayCast(scene(), xy(object().position()), facing());
@@ -160,13 +160,13 @@ void PlayerController::tutorialCue(float now, float tint) {
       const float room = std::clamp(hit->distance - kWallMargin, 0.0f, tutorialDistance) / tutorialDistance;
       speed *= std::clamp(room, 0.01f, 1.0f);
     }
-    tintTowards({1, 0, 0, pingPong1(5.0f * now)}, tint);
+    TintTowards({1, 0, 0, pingPong1(5.0f * now)}, tint);
   } else {
-    tintTowards({1, 0, 0, 0}, tint);
+    TintTowards({1, 0, 0, 0}, tint);
   }
 }
 
-bool PlayerController::steerAutoPilot() {
+bool PlayerController::SteerAutoPilot() {
   pl::Object& self = object();
   for (const pl::Vec3& probe : {kRearLeft, kRearRight}) {
     const float reach = easterEggTurnDistance + (easterEggTurnDistanceHighSpeed - easterEggTurnDistance) *
@@ -190,13 +190,13 @@ void PlayerController::update() {
   if (isAnimating || failed_) return;
   const float now = clock();
   if (!isMoving) {
-    waitForStart(now);
+    WaitForStart(now);
     return;
   }
   const float tint = clamp01(15.0f * dt());
   speed = std::min(maxSpeed, bps / bpmSubdivisions * optimalCycleLength);
-  tutorialCue(now, tint);
-  if (isEasterEgg && !steerAutoPilot()) return;
+  TutorialCue(now, tint);
+  if (isEasterEgg && !SteerAutoPilot()) return;
 
   // The contact casts reach from the position before a move back to the rear corners after it,
   // which leaves no gap between frames only for short moves. A slow frame (a busy phone) moves

@@ -85,12 +85,12 @@ class PlayerController : public pl::Component {
  private:
   pl::Routine BringInAnimation();
   pl::Routine DoTurn();
-  void waitForStart(float now);
+  void WaitForStart(float now);
   // False when the frame's update must end (the player failed).
-  bool steerAutoPilot();
-  void tutorialCue(float now, float tint);
-  void tintTowards(const pl::Color& c, float tint);
-  bool startInput() const;
+  bool SteerAutoPilot();
+  void TutorialCue(float now, float tint);
+  void TintTowards(const pl::Color& c, float tint);
+  bool StartInput() const;
   void Fail();
 
   bool failed_ = false;

@@ -10,7 +10,7 @@ const char* PortalSettings::statName(const std::string& sceneName) {
   return nullptr;
 }
 
-std::optional<PortalSettings::Ids> PortalSettings::idsOf(const std::string& sceneName) const {
+std::optional<PortalSettings::Ids> PortalSettings::IdsOf(const std::string& sceneName) const {
   if (!statName(sceneName)) return std::nullopt;
   const auto it = levels.find(sceneName);
   if (it == levels.end()) return std::nullopt;

@@ -31,7 +31,7 @@ struct PortalSettings {
 
   // The portal stat name of a level scene, or null for a scene outside the portal table.
   static const char* statName(const std::string& sceneName);
-  std::optional<Ids> idsOf(const std::string& sceneName) const;
+  std::optional<Ids> IdsOf(const std::string& sceneName) const;
 
   static constexpr const char* kAssetType = "portal settings";
   // Throws DataError naming the file, line and field.

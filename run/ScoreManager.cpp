@@ -33,13 +33,13 @@ void ScoreManager::describe(pl::Describe<ScoreManager>& d) {
   d.op("PlayerFailed", &ScoreManager::PlayerFailed);
 }
 
-void ScoreManager::show(pl::TextRenderer* label, int value) {
+void ScoreManager::Show(pl::TextRenderer* label, int value) {
   if (label) label->text = std::to_string(value);
 }
 
 void ScoreManager::create() {
   const int best = engine().prefs().getInt(highestKey(engine().sceneName()));
-  show(bestScoreText.get(), best);
+  Show(bestScoreText.get(), best);
   lastBestScore = best;
 }
 
@@ -55,23 +55,23 @@ void ScoreManager::update() {
     const pl::Vec2 target = showTopTab ? pl::Vec2(0.0f, 0.0f) : pl::Vec2(0.0f, 100.0f);
     scoreTopTab->anchoredPosition = moveTowards(scoreTopTab->anchoredPosition, target, topTabShowSpeed * dt());
   }
-  if (lastBestScore < curScore && !isEasterEgg) show(bestScoreText.get(), curScore);
+  if (lastBestScore < curScore && !isEasterEgg) Show(bestScoreText.get(), curScore);
 }
 
-bool ScoreManager::anyPlayerInAutoPilot() const {
+bool ScoreManager::AnyPlayerInAutoPilot() const {
   for (const PlayerController* p : scene().findAll<PlayerController>())
     if (p->isEasterEgg) return true;
   return false;
 }
 
-void ScoreManager::GameStarted() { isEasterEgg = anyPlayerInAutoPilot(); }
+void ScoreManager::GameStarted() { isEasterEgg = AnyPlayerInAutoPilot(); }
 
-void ScoreManager::submitToPortals(const std::string& level) {
+void ScoreManager::SubmitToPortals(const std::string& level) {
   const PortalSettings* ids = portalSettings.get();
   const char* stat = PortalSettings::statName(level);
   if (auto* ng = scene().findFirst<INewgroundsScores>()) {
     if (stat && ids) {
-      if (const auto level_ids = ids->idsOf(level)) {
+      if (const auto level_ids = ids->IdsOf(level)) {
         ng->SubmitScore(level_ids->scoreboard, curScore);
         if (curScore > kMedalScore) ng->UnlockMedal(level_ids->medal);
       }
@@ -83,7 +83,7 @@ void ScoreManager::submitToPortals(const std::string& level) {
 }
 
 void ScoreManager::PlayerFailed() {
-  isEasterEgg = anyPlayerInAutoPilot();
+  isEasterEgg = AnyPlayerInAutoPilot();
   pl::Preferences& prefs = engine().prefs();
   const std::string level = engine().sceneName();
   if (!isEasterEgg) {
@@ -98,11 +98,11 @@ void ScoreManager::PlayerFailed() {
     }
     // Written at once, so a best score survives the game being closed right after the run.
     if (changed) prefs.flush();
-    show(bestScoreText.get(), prefs.getInt(highestKey(level)));
-    submitToPortals(level);
+    Show(bestScoreText.get(), prefs.getInt(highestKey(level)));
+    SubmitToPortals(level);
   }
   lastBestScore = prefs.getInt(highestKey(level));
-  show(lastScoreText.get(), curScore);
+  Show(lastScoreText.get(), curScore);
   curScore = 0;
   showTopTab = false;
 }

@@ -49,9 +49,9 @@ class ScoreManager : public pl::Component, public IFailureResponder, public ISta
   void update() override;
 
  private:
-  bool anyPlayerInAutoPilot() const;
-  static void show(pl::TextRenderer* label, int value);
-  void submitToPortals(const std::string& level);
+  bool AnyPlayerInAutoPilot() const;
+  static void Show(pl::TextRenderer* label, int value);
+  void SubmitToPortals(const std::string& level);
 };
 
 }  // namespace game

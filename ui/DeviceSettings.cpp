@@ -75,7 +75,7 @@ void PlatformDisabler::describe(pl::Describe<PlatformDisabler>& d) {
   d.field("_disableOnDesktop", &PlatformDisabler::_disableOnDesktop);
 }
 
-void PlatformDisabler::apply() {
+void PlatformDisabler::Apply() {
   const bool mobile = engine().app().isMobile;
   if ((mobile && _disableOnMobile) || (!mobile && _disableOnDesktop)) object().setActive(false);
 }

@@ -105,11 +105,11 @@ class PlatformDisabler : public pl::Component {
   static void describe(pl::Describe<PlatformDisabler>& d);
 
  protected:
-  void create() override { apply(); }
-  void update() override { apply(); }
+  void create() override { Apply(); }
+  void update() override { Apply(); }
 
  private:
-  void apply();
+  void Apply();
 };
 
 class DisableIfNotNewgrounds : public pl::Component {

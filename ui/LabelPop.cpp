@@ -20,7 +20,7 @@ void LabelPop::create() {
   if (frame) baseFrameSize_ = frame->sizeDelta;
 }
 
-float LabelPop::scaleAt(float t) const {
+float LabelPop::ScaleAt(float t) const {
   if (!(popTime > 0) || t < 0 || t >= popTime) return 1.0f;
   return 1.0f + (popScale - 1.0f) * std::sin(3.14159265f * t / popTime);
 }
@@ -28,10 +28,10 @@ float LabelPop::scaleAt(float t) const {
 void LabelPop::Pop() {
   startedAt_ = clock();
   popping_ = true;
-  apply(scaleAt(0));
+  Apply(ScaleAt(0));
 }
 
-void LabelPop::apply(float scale) {
+void LabelPop::Apply(float scale) {
   if (pl::Label* l = object().getComponent<pl::Label>()) l->fontSize = baseFontSize_ * scale;
   if (frame) frame->sizeDelta = baseFrameSize_ * scale;
 }
@@ -41,7 +41,7 @@ void LabelPop::update() {
   const float t = clock() - startedAt_;
   // The exact sizes again at the end, whatever the last frame's step.
   if (t >= popTime) popping_ = false;
-  apply(popping_ ? scaleAt(t) : 1.0f);
+  Apply(popping_ ? ScaleAt(t) : 1.0f);
 }
 
 }  // namespace game

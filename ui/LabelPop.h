@@ -22,14 +22,14 @@ class LabelPop : public pl::Component {
 
   void Pop();
   // The size factor popTime seconds after a pop started at 0 (1 outside the pop).
-  float scaleAt(float sinceStart) const;
+  float ScaleAt(float sinceStart) const;
 
  protected:
   void create() override;
   void update() override;
 
  private:
-  void apply(float scale);
+  void Apply(float scale);
   float baseFontSize_ = 0;
   pl::Vec2 baseFrameSize_{0.0f};
   float startedAt_ = 0;

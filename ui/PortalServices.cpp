@@ -97,7 +97,7 @@ KongregateAPIManager* KongregateAPIManager::instance() {
   return m;
 }
 
-const char* KongregateAPIManager::startScript() {
+const char* KongregateAPIManager::StartScript() {
   return "if (typeof kongregateUnitySupport !== 'undefined') "
          "{ kongregateUnitySupport.initAPI('KongregateAPI', 'OnKongregateAPILoaded'); }";
 }
@@ -115,7 +115,7 @@ void KongregateAPIManager::create() {
   }
   object().keepAcrossSceneLoads();
   object().setName(kObjectName);
-  if (pl::PageScripting* page = engine().page()) page->evaluate(startScript());
+  if (pl::PageScripting* page = engine().page()) page->evaluate(StartScript());
 }
 
 void KongregateAPIManager::SubmitStat(const std::string& statName, int statValue) {

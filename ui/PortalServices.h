@@ -64,7 +64,7 @@ class KongregateAPIManager : public pl::Component, public IKongregateStats {
   static constexpr const char* kSubmitFunction = "kongregate.stats.submit";
   // Evaluated in the hosting page at creation; a page without the portal's support object
   // ignores it. Fixed text: nothing from outside goes into it.
-  static const char* startScript();
+  static const char* StartScript();
 
  protected:
   void create() override;

@@ -63,7 +63,7 @@ void PhoneLayout::describe(pl::Describe<PhoneLayout>& d) {
   d.field("portraitSizeDelta", &PhoneLayout::portraitSizeDelta);
 }
 
-PhoneLayout::Placement PhoneLayout::current() const {
+PhoneLayout::Placement PhoneLayout::Current() const {
   if (!engine().app().isMobile) return own_;
   const pl::Vec2 screen = pl::uiScreenSize();
   if (screen.x > screen.y)
@@ -85,7 +85,7 @@ void PhoneLayout::create() {
 void PhoneLayout::update() {
   pl::RectTransform* r = object().getComponent<pl::RectTransform>();
   if (!created_ || !r) return;
-  const Placement p = current();
+  const Placement p = Current();
   r->anchorMin = p.anchorMin;
   r->anchorMax = p.anchorMax;
   r->pivot = p.pivot;

@@ -76,7 +76,7 @@ class PhoneLayout : public pl::Component {
     bool operator==(const Placement&) const = default;
   };
   // The placement that applies now.
-  Placement current() const;
+  Placement Current() const;
 
  protected:
   void create() override;

@@ -27,7 +27,7 @@ void UIShowHide::describe(pl::Describe<UIShowHide>& d) {
   d.field("_immediateHideOnStart", &UIShowHide::_immediateHideOnStart);
   d.field("_immediateShowOnStart", &UIShowHide::_immediateShowOnStart);
   // The curves are read only while a transition runs: a panel that shows and hides at once
-  // needs neither (see ease()).
+  // needs neither (see Ease()).
   d.field("_alphaTweenCurve", &UIShowHide::_alphaTweenCurve);
   d.field("_shownAlpha", &UIShowHide::_shownAlpha);
   d.field("_hiddenAlpha", &UIShowHide::_hiddenAlpha);
@@ -146,9 +146,9 @@ pl::Routine UIShowHide::DoTransition(float endAlpha, pl::Vec3 endPosition, float
     const float u = (clock() - t0) / transitionTime;
     // A curve matters (and is asked for) only when its value changes.
     const float ea =
-        endAlpha != a0 ? ease(_alphaTweenCurve, "_alphaTweenCurve", warnedAlphaCurve_, u, transitionTime) : 0.0f;
+        endAlpha != a0 ? Ease(_alphaTweenCurve, "_alphaTweenCurve", warnedAlphaCurve_, u, transitionTime) : 0.0f;
     const float ep = endPosition != p0
-                         ? ease(_positionTweenCurve, "_positionTweenCurve", warnedPositionCurve_, u, transitionTime)
+                         ? Ease(_positionTweenCurve, "_positionTweenCurve", warnedPositionCurve_, u, transitionTime)
                          : 0.0f;
     setAlpha(a0 + (endAlpha - a0) * std::clamp(ea, 0.0f, 1.0f));
     setPosition(p0 + (endPosition - p0) * ep);
@@ -158,7 +158,7 @@ pl::Routine UIShowHide::DoTransition(float endAlpha, pl::Vec3 endPosition, float
   setPosition(endPosition);
 }
 
-float UIShowHide::ease(const pl::Curve& curve, const char* field, bool& warned, float u, float transitionTime) {
+float UIShowHide::Ease(const pl::Curve& curve, const char* field, bool& warned, float u, float transitionTime) {
   if (!curve.empty()) return curve.evaluate(u);
   if (!warned) {
     char seconds[32];

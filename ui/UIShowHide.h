@@ -79,7 +79,7 @@ class UIShowHide : public pl::Component {
   void setAlpha(float a);
   // The eased fraction u of a transition along `curve`; a curve the scene data left out eases
   // linearly, reported once (`warned`) naming the field.
-  float ease(const pl::Curve& curve, const char* field, bool& warned, float u, float transitionTime);
+  float Ease(const pl::Curve& curve, const char* field, bool& warned, float u, float transitionTime);
 
   pl::Ref<pl::RectTransform> rect_;  // found at wake-up, beside the alpha group
   bool warnedAlphaCurve_ = false, warnedPositionCurve_ = false;

@@ -108,14 +108,14 @@ TEST_F(KaleidoscopeComponents, DisablingOneInstanceDestroysOnlyItsClassMaterial)
 }
 
 TEST_F(KaleidoscopeComponents, CachedTextureFollowsTheRoundedCameraSize) {
-  c->fitCachedTexture(pl::FloatRect{3.2f, 7.9f, 99.6f, 50.4f});
+  c->FitCachedTexture(pl::FloatRect{3.2f, 7.9f, 99.6f, 50.4f});
   const auto first = c->cachedTexture();
   ASSERT_TRUE(first);
   EXPECT_EQ(first->width(), 100);
   EXPECT_EQ(first->height(), 50);
-  c->fitCachedTexture(pl::FloatRect{0, 0, 100.4f, 49.6f});
+  c->FitCachedTexture(pl::FloatRect{0, 0, 100.4f, 49.6f});
   EXPECT_EQ(c->cachedTexture(), first) << "the same rounded size reuses the texture";
-  c->fitCachedTexture(pl::FloatRect{0, 0, 100.6f, 49.6f});
+  c->FitCachedTexture(pl::FloatRect{0, 0, 100.6f, 49.6f});
   EXPECT_NE(c->cachedTexture(), first);
   EXPECT_EQ(c->cachedTexture()->width(), 101);
 }

@@ -27,7 +27,7 @@ TEST_P(DangerLevels, RiseFromBeginToEndWhileFacingAnEdge) {
   const Facing c = GetParam();
   DangerIndicatorManager m;  // defaults: 5 to 10
   const float a = glm::radians(c.angle);
-  const auto l = m.measure({c.x, c.y}, {std::cos(a), std::sin(a)}, {1, 0}, {0, 1});
+  const auto l = m.Measure({c.x, c.y}, {std::cos(a), std::sin(a)}, {1, 0}, {0, 1});
   EXPECT_NEAR(l.right, c.right, 1e-5f);
   EXPECT_NEAR(l.left, c.left, 1e-5f);
   EXPECT_NEAR(l.up, c.up, 1e-5f);
@@ -45,10 +45,10 @@ INSTANTIATE_TEST_SUITE_P(Table, DangerLevels,
 TEST(DangerLevelsCamera, TheEdgesTurnWithTheCamera) {
   DangerIndicatorManager m;
   // A camera turned a quarter clockwise: its right is the world's -y, its up the world's +x.
-  const auto l = m.measure({7.5f, 0}, {0, -1}, {0, -1}, {1, 0});
+  const auto l = m.Measure({7.5f, 0}, {0, -1}, {0, -1}, {1, 0});
   EXPECT_NEAR(l.right, 0.5f, 1e-6f) << "facing the camera's right edge; the distance stays world x";
   EXPECT_EQ(l.up, 0.0f);
-  const auto l2 = m.measure({7.5f, 0}, {1, 0}, {0, -1}, {1, 0});
+  const auto l2 = m.Measure({7.5f, 0}, {1, 0}, {0, -1}, {1, 0});
   EXPECT_EQ(l2.right, 0.0f) << "facing world +x is facing the camera's up edge";
   EXPECT_EQ(l2.up, 0.0f) << "whose distance is world y, here 0";
 }
@@ -106,7 +106,7 @@ TEST_P(BeatPhase, RestartsWithTheRun) {
   pump.bps = b.bpm / 60.0f;
   pump.offset = b.offset;
   pump.startTime = 3.0f;
-  EXPECT_NEAR(pump.phaseAt(3.0f + b.time), b.phase, 1e-5f);
+  EXPECT_NEAR(pump.PhaseAt(3.0f + b.time), b.phase, 1e-5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BeatPhase,
