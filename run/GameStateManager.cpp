@@ -75,7 +75,7 @@ void GameStateManager::GameStarted() {
 
 void GameStateManager::Failed() {
   SpawnPlayer();
-  if (camShaker) camShaker->ShakeOnce(shakeMagnitude, shakeRoughness, shakeFadeInTime, shakeFadeOutTime);
+  if (camShaker) camShaker->shakeOnce(shakeMagnitude, shakeRoughness, shakeFadeInTime, shakeFadeOutTime);
   if (chooseLevelButtons) chooseLevelButtons->Show();
 }
 
@@ -106,8 +106,8 @@ void GameStateManager::Relax(float dt) {
   }
   if (warpPlaneRenderer)
     for (int i = 0; i < kWarpDeformations; ++i)
-      warpPlaneRenderer->SetBlendShapeWeight(
-          i, pl::moveTowards(warpPlaneRenderer->GetBlendShapeWeight(i), 0.0f, 100.0f * dt));
+      warpPlaneRenderer->setBlendShapeWeight(
+          i, pl::moveTowards(warpPlaneRenderer->getBlendShapeWeight(i), 0.0f, 100.0f * dt));
 }
 
 void GameStateManager::update() {

@@ -129,7 +129,7 @@ void runFrames(benchmark::State& state, WarpScene& s, bool animate) {
       m->setFloat("_PsychedelicAmount", 0.3f + 0.3f * std::sin(t * 2.0f));
       m->setFloat("_InversionAmount", 0.5f + 0.5f * std::sin(t * 8.0f));
       for (int k = 0; k < 7; ++k)
-        s.plane->SetBlendShapeWeight(k, 50.0f + 50.0f * std::sin(t * (1.0f + 0.3f * static_cast<float>(k))));
+        s.plane->setBlendShapeWeight(k, 50.0f + 50.0f * std::sin(t * (1.0f + 0.3f * static_cast<float>(k))));
     }
     s.engine->step(1.0f / 60.0f);
     Graphics::finish();

@@ -496,7 +496,7 @@ void TimelineBinding::apply(float time) const {
       }
       case TimelineTrack::Kind::BlendShape: {
         auto* r = static_cast<SkinnedMeshRenderer*>(target.component.get());
-        if (r && !t.channels.empty()) r->SetBlendShapeWeight(t.blendShape, t.channels.front().second.evaluate(time));
+        if (r && !t.channels.empty()) r->setBlendShapeWeight(t.blendShape, t.channels.front().second.evaluate(time));
         break;
       }
       case TimelineTrack::Kind::Material: {

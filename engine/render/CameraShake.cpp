@@ -41,7 +41,7 @@ void CameraShaker::describe(Describe<CameraShaker>& d) {
   d.field("defaultRotInfluence", &CameraShaker::defaultRotInfluence);
 }
 
-void CameraShaker::ShakeOnce(float magnitude, float roughness, float fadeInTime, float fadeOutTime) {
+void CameraShaker::shakeOnce(float magnitude, float roughness, float fadeInTime, float fadeOutTime) {
   ShakeInstance s(magnitude, roughness, fadeInTime, fadeOutTime, seed_++);
   s.positionInfluence = defaultPosInfluence;
   s.rotationInfluence = defaultRotInfluence;

@@ -38,7 +38,7 @@ class CameraShaker : public Component {
   Vec3 defaultPosInfluence{0.15f, 0.15f, 0.15f};
   Vec3 defaultRotInfluence{1.0f, 1.0f, 1.0f};
 
-  void ShakeOnce(float magnitude, float roughness, float fadeInTime, float fadeOutTime);
+  void shakeOnce(float magnitude, float roughness, float fadeInTime, float fadeOutTime);
   std::size_t activeShakes() const { return shakes_.size(); }
 
   // This frame's offsets in the camera's local frame (rotation in degrees about x, y, z).

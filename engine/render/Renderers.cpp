@@ -87,12 +87,12 @@ int SkinnedMeshRenderer::blendShapeCount() const {
   return sharedMesh.asset ? static_cast<int>(sharedMesh.asset->blendShapes.size()) : 0;
 }
 
-float SkinnedMeshRenderer::GetBlendShapeWeight(int index) const {
+float SkinnedMeshRenderer::getBlendShapeWeight(int index) const {
   if (index < 0 || static_cast<std::size_t>(index) >= blendShapeWeights.size()) return 0.0f;
   return blendShapeWeights[static_cast<std::size_t>(index)];
 }
 
-void SkinnedMeshRenderer::SetBlendShapeWeight(int index, float weight) {
+void SkinnedMeshRenderer::setBlendShapeWeight(int index, float weight) {
   if (index < 0 || index >= blendShapeCount()) return;
   if (blendShapeWeights.size() <= static_cast<std::size_t>(index))
     blendShapeWeights.resize(static_cast<std::size_t>(index) + 1, 0.0f);

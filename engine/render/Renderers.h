@@ -69,8 +69,8 @@ class SkinnedMeshRenderer : public Renderer {
   std::vector<float> blendShapeWeights;
 
   int blendShapeCount() const;
-  float GetBlendShapeWeight(int index) const;
-  void SetBlendShapeWeight(int index, float weight);  // ignored outside the mesh's blend shapes
+  float getBlendShapeWeight(int index) const;
+  void setBlendShapeWeight(int index, float weight);  // ignored outside the mesh's blend shapes
   void setMesh(std::shared_ptr<Mesh> m) {
     sharedMesh.asset = std::move(m);
     sharedMesh.path.clear();

@@ -204,8 +204,8 @@ TEST_F(WarpGolden, AnimatedViewWithEveryEffect) {
   material->setFloat("_PsychedelicAmount", 0.6f);
   material->setFloat("_PsychedelicScale", 8);
   auto* plane = find("WarpPlane")->getComponent<pl::SkinnedMeshRenderer>();
-  plane->SetBlendShapeWeight(2, 60);  // twist
-  plane->SetBlendShapeWeight(0, 40);  // bulge
+  plane->setBlendShapeWeight(2, 60);  // twist
+  plane->setBlendShapeWeight(0, 40);  // bulge
   const pl::Image animated = frame();
   int changed = 0;
   for (std::size_t i = 0; i < calm.pixels.size(); ++i)
@@ -220,9 +220,9 @@ TEST_F(WarpGolden, EveryDeformationTargetShowsOnScreen) {
   const pl::Image calm = frame();
   auto* plane = find("WarpPlane")->getComponent<pl::SkinnedMeshRenderer>();
   for (int target = 0; target < 7; ++target) {
-    plane->SetBlendShapeWeight(target, 100);
+    plane->setBlendShapeWeight(target, 100);
     const pl::Image deformed = frame();
-    plane->SetBlendShapeWeight(target, 0);
+    plane->setBlendShapeWeight(target, 0);
     int changed = 0;
     for (std::size_t i = 0; i < calm.pixels.size(); ++i)
       changed += channelDistance(calm.pixels[i], deformed.pixels[i]) > 24;

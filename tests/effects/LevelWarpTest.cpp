@@ -86,7 +86,7 @@ TEST_P(LevelWarp, RunTimelineAnimatesTheViewInTimeWithTheTempo) {
     onBeat += setter->targetNoiseAmount;
     stepTo(static_cast<float>(k) + 0.25f);
     offBeat += setter->targetNoiseAmount;
-    for (int i = 0; i < 7; ++i) weights += plane->GetBlendShapeWeight(i);
+    for (int i = 0; i < 7; ++i) weights += plane->getBlendShapeWeight(i);
     glow += engine.scene().find("Level/WarpCamera")->getComponent<pl::GlowEffect>()->innerGlowIntensity;
     turn += std::abs(state->cam->object().localRotation().z);
   }
@@ -110,7 +110,7 @@ TEST_P(LevelWarp, RunTimelineAnimatesTheViewInTimeWithTheTempo) {
   EXPECT_FALSE(setter->enabled());
   step(300);
   EXPECT_FLOAT_EQ(material().getFloat("_NoiseAmount"), 0.0f);
-  for (int i = 0; i < 7; ++i) EXPECT_FLOAT_EQ(plane->GetBlendShapeWeight(i), 0.0f);
+  for (int i = 0; i < 7; ++i) EXPECT_FLOAT_EQ(plane->getBlendShapeWeight(i), 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelWarp,

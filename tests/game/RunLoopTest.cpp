@@ -302,13 +302,13 @@ TEST_F(Calm, DeformationWeightsFallAtAHundredPerSecond) {
   pl::SkinnedMeshRenderer& plane = *state().warpPlaneRenderer;
   plane.setMesh(mesh);
   step();
-  for (int i = 0; i < 8; ++i) plane.SetBlendShapeWeight(i, 100);
+  for (int i = 0; i < 8; ++i) plane.setBlendShapeWeight(i, 100);
   step(30);
-  EXPECT_NEAR(plane.GetBlendShapeWeight(0), 50, 1e-3f);
-  EXPECT_NEAR(plane.GetBlendShapeWeight(6), 50, 1e-3f);
-  EXPECT_EQ(plane.GetBlendShapeWeight(7), 100) << "only targets 0 to 6 belong to the warp";
+  EXPECT_NEAR(plane.getBlendShapeWeight(0), 50, 1e-3f);
+  EXPECT_NEAR(plane.getBlendShapeWeight(6), 50, 1e-3f);
+  EXPECT_EQ(plane.getBlendShapeWeight(7), 100) << "only targets 0 to 6 belong to the warp";
   step(31);
-  EXPECT_EQ(plane.GetBlendShapeWeight(3), 0.0f) << "100 reaches 0 after a second of rest";
+  EXPECT_EQ(plane.getBlendShapeWeight(3), 0.0f) << "100 reaches 0 after a second of rest";
 }
 
 TEST_F(Calm, TheWarpSetterWritesItsFieldsOnlyDuringARun) {

@@ -46,8 +46,8 @@ TEST_F(AnimScene, ATimelineDrivesAFieldABlendShapeAndTheTransform) {
   EXPECT_FLOAT_EQ(gauge.level, 2.0f);
   EXPECT_FLOAT_EQ(gauge.tint.r, 0.5f);
   EXPECT_FLOAT_EQ(gauge.tint.g, 0.0f) << "channels without a curve are left alone";
-  EXPECT_FLOAT_EQ(skin.GetBlendShapeWeight(1), 50.0f);
-  EXPECT_FLOAT_EQ(skin.GetBlendShapeWeight(0), 0.0f);
+  EXPECT_FLOAT_EQ(skin.getBlendShapeWeight(1), 50.0f);
+  EXPECT_FLOAT_EQ(skin.getBlendShapeWeight(0), 0.0f);
   EXPECT_NEAR(skin.deformedMesh().positions[0].x, 0.5f, 1e-5) << "the weight deforms the mesh";
   const pl::Vec3 p = object("Plane").localPosition();
   EXPECT_NEAR(p.x, 0.0f, 1e-5);
@@ -58,7 +58,7 @@ TEST_F(AnimScene, ATimelineDrivesAFieldABlendShapeAndTheTransform) {
   EXPECT_TRUE(player.isPlaying);
   EXPECT_FLOAT_EQ(player.time, 2.0f);
   EXPECT_FLOAT_EQ(gauge.level, 4.0f);
-  EXPECT_FLOAT_EQ(skin.GetBlendShapeWeight(1), 100.0f);
+  EXPECT_FLOAT_EQ(skin.getBlendShapeWeight(1), 100.0f);
   EXPECT_NEAR(object("Plane").right().x, 0.0f, 1e-5);
 }
 

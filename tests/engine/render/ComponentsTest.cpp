@@ -122,7 +122,7 @@ TEST_F(Components, ShakeMovesTheViewNotTheTransformAndEnds) {
   Camera* c = camera("Main", 0);
   auto* shaker = c->object().addComponent<CameraShaker>();
   const Vec3 rest = c->object().position();
-  shaker->ShakeOnce(2.0f, 10.0f, 0.1f, 0.5f);
+  shaker->shakeOnce(2.0f, 10.0f, 0.1f, 0.5f);
   float largest = 0;
   for (int i = 0; i < 10; ++i) {
     engine.step(0.02f);
@@ -160,17 +160,17 @@ TEST_F(Components, SkinnedMeshDeformsOnlyWhenWeightsChange) {
   auto* r = engine.scene().createObject("Plane")->addComponent<SkinnedMeshRenderer>();
   r->setMesh(mesh);
   EXPECT_EQ(r->blendShapeCount(), 1);
-  r->SetBlendShapeWeight(0, 50);
-  r->SetBlendShapeWeight(3, 50);  // no such target: ignored
-  r->SetBlendShapeWeight(-1, 50);
+  r->setBlendShapeWeight(0, 50);
+  r->setBlendShapeWeight(3, 50);  // no such target: ignored
+  r->setBlendShapeWeight(-1, 50);
   EXPECT_EQ(r->blendShapeWeights.size(), 1u);
   EXPECT_EQ(r->deformedMesh().positions[2], Vec3(0, 2, 0));
   const auto v = r->deformedMesh().version();
   EXPECT_EQ(r->deformedMesh().version(), v) << "unchanged weights: nothing to upload";
-  r->SetBlendShapeWeight(0, 100);
+  r->setBlendShapeWeight(0, 100);
   EXPECT_EQ(r->deformedMesh().positions[2], Vec3(0, 3, 0));
-  EXPECT_FLOAT_EQ(r->GetBlendShapeWeight(0), 100);
-  EXPECT_FLOAT_EQ(r->GetBlendShapeWeight(7), 0);
+  EXPECT_FLOAT_EQ(r->getBlendShapeWeight(0), 100);
+  EXPECT_FLOAT_EQ(r->getBlendShapeWeight(7), 0);
 }
 
 TEST_F(Components, InstanceMaterialCopiesOnceAndLeavesTheSharedOneAlone) {

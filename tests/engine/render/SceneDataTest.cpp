@@ -45,7 +45,7 @@ TEST_F(RenderSceneData, LoadsEveryFieldAndAsset) {
   auto* plane = s.find("Warp Plane")->getComponent<SkinnedMeshRenderer>();
   ASSERT_TRUE(plane && plane->sharedMesh);
   EXPECT_EQ(plane->blendShapeCount(), 1);
-  EXPECT_FLOAT_EQ(plane->GetBlendShapeWeight(0), 25);
+  EXPECT_FLOAT_EQ(plane->getBlendShapeWeight(0), 25);
   EXPECT_FLOAT_EQ(plane->deformedMesh().positions[4].y, 0.75f) << "0.5 + 25% of the lift";
   EXPECT_FLOAT_EQ(plane->sharedMaterial()->getFloat("_NoiseAmount"), 2.5f);
 
