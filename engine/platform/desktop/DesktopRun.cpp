@@ -103,6 +103,10 @@ DesktopResult runDesktop(Engine& engine, const DesktopOptions& options) {
       options.record->recordDuration(dt);
     }
     engine.step(dt);
+    if (options.afterFrame) {
+      result.error = options.afterFrame();
+      if (!result.error.empty()) break;
+    }
     // The game asks for full screen through the app services; the window follows after the frame.
     if (engine.app().fullScreen != window->fullScreen()) window->setFullScreen(engine.app().fullScreen);
     if (options.rememberWindow) memory.update(*window, engine.prefs());
@@ -114,7 +118,8 @@ DesktopResult runDesktop(Engine& engine, const DesktopOptions& options) {
       if (spent < frame) SDL_Delay(static_cast<Uint32>((frame - spent) * 1000.0));
     }
   }
-  result.ok = options.screenshot.empty() || Graphics::saveScreenshot(options.screenshot, &result.error);
+  result.ok = result.error.empty() &&
+              (options.screenshot.empty() || Graphics::saveScreenshot(options.screenshot, &result.error));
   // A store that cannot be written has already warned; the window's size is not worth failing for.
   if (memory.changed()) engine.prefs().flush();
   return result;
