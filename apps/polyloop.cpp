@@ -113,6 +113,7 @@ int run(const pl::RunnerOptions& options) {
     desktop.useStoredSize = !options.sizeGiven;
     desktop.screenshot = options.screenshotFile;
     desktop.load = load;
+    desktop.hotReload = true;
     desktop.afterFrame = [&] { return captureFrame(engine, options); };
     const pl::DesktopResult r = pl::runDesktop(engine, desktop);
     ranDesktop = r.opened;

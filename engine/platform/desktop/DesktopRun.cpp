@@ -3,10 +3,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/devtools/HotReload.h"
 #include "engine/platform/PlatformInput.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
@@ -84,6 +86,8 @@ DesktopResult runDesktop(Engine& engine, const DesktopOptions& options) {
   if (options.load) options.load();
   Uint64 last = SDL_GetPerformanceCounter();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  std::optional<HotReload> hotReload;
+  if (options.hotReload) hotReload.emplace(engine);
   std::vector<PlatformEvent> events;
   while (!engine.app().quitRequested && (!options.frames || engine.time().frame < *options.frames)) {
     events.clear();
@@ -107,6 +111,7 @@ DesktopResult runDesktop(Engine& engine, const DesktopOptions& options) {
       result.error = options.afterFrame();
       if (!result.error.empty()) break;
     }
+    if (hotReload) hotReload->update(static_cast<double>(SDL_GetPerformanceCounter()) / freq);
     // The game asks for full screen through the app services; the window follows after the frame.
     if (engine.app().fullScreen != window->fullScreen()) window->setFullScreen(engine.app().fullScreen);
     if (options.rememberWindow) memory.update(*window, engine.prefs());

@@ -31,6 +31,8 @@ struct DesktopOptions {
   // Called after every frame, before it is shown (mid-run captures); an answer other than "" ends
   // the run, failed, with it as the error.
   std::function<std::string()> afterFrame;
+  // Edited files under the asset folder, and F5, reload the scene in place (HotReload.h).
+  bool hotReload = false;
 };
 
 struct DesktopResult {
