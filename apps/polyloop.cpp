@@ -114,6 +114,7 @@ int run(const pl::RunnerOptions& options) {
     desktop.screenshot = options.screenshotFile;
     desktop.load = load;
     desktop.hotReload = true;
+    desktop.inspector = true;
     desktop.afterFrame = [&] { return captureFrame(engine, options); };
     const pl::DesktopResult r = pl::runDesktop(engine, desktop);
     ranDesktop = r.opened;

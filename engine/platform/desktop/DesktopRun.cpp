@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/devtools/HotReload.h"
+#include "engine/devtools/Inspector.h"
 #include "engine/platform/PlatformInput.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
@@ -88,6 +89,8 @@ DesktopResult runDesktop(Engine& engine, const DesktopOptions& options) {
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
   std::optional<HotReload> hotReload;
   if (options.hotReload) hotReload.emplace(engine);
+  std::optional<Inspector> inspector;
+  if (options.inspector) inspector.emplace(engine);
   std::vector<PlatformEvent> events;
   while (!engine.app().quitRequested && (!options.frames || engine.time().frame < *options.frames)) {
     events.clear();
@@ -112,6 +115,7 @@ DesktopResult runDesktop(Engine& engine, const DesktopOptions& options) {
       if (!result.error.empty()) break;
     }
     if (hotReload) hotReload->update(static_cast<double>(SDL_GetPerformanceCounter()) / freq);
+    if (inspector) inspector->update();
     // The game asks for full screen through the app services; the window follows after the frame.
     if (engine.app().fullScreen != window->fullScreen()) window->setFullScreen(engine.app().fullScreen);
     if (options.rememberWindow) memory.update(*window, engine.prefs());

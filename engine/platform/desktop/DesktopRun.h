@@ -33,6 +33,8 @@ struct DesktopOptions {
   std::function<std::string()> afterFrame;
   // Edited files under the asset folder, and F5, reload the scene in place (HotReload.h).
   bool hotReload = false;
+  // F1 shows the inspector overlay (Inspector.h).
+  bool inspector = false;
 };
 
 struct DesktopResult {
