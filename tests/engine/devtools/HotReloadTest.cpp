@@ -14,6 +14,10 @@
 #include "engine/core/Object.h"
 #include "engine/devtools/AssetWatcher.h"
 #include "engine/devtools/HotReload.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderers.h"
+#include "engine/render/Shader.h"
 
 namespace pl {
 namespace {
@@ -94,6 +98,36 @@ TEST_F(Reload, ABrokenEditKeepsTheRunningSceneAndSaysWhere) {
     write(c.file, c.file[0] == 's' ? kLevel : kLamp);
   }
   EXPECT_EQ(engine->reloadScene(), "") << "mended, it loads";
+}
+
+// Materials and shaders as a windowed run reloads them: the edited material's colour, and a new
+// build of the shader its file now holds; a broken material keeps the running one.
+TEST_F(Reload, EditedMaterialsAndShadersAreReadAgain) {
+  fs::create_directories(assets / "shaders");
+  for (const char* ext : {".vert", ".frag"})
+    fs::copy_file(fs::path(POLYLOOP_ASSET_DIR) / "shaders" / (std::string("Unlit") + ext),
+                  assets / "shaders" / (std::string("Unlit") + ext), fs::copy_options::overwrite_existing);
+  write("materials/Paint.json", R"({"shader": "Unlit", "properties": {"_Color": [1, 0, 0, 1]}})");
+  write("scenes/Level.json", R"({ "objects": [ { "name": "Box", "components": [
+    { "type": "MeshRenderer", "material": "materials/Paint.json" } ] } ] })");
+  installRenderer(*engine);
+  ASSERT_EQ(engine->reloadScene(), "");
+  const auto material = [&] { return engine->scene().find("Box")->getComponent<MeshRenderer>()->sharedMaterial(); };
+  const std::shared_ptr<Shader> shader = material()->shader();
+  ASSERT_TRUE(shader);
+  HotReload hot(*engine, 0.2);
+  write("materials/Paint.json", R"({"shader": "Unlit", "properties": {"_Color": [0, 0, 1, 1]}})");
+  std::ofstream(assets / "shaders/Unlit.frag", std::ios::app) << "\n// edited\n";
+  hot.update(1.0);
+  ASSERT_TRUE(hot.update(1.3)) << hot.lastError();
+  EXPECT_EQ(material()->color().b, 1.0f);
+  EXPECT_NE(material()->shader(), shader) << "the shader is built again from its files";
+
+  write("materials/Paint.json", "{\"shader\": \"Unlit\",\n \"renderQueue\": \"high\"}");
+  hot.update(2.0);
+  EXPECT_FALSE(hot.update(2.3));
+  EXPECT_NE(hot.lastError().find("materials/Paint.json:2:"), std::string::npos) << hot.lastError();
+  EXPECT_EQ(material()->color().b, 1.0f) << "the running scene's material";
 }
 
 TEST_F(Reload, TheWatcherNoticesWritesAnywhereUnderTheFolder) {
