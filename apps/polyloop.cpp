@@ -1,4 +1,5 @@
 // The game. Parses the command line, picks the platform and runs the host's frames.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,21 +12,48 @@
 #include "engine/core/InputScript.h"
 #include "engine/core/StateDump.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/WavFile.h"
 #include "engine/platform/desktop/DesktopRun.h"
 #include "engine/platform/headless/HeadlessRun.h"
+#include "engine/render/Graphics.h"
 #include "engine/ui/UiSystem.h"
 #include "run/GameComponents.h"
 #include "voxel/scene/VoxelComponents.h"
 
 namespace {
 
-bool writeDump(const pl::Engine& engine, const std::string& file) {
+// "" when written, else why not.
+std::string writeDump(const pl::Engine& engine, const std::string& file) {
   std::string why;
-  if (!pl::replaceFile(file, pl::dumpState(engine).dump(2) + "\n", &why)) {
-    std::fprintf(stderr, "polyloop: cannot write the dump to %s: %s\n", file.c_str(), why.c_str());
-    return false;
+  if (!pl::replaceFile(file, pl::dumpState(engine).dump(2) + "\n", &why))
+    return "cannot write the dump to " + file + ": " + why;
+  return "";
+}
+
+// After each frame: the dump and screenshot of the frame when --dump-at or --screenshot-at asked
+// for it. "" when done (or nothing was asked), else why not.
+std::string captureFrame(const pl::Engine& engine, const pl::RunnerOptions& options) {
+  const std::uint64_t frame = engine.time().frame;
+  if (std::binary_search(options.dumpAt.begin(), options.dumpAt.end(), frame)) {
+    const std::string why = writeDump(engine, pl::frameFileName(options.dumpFile, "dump.json", frame));
+    if (!why.empty()) return "--dump-at " + std::to_string(frame) + ": " + why;
   }
-  return true;
+  if (std::binary_search(options.screenshotAt.begin(), options.screenshotAt.end(), frame)) {
+    std::string why;
+    if (!pl::Graphics::saveScreenshot(pl::frameFileName(options.screenshotFile, "screenshot.png", frame), &why))
+      return "--screenshot-at " + std::to_string(frame) + ": " + why;
+  }
+  return "";
+}
+
+// A capture the run ended before (the game quit first) is a failure, not a silent skip.
+std::string missedCapture(const pl::Engine& engine, const pl::RunnerOptions& options) {
+  const std::uint64_t last = engine.time().frame;
+  for (const auto& [name, at] : {std::pair{"--dump-at", &options.dumpAt}, {"--screenshot-at", &options.screenshotAt}})
+    if (!at->empty() && at->back() > last)
+      return std::string("nothing captured for ") + name + " " + std::to_string(at->back()) +
+             ": the run ended at frame " + std::to_string(last);
+  return "";
 }
 
 // The game's scenes and the terrain's: the runner plays both.
@@ -59,7 +87,11 @@ int run(const pl::RunnerOptions& options) {
   if (!options.inputFile.empty()) script = pl::InputScript::load(options.inputFile);
 
   // Headless runs never open the sound device; the volume is still kept and dumped.
-  pl::AudioSystem audio(pl::AudioConfig{!options.headless});
+  pl::AudioConfig audioConfig;
+  audioConfig.openDevice = !options.headless;
+  audioConfig.capture = !options.audioOutFile.empty();
+  audioConfig.captureSeconds = pl::kMaxAudioOutSeconds;
+  pl::AudioSystem audio(audioConfig);
   engine.addFrameService([&audio](pl::Engine& e) { audio.update(e); });
 
   // The platform installs the renderer, then calls this: the UI draws on top of its frame.
@@ -81,6 +113,9 @@ int run(const pl::RunnerOptions& options) {
     desktop.useStoredSize = !options.sizeGiven;
     desktop.screenshot = options.screenshotFile;
     desktop.load = load;
+    desktop.hotReload = true;
+    desktop.inspector = true;
+    desktop.afterFrame = [&] { return captureFrame(engine, options); };
     const pl::DesktopResult r = pl::runDesktop(engine, desktop);
     ranDesktop = r.opened;
     if (!r.opened) std::fprintf(stderr, "polyloop: no window (%s); running headless\n", r.error.c_str());
@@ -103,6 +138,7 @@ int run(const pl::RunnerOptions& options) {
     headless.screenshot = options.screenshotFile;
     headless.mobile = options.mobile;
     headless.load = load;
+    headless.afterFrame = [&] { return captureFrame(engine, options); };
     const pl::HeadlessResult r = pl::runHeadless(engine, headless);
     if (!r.ok) {
       std::fprintf(stderr, "polyloop: %s\n", r.error.c_str());
@@ -113,7 +149,29 @@ int run(const pl::RunnerOptions& options) {
   std::printf("polyloop: ran %llu frames of %s (%.3f s of game time)%s; %zu objects\n",
               static_cast<unsigned long long>(engine.time().frame), engine.sceneName().c_str(), engine.time().clock,
               engine.app().quitRequested ? ", the game quit" : "", engine.scene().objectCount());
-  if (!options.dumpFile.empty() && !writeDump(engine, options.dumpFile)) return 1;
+  if (const std::string missed = missedCapture(engine, options); status == 0 && !missed.empty()) {
+    std::fprintf(stderr, "polyloop: %s\n", missed.c_str());
+    status = 1;
+  }
+  if (!options.dumpFile.empty()) {
+    if (const std::string why = writeDump(engine, options.dumpFile); !why.empty()) {
+      std::fprintf(stderr, "polyloop: %s\n", why.c_str());
+      return 1;
+    }
+  }
+  if (!options.audioOutFile.empty()) {
+    std::string why;
+    if (audio.captureOverflowed())
+      why = "the run is longer than the " + std::to_string(static_cast<int>(pl::kMaxAudioOutSeconds)) +
+            " seconds of music a WAV file may hold";
+    else if (!pl::replaceFile(options.audioOutFile, pl::wavFileBytes(audio.captured(), audio.config().sampleRate),
+                              &why))
+      why = "cannot write it: " + why;
+    if (!why.empty()) {
+      std::fprintf(stderr, "polyloop: nothing written to %s: %s\n", options.audioOutFile.c_str(), why.c_str());
+      return 1;
+    }
+  }
   if (ranDesktop && !options.recordFile.empty()) {
     std::string why;
     if (!pl::replaceFile(options.recordFile, recording.toJson(), &why)) {

@@ -97,6 +97,28 @@ void AudioSystem::update(Engine& engine) {
     currentStart_ = music ? music->startCount() : 0;
   }
   if (music && device_) feed(*music);
+  else if (config_.capture && !device_) capture(engine.time().dt, music);
+}
+
+void AudioSystem::capture(float dt, MusicPlayer* music) {
+  if (captureOverflowed_ || !(dt > 0.0f)) return;
+  capturedSeconds_ += dt;
+  // Counted from the summed durations, so that rounding never drifts the length of the run.
+  const double due = std::round(capturedSeconds_ * config_.sampleRate);
+  const double limit = std::floor(config_.captureSeconds * config_.sampleRate);
+  if (due > limit) {
+    captureOverflowed_ = true;
+    return;
+  }
+  const auto frames = static_cast<std::size_t>(due) - captured_.size();
+  scratch_.assign(frames, 0.0f);
+  float gain = 0.0f;
+  if (music) {
+    music->render(scratch_.data(), frames, config_.sampleRate);
+    gain = gain_ * (std::isfinite(music->volume) ? std::clamp(music->volume, 0.0f, 1.0f) : 0.0f);
+  }
+  for (std::size_t i = 0; i < frames; ++i)
+    captured_.push_back(static_cast<std::int16_t>(std::lround(std::clamp(scratch_[i] * gain, -1.0f, 1.0f) * 32767.0f)));
 }
 
 void AudioSystem::flush() {

@@ -8,7 +8,11 @@
 // desktop runner does; --headless, tests and tools never do); when there is none, or it cannot be
 // opened, everything above still runs and nothing is heard: the volume is kept (the state dump
 // reports it from AppServices) and no error is raised.
+// With capture (and no device) the music is rendered as the frames go instead, one frame's
+// duration of samples per update, at the gains a listener would hear, and kept as 16-bit samples
+// (`--audio-out`): up to captureSeconds of them, after which captureOverflowed() says so.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +29,8 @@ struct AudioConfig {
   int sampleRate = 44100;
   int bufferFrames = 2048;  // per streamed buffer (46 ms at 44.1 kHz)
   int bufferCount = 4;      // queued at once: covers frames up to ~180 ms long
+  bool capture = false;     // keep the samples, without a device (see above)
+  double captureSeconds = 600;
 };
 
 class AudioSystem {
@@ -45,11 +51,15 @@ class AudioSystem {
   int queuedBuffers() const;
   bool sourcePlaying() const;
   const AudioConfig& config() const { return config_; }
+  // The captured music, one sample per frame at config().sampleRate.
+  const std::vector<std::int16_t>& captured() const { return captured_; }
+  bool captureOverflowed() const { return captureOverflowed_; }
 
  private:
   struct Device;
   void feed(MusicPlayer& music);
   void flush();
+  void capture(float dt, MusicPlayer* music);
 
   AudioConfig config_;
   std::unique_ptr<Device> device_;
@@ -59,6 +69,9 @@ class AudioSystem {
   std::uint64_t currentStart_ = 0;
   std::vector<float> scratch_;
   std::vector<short> pcm_;
+  std::vector<std::int16_t> captured_;
+  double capturedSeconds_ = 0;  // the durations of the frames captured, summed
+  bool captureOverflowed_ = false;
 };
 
 }  // namespace pl

@@ -143,6 +143,7 @@ void Engine::loadSceneNow(const std::string& nameOrPath) {
   if (!isPath || buildIndexOf(nameOrPath) >= 0) return loadListedScene(nameOrPath);
   scene_->clear(true);
   loadSceneFile(*this, *scene_, nameOrPath, nameOrPath);
+  sceneFile_ = sceneDisplay_ = nameOrPath;
   sceneName_ = fs::path(nameOrPath).stem().string();
   sceneIndex_ = buildIndexOf(sceneName_);
 }
@@ -158,8 +159,40 @@ void Engine::loadListedScene(const std::string& name) {
   const std::string file = assetPath(display);
   scene_->clear(true);
   loadSceneFile(*this, *scene_, file, display);
+  sceneFile_ = file;
+  sceneDisplay_ = display;
   sceneName_ = name;
   sceneIndex_ = buildIndexOf(name);
+}
+
+std::string Engine::reloadScene() {
+  if (sceneFile_.empty()) return "no scene has been loaded";
+  Scope bound(*this);
+  // The running scene and what it was made from wait aside while the new one loads into a fresh
+  // scene and template store (so no reference can resolve to an old object).
+  std::unique_ptr<Scene> oldScene = std::move(scene_);
+  std::unique_ptr<Scene> oldTemplates = std::move(templates_);
+  std::map<std::string, TemplateTree> oldTrees;
+  std::map<std::string, std::shared_ptr<void>> oldAssets;
+  oldTrees.swap(templateTrees_);
+  oldAssets.swap(assets_);
+  templates_ = std::make_unique<Scene>(*this, true);
+  scene_ = std::make_unique<Scene>(*this, false);
+  try {
+    loadSceneFile(*this, *scene_, sceneFile_, sceneDisplay_);
+  } catch (const DataError& e) {
+    std::unique_ptr<Scene> failed = std::move(scene_), failedTemplates = std::move(templates_);
+    scene_ = std::move(oldScene);
+    templates_ = std::move(oldTemplates);
+    failed.reset();  // the failed trees go before the templates they may name
+    failedTemplates.reset();
+    templateTrees_.swap(oldTrees);
+    assets_.swap(oldAssets);
+    return e.what();
+  }
+  oldScene.reset();
+  oldTemplates.reset();
+  return "";
 }
 
 void Engine::deliverPageCallback(const std::string& objectName, const std::string& operation, const std::string& text) {

@@ -100,6 +100,13 @@ class Engine {
   void loadListedScene(const std::string& name);
   const std::string& sceneName() const { return sceneName_; }
   int sceneBuildIndex() const { return sceneIndex_; }
+  // Loads the current scene again from its file, as a fresh scene in place of the running one,
+  // with every cached asset and template read again (an edit to any of them shows). Objects kept
+  // across loads from earlier scenes go with the old scene. The running scene, its templates and
+  // the asset cache stay untouched until the new scene has loaded: when that fails the engine
+  // goes on with them as they were and the DataError's message (file:line:column: ...) is
+  // returned. "" when the new scene runs; call it between frames.
+  std::string reloadScene();
 
   // Runs one frame of the given duration.
   void step(float dt);
@@ -144,6 +151,7 @@ class Engine {
   std::map<std::string, std::shared_ptr<void>> assets_;
   std::vector<std::string> buildList_;
   std::string sceneName_;
+  std::string sceneFile_, sceneDisplay_;  // what the current scene was loaded from
   int sceneIndex_ = -1;
   std::optional<std::string> pendingScene_;
   std::function<void()> renderHook_;

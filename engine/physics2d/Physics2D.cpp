@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 
@@ -53,6 +54,27 @@ SceneColliders* synced(const Scene& scene) {
   return sc;
 }
 
+// Notes a cast in the engine's log while it records; `to` is where the cast ended (its hit, or
+// its far end).
+void record(const Scene& scene, const Vec2& from, const Vec2& to, bool hit) {
+  CastLog2D* log = scene.engine().modules().find<CastLog2D>();
+  if (!log || !log->enabled || scene.isTemplateStore()) return;
+  const std::uint64_t frame = scene.engine().time().frame;
+  if (log->frame != frame) {
+    log->frame = frame;
+    log->casts.clear();
+    log->dropped = 0;
+  }
+  if (log->casts.size() < CastLog2D::kMaxCasts) log->casts.push_back({from, to, hit});
+  else ++log->dropped;
+}
+
+Vec2 rayEnd(const Vec2& origin, const Vec2& direction, const CastHit2D* hit) {
+  if (hit) return hit->point;
+  const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
+  return length > 0 ? origin + direction * (CastLog2D::kRayShown / length) : origin;
+}
+
 RaycastHit2D toHit(const CastHit2D& h) {
   return {Physics2D::colliderOf(h), h.isTrigger, h.distance, h.point, h.normal};
 }
@@ -66,35 +88,49 @@ Collider2D* Physics2D::colliderOf(const CastHit2D& hit) {
 std::optional<RaycastHit2D> Physics2D::rayCast(const Scene& scene, const Vec2& origin, const Vec2& direction,
                                                const CastFilter2D& filter) {
   SceneColliders* sc = synced(scene);
-  if (!sc) return std::nullopt;
+  if (!sc) {
+    record(scene, origin, rayEnd(origin, direction, nullptr), false);
+    return std::nullopt;
+  }
   const auto h = sc->world.rayCast(origin, direction, filter);
+  record(scene, origin, rayEnd(origin, direction, h ? &*h : nullptr), h.has_value());
   return h ? std::optional<RaycastHit2D>(toHit(*h)) : std::nullopt;
 }
 
 std::optional<RaycastHit2D> Physics2D::lineCast(const Scene& scene, const Vec2& from, const Vec2& to,
                                                 const CastFilter2D& filter) {
   SceneColliders* sc = synced(scene);
-  if (!sc) return std::nullopt;
+  if (!sc) {
+    record(scene, from, to, false);
+    return std::nullopt;
+  }
   const auto h = sc->world.lineCast(from, to, filter);
+  record(scene, from, h ? h->point : to, h.has_value());
   return h ? std::optional<RaycastHit2D>(toHit(*h)) : std::nullopt;
 }
 
 std::size_t Physics2D::rayCastAll(const Scene& scene, const Vec2& origin, const Vec2& direction,
                                   std::span<CastHit2D> out, const CastFilter2D& filter) {
   SceneColliders* sc = synced(scene);
-  return sc ? sc->world.rayCastAll(origin, direction, out, filter) : 0;
+  const std::size_t n = sc ? sc->world.rayCastAll(origin, direction, out, filter) : 0;
+  record(scene, origin, rayEnd(origin, direction, n ? &out[0] : nullptr), n > 0);
+  return n;
 }
 
 std::size_t Physics2D::lineCastAll(const Scene& scene, const Vec2& from, const Vec2& to, std::span<CastHit2D> out,
                                    const CastFilter2D& filter) {
   SceneColliders* sc = synced(scene);
-  return sc ? sc->world.lineCastAll(from, to, out, filter) : 0;
+  const std::size_t n = sc ? sc->world.lineCastAll(from, to, out, filter) : 0;
+  record(scene, from, n ? out[0].point : to, n > 0);
+  return n;
 }
 
 std::size_t Physics2D::colliderCount(const Scene& scene) {
   const SceneColliders* sc = find(scene);
   return sc ? sc->colliders.size() : 0;
 }
+
+CastLog2D& Physics2D::castLog(Engine& engine) { return engine.modules().get<CastLog2D>(); }
 
 void Physics2D::add(Collider2D& c) {
   if (c.registeredIn_) return;

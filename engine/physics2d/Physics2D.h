@@ -7,15 +7,34 @@
 // equal distance a solid before a trigger. A cast starting inside a box, circle or polygon hits
 // it at distance 0; edge colliders have no inside. Casts allocate nothing.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "engine/physics2d/Collider2D.h"
 #include "engine/physics2d/ColliderWorld2D.h"
 
 namespace pl {
 
+class Engine;
 class Scene;
+
+// The casts of an engine's current frame, kept while someone watches them (the inspector draws
+// them): each cast as a segment (a ray's up to its first hit, else kRayShown units long) and
+// whether it hit. At most kMaxCasts a frame; past them `dropped` counts.
+struct CastRecord2D {
+  Vec2 from, to;
+  bool hit = false;
+};
+struct CastLog2D {
+  static constexpr float kRayShown = 100.0f;
+  static constexpr std::size_t kMaxCasts = 4096;
+  bool enabled = false;
+  std::uint64_t frame = 0;  // the frame the casts are of
+  std::vector<CastRecord2D> casts;
+  std::size_t dropped = 0;
+};
 
 struct RaycastHit2D {
   // The collider hit; valid during this frame (keep a Ref<Collider2D> to hold it longer).
@@ -43,6 +62,8 @@ class Physics2D {
 
   // How many colliders of the scene take part in casts.
   static std::size_t colliderCount(const Scene& scene);
+  // The engine's cast log (recording while enabled).
+  static CastLog2D& castLog(Engine& engine);
 
  private:
   friend class Collider2D;

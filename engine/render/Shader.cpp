@@ -159,6 +159,8 @@ std::shared_ptr<Shader> Shader::find(const std::string& name, std::string* error
   return loadFiles(base, error);
 }
 
+void Shader::forgetCached() { cache().clear(); }
+
 std::shared_ptr<Shader> Shader::loadAsset(const std::string& basePath) {
   std::string err;
   auto s = loadFiles(basePath, &err);

@@ -48,6 +48,8 @@ class Shader {
   static std::shared_ptr<Shader> loadAsset(const std::string& basePath);
   static std::shared_ptr<Shader> loadFiles(const std::string& basePath, std::string* error);
   static void setDirectory(const std::string& dir);
+  // The next find of any name reads its files again (hot reload); shaders in use stay as they are.
+  static void forgetCached();
   static const std::string& directory();
 
   const std::string& name() const { return name_; }

@@ -1,5 +1,6 @@
 #include "engine/ui/Gui.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -42,6 +43,11 @@ GuiState& gs() {
 bool contains(const FloatRect& r, Vec2 p) {
   return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height;
 }
+
+// The engine's handlers outside its scene (Gui::addOverlay).
+struct GuiOverlays {
+  std::vector<GuiHandler*> handlers;
+};
 
 FloatRect fromTopLeft(const FloatRect& r) {
   return FloatRect{r.x, static_cast<float>(Graphics::screenHeight()) - r.y - r.height, r.width, r.height};
@@ -105,6 +111,49 @@ bool Gui::button(const FloatRect& rect, const std::string& text) {
   return pressed;
 }
 
+void Gui::fill(const FloatRect& rect, const Color& color) {
+  if (gs().engine && uiPainter().active()) uiPainter().quad(fromTopLeft(rect), color);
+}
+
+void Gui::line(Vec2 from, Vec2 to, const Color& color, float width) {
+  UiPainter& painter = uiPainter();
+  if (!gs().engine || !painter.active() || !(width > 0)) return;
+  if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(to.x) || !std::isfinite(to.y)) return;
+  // The painter draws upright quads: a line is a row of squares, one a pixel along it. Lines far
+  // off the screen are cut to it first, so a stray point costs no more than the screen's width.
+  const float w = Gui::screenWidth(), h = Gui::screenHeight();
+  const Vec2 d = to - from;
+  float t0 = 0, t1 = 1;
+  const float p[4] = {-d.x, d.x, -d.y, d.y},
+              q[4] = {from.x + width, w + width - from.x, from.y + width, h + width - from.y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return;
+      continue;
+    }
+    const float r = q[i] / p[i];
+    if (p[i] < 0) t0 = std::max(t0, r);
+    else t1 = std::min(t1, r);
+  }
+  if (!(t0 <= t1)) return;
+  const Vec2 a = from + d * t0, b = from + d * t1;
+  const float length = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+  const int steps = static_cast<int>(std::min(length, 16384.0f)) + 1;
+  for (int i = 0; i < steps; ++i) {
+    const Vec2 at = steps == 1 ? a : a + (b - a) * (static_cast<float>(i) / static_cast<float>(steps - 1));
+    painter.quad(fromTopLeft(FloatRect{at.x - width * 0.5f, at.y - width * 0.5f, width, width}), color);
+  }
+}
+
+void Gui::addOverlay(Engine& engine, GuiHandler& handler) {
+  engine.modules().get<GuiOverlays>().handlers.push_back(&handler);
+}
+
+void Gui::removeOverlay(Engine& engine, GuiHandler& handler) {
+  auto& list = engine.modules().get<GuiOverlays>().handlers;
+  list.erase(std::remove(list.begin(), list.end(), &handler), list.end());
+}
+
 float Gui::fontSize() { return gs().fontSize; }
 void Gui::setFontSize(float pixels) {
   if (pixels > 0) gs().fontSize = pixels;
@@ -119,7 +168,10 @@ void Gui::runFrame(Engine& engine) {
   s.buttons.clear();
   UiPainter& painter = uiPainter();
   painter.begin();
-  for (GuiHandler* h : engine.scene().findAll<GuiHandler>()) {
+  std::vector<GuiHandler*> handlers = engine.scene().findAll<GuiHandler>();
+  if (const GuiOverlays* overlays = engine.modules().find<GuiOverlays>())
+    handlers.insert(handlers.end(), overlays->handlers.begin(), overlays->handlers.end());
+  for (GuiHandler* h : handlers) {
     const auto* c = dynamic_cast<const Component*>(h);
     if (c && !c->enabled()) continue;
     try {

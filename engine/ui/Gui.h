@@ -14,6 +14,7 @@
 // calls still answer and nothing is drawn. Outside onGUI() they draw nothing and return false.
 #include <string>
 
+#include "engine/core/Color.h"
 #include "engine/core/Math.h"
 #include "engine/render/Rect.h"
 
@@ -31,6 +32,9 @@ class Gui {
  public:
   static void label(const FloatRect& rect, const std::string& text);
   static bool button(const FloatRect& rect, const std::string& text);
+  // A filled rectangle (panels behind labels), and a line `width` pixels thick (outlines).
+  static void fill(const FloatRect& rect, const Color& color);
+  static void line(Vec2 from, Vec2 to, const Color& color, float width = 1.0f);
 
   // Text height in pixels (14 unless changed).
   static float fontSize();
@@ -43,6 +47,11 @@ class Gui {
   static void runFrame(Engine& engine);
   // A button of the engine's last GUI frame covers the point (pixels, bottom-left origin).
   static bool coveredLastFrame(const Engine& engine, Vec2 point);
+
+  // Handlers outside the scene (developer overlays), drawn after the scene's, in the order added,
+  // by this engine only. Not owned: remove one before it goes.
+  static void addOverlay(Engine& engine, GuiHandler& handler);
+  static void removeOverlay(Engine& engine, GuiHandler& handler);
 };
 
 }  // namespace pl

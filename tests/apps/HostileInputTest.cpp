@@ -142,6 +142,45 @@ std::string runTerrainWith(const Scratch& s, const std::string& from, const std:
 // The rows, grouped by the class of input they attack.
 const Hostile kHostile[] = {
     // -- preferences, command-line options, outputs and log lines --------------------------------
+    // Mid-run captures and the music file: frames from 1 to the run's last, files through the safe writer.
+    {"OptionDumpAtZero",
+     Tool::Polyloop,
+     [](const Scratch& s) { return s.base() + " --frames 2 --dump-at 0"; },
+     2,
+     R"(option --dump-at: "0" is not a whole number from 1 to 9007199254740992)",
+     {}},
+    {"OptionScreenshotAtPastTheRun",
+     Tool::Polyloop,
+     [](const Scratch& s) { return s.base() + " --frames 2 --screenshot-at 3"; },
+     2,
+     R"(option --screenshot-at: frame 3 is past the run's last frame \(--frames 2\))",
+     {}},
+    {"DumpAtOntoAFolder", Tool::Polyloop,
+     [](const Scratch& s) {
+       fs::create_directories(s.dir / "run-1.json");
+       return s.base() + " --frames 2 --dump-at 1 --dump " + (s.dir / "run.json").string();
+     },
+     1, R"(--dump-at 1: cannot write the dump to .*run-1\.json: it is a folder)",
+     [](const Scratch& s) { EXPECT_TRUE(fs::is_directory(s.dir / "run-1.json")); }},
+    {"OptionAudioOutWindowed", Tool::Polyloop,
+     [](const Scratch& s) {
+       return "--size 64x48 --frames 2 --prefs " + s.prefs().string() + " --audio-out " + (s.dir / "m.wav").string();
+     },
+     2, R"(option --audio-out writes a --headless run's music)",
+     [](const Scratch& s) { EXPECT_FALSE(fs::exists(s.dir / "m.wav")); }},
+    {"OptionAudioOutLongerThanAWavFile",
+     Tool::Polyloop,
+     [](const Scratch& s) { return s.base() + " --frames 60001 --dt 0.01 --audio-out " + (s.dir / "m.wav").string(); },
+     2,
+     R"(option --audio-out: --frames 60001 of --dt seconds is longer than the 600 seconds)",
+     {}},
+    {"AudioOutOntoAFolder", Tool::Polyloop,
+     [](const Scratch& s) {
+       fs::create_directories(s.dir / "m.wav");
+       return s.base() + " --scene SquareScene --frames 2 --audio-out " + (s.dir / "m.wav").string();
+     },
+     1, R"(nothing written to .*m\.wav: cannot write it: it is a folder)",
+     [](const Scratch& s) { EXPECT_TRUE(fs::is_directory(s.dir / "m.wav")); }},
     {"OptionRecordWithHeadless", Tool::Polyloop,
      [](const Scratch& s) { return s.base() + " --frames 2 --record " + (s.dir / "r.json").string(); }, 2,
      R"(option --record records a windowed run)", [](const Scratch& s) { EXPECT_FALSE(fs::exists(s.dir / "r.json")); }},

@@ -1,13 +1,18 @@
 // Runs the polyloop executable headless, as tools and CI do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 #include <unistd.h>  // Required for: getpid
@@ -236,6 +241,109 @@ TEST_F(Runner, ScreenshotsThroughSoftwareGLOrSaysWhyNot) {
   EXPECT_EQ(none.status, 1) << none.output;
   EXPECT_NE(none.output.find("no GL context"), std::string::npos) << none.output;
   EXPECT_FALSE(fs::exists(dir / "none.png"));
+}
+
+// Mid-run captures: each named frame's dump and screenshot beside the end-of-run files, each
+// showing its own frame; a frame the run never reaches (the sample scene quits after 2 s) fails.
+TEST_F(Runner, CapturesDumpsAndScreenshotsAtTheFramesAsked) {
+  fs::create_directories(dir / "shots");
+  const Result r = run("--headless --frames 30 --size 64x48 --scene " + std::string(POLYLOOP_TEST_DATA_DIR) +
+                       "/scenes/Quadrants.json " + prefs() + " --dump " + (dir / "run.json").string() +
+                       " --dump-at 25 --dump-at 10 --dump-at 10 --screenshot-at 20 --screenshot " +
+                       (dir / "shots/end.png").string() + " --dump-at 30");
+  ASSERT_EQ(r.status, 0) << r.output;
+  for (const int frame : {10, 25, 30}) {
+    std::ifstream in(dir / ("run-" + std::to_string(frame) + ".json"));
+    ASSERT_TRUE(in) << "no dump of frame " << frame;
+    EXPECT_EQ(nlohmann::json::parse(in)["frames"], frame);
+  }
+  EXPECT_TRUE(fs::exists(dir / "run.json"));
+  int width = 0, height = 0, channels = 0;
+  stbi_uc* pixels = stbi_load((dir / "shots/end-20.png").string().c_str(), &width, &height, &channels, 4);
+  ASSERT_NE(pixels, nullptr) << r.output;
+  const std::unique_ptr<stbi_uc, void (*)(void*)> owned(pixels, stbi_image_free);
+  EXPECT_EQ(width, 64);
+  EXPECT_EQ(height, 48);
+  EXPECT_EQ(pixels[0], 255) << "the top-left pixel is the red quadrant";
+  EXPECT_TRUE(fs::exists(dir / "shots/end.png"));
+  const std::vector<std::string> names = {"end-20.png", "end.png"};
+  std::vector<std::string> found;
+  for (const auto& e : fs::directory_iterator(dir / "shots")) found.push_back(e.path().filename().string());
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, names) << "one file per frame asked";
+
+  const Result quit = run("--headless " + sampleScene() + prefs() + " --dump " + (dir / "q.json").string() +
+                          " --dump-at 5 --dump-at 100000");
+  EXPECT_EQ(quit.status, 1) << quit.output;
+  EXPECT_NE(quit.output.find("nothing captured for --dump-at 100000: the run ended at frame"), std::string::npos)
+      << quit.output;
+  EXPECT_TRUE(fs::exists(dir / "q-5.json")) << "the frames reached are still captured";
+}
+
+// The music of a level's run as a WAV file: a mono 16-bit PCM file as long as the run, audible,
+// and at the level's tempo. The kick, the loudest voice, repeats its pattern every `beats` beats
+// of the level (its steps over the level's steps to a beat), so the loudness of the signal
+// correlates best with itself that long later: searched from 15% below to 15% above it (short of
+// its halves and doubles), the best lag must be that period within 1%.
+// The music is the same with or without rendering, so the runs skip GL.
+TEST_F(Runner, WritesARunsMusicAsAWavFileAtTheLevelsTempo) {
+  struct Level {
+    const char* scene;
+    double bpm, beats;
+  };
+  for (const Level& level : {Level{"SquareScene", 120, 1}, Level{"TriangleScene", 100, 1},
+                             Level{"HexagonScene", 140, 1}, Level{"PentagonScene", 130, 2}}) {
+    const fs::path wav = dir / (std::string(level.scene) + ".wav");
+    const Result r = run("--headless --frames 300 --dt 0.02 --scene " + std::string(level.scene) + " " + prefs() +
+                             " --audio-out " + wav.string(),
+                         "POLYLOOP_NO_GL=1");
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::ifstream in(wav, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 44u);
+    const auto u32 = [&](std::size_t at) {
+      std::uint32_t v = 0;
+      for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+      return v;
+    };
+    const auto u16 = [&](std::size_t at) { return u32(at) & 0xffffu; };
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(u32(4), bytes.size() - 8);
+    EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(u16(20), 1u) << "PCM";
+    EXPECT_EQ(u16(22), 1u) << "one channel";
+    const std::uint32_t rate = u32(24);
+    ASSERT_EQ(rate, 44100u);
+    EXPECT_EQ(u16(34), 16u) << "bits per sample";
+    EXPECT_EQ(bytes.substr(36, 4), "data");
+    ASSERT_EQ(u32(40), bytes.size() - 44);
+    const std::size_t n = (bytes.size() - 44) / 2;
+    EXPECT_EQ(n, 6u * rate) << level.scene << ": 300 frames of 0.02 s";
+
+    // Loudness in windows of 1 ms (44 samples), its mean taken away.
+    constexpr std::size_t kWindow = 44;
+    std::vector<double> envelope(n / kWindow, 0.0);
+    double energy = 0;
+    for (std::size_t i = 0; i < envelope.size() * kWindow; ++i) {
+      const double sample = static_cast<std::int16_t>(u16(44 + 2 * i)) / 32768.0;
+      envelope[i / kWindow] += sample * sample;
+      energy += sample * sample;
+    }
+    EXPECT_GT(std::sqrt(energy / static_cast<double>(n)), 0.02) << level.scene << " is silent";
+    double mean = 0;
+    for (const double e : envelope) mean += e / static_cast<double>(envelope.size());
+    for (double& e : envelope) e -= mean;
+    const double windowSeconds = static_cast<double>(kWindow) / rate, period = 60.0 * level.beats / level.bpm;
+    std::size_t bestLag = 0;
+    double best = -1e300;
+    for (auto lag = static_cast<std::size_t>(0.85 * period / windowSeconds); lag * windowSeconds <= 1.15 * period;
+         ++lag) {
+      double c = 0;
+      for (std::size_t i = 0; i + lag < envelope.size(); ++i) c += envelope[i] * envelope[i + lag];
+      if (c > best) best = c, bestLag = lag;
+    }
+    EXPECT_NEAR(static_cast<double>(bestLag) * windowSeconds, period, 0.01 * period) << level.scene;
+  }
 }
 
 // Installed, the runner reads <prefix>/share/polyloop beside its bin/; --assets overrides that,

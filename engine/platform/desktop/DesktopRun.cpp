@@ -3,10 +3,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/devtools/HotReload.h"
+#include "engine/devtools/Inspector.h"
 #include "engine/platform/PlatformInput.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
@@ -84,6 +87,10 @@ DesktopResult runDesktop(Engine& engine, const DesktopOptions& options) {
   if (options.load) options.load();
   Uint64 last = SDL_GetPerformanceCounter();
   const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  std::optional<HotReload> hotReload;
+  if (options.hotReload) hotReload.emplace(engine);
+  std::optional<Inspector> inspector;
+  if (options.inspector) inspector.emplace(engine);
   std::vector<PlatformEvent> events;
   while (!engine.app().quitRequested && (!options.frames || engine.time().frame < *options.frames)) {
     events.clear();
@@ -103,6 +110,12 @@ DesktopResult runDesktop(Engine& engine, const DesktopOptions& options) {
       options.record->recordDuration(dt);
     }
     engine.step(dt);
+    if (options.afterFrame) {
+      result.error = options.afterFrame();
+      if (!result.error.empty()) break;
+    }
+    if (hotReload) hotReload->update(static_cast<double>(SDL_GetPerformanceCounter()) / freq);
+    if (inspector) inspector->update();
     // The game asks for full screen through the app services; the window follows after the frame.
     if (engine.app().fullScreen != window->fullScreen()) window->setFullScreen(engine.app().fullScreen);
     if (options.rememberWindow) memory.update(*window, engine.prefs());
@@ -114,7 +127,8 @@ DesktopResult runDesktop(Engine& engine, const DesktopOptions& options) {
       if (spent < frame) SDL_Delay(static_cast<Uint32>((frame - spent) * 1000.0));
     }
   }
-  result.ok = options.screenshot.empty() || Graphics::saveScreenshot(options.screenshot, &result.error);
+  result.ok = result.error.empty() &&
+              (options.screenshot.empty() || Graphics::saveScreenshot(options.screenshot, &result.error));
   // A store that cannot be written has already warned; the window's size is not worth failing for.
   if (memory.changed()) engine.prefs().flush();
   return result;

@@ -28,6 +28,13 @@ struct DesktopOptions {
   bool useStoredSize = true;   // false: window.width and height win over the store's
   std::string screenshot;      // the last frame as PNG; empty: none
   std::function<void()> load;  // called once the renderer is installed, before frame 1
+  // Called after every frame, before it is shown (mid-run captures); an answer other than "" ends
+  // the run, failed, with it as the error.
+  std::function<std::string()> afterFrame;
+  // Edited files under the asset folder, and F5, reload the scene in place (HotReload.h).
+  bool hotReload = false;
+  // F1 shows the inspector overlay (Inspector.h).
+  bool inspector = false;
 };
 
 struct DesktopResult {

@@ -26,6 +26,13 @@ HeadlessResult runHeadless(Engine& engine, const HeadlessOptions& options) {
     // A recorded run's frames last what they lasted then; past the recording, or without one, dt.
     const std::optional<float> recorded = options.input ? options.input->duration(frame) : std::nullopt;
     engine.step(recorded ? *recorded : options.dt);
+    if (options.afterFrame) {
+      result.error = options.afterFrame();
+      if (!result.error.empty()) {
+        result.ok = false;
+        return result;
+      }
+    }
   }
   if (!options.screenshot.empty() && !Graphics::saveScreenshot(options.screenshot, &result.error)) {
     if (!gl) result.error += " (" + why + ")";

@@ -23,6 +23,9 @@ struct HeadlessOptions {
   // Called once the renderer is installed, before the first frame (loads the first scene, whose
   // materials and shaders need the renderer's asset paths). DataErrors pass through.
   std::function<void()> load;
+  // Called after every frame (mid-run captures); an answer other than "" ends the run, failed,
+  // with it as the error.
+  std::function<std::string()> afterFrame;
 };
 
 struct HeadlessResult {

@@ -3,6 +3,7 @@
 #include <AL/al.h>  // Required for: reading the listener gain back from the device
 
 #include <cstdlib>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 
@@ -160,6 +161,44 @@ TEST_F(Audio, TheDeviceGetsTheVolumeAndTheStream) {
   EXPECT_EQ(audio.currentMusic(), nullptr);
   EXPECT_EQ(audio.queuedBuffers(), 0);
   EXPECT_FALSE(audio.sourcePlaying());
+}
+
+// A capture is the music a listener would hear, frame by frame: as many samples as the frames'
+// durations add up to (frames of 1/60 s at 44.1 kHz are 735 samples each, those of 0.01 s 441),
+// the synthesised samples under the music's and the global gain, silence once the global volume
+// is 0, and nothing past its limit but the flag that says so.
+TEST_F(Audio, ACaptureKeepsTheMusicAListenerHearsForTheRunsLength) {
+  ASSERT_EQ(load(kLevel), "");
+  AudioConfig config;
+  config.capture = true;
+  config.captureSeconds = 0.1;
+  AudioSystem audio(config);
+  music().volume = 0.5f;
+  engine->step(1.0f / 60.0f);
+  audio.update(*engine);
+  ASSERT_EQ(audio.captured().size(), 735u);
+  MusicSynth synth(128, music().pattern, 44100);
+  std::vector<float> expected(735);
+  synth.render(expected.data(), expected.size());
+  int loud = 0;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_NEAR(audio.captured()[i] / 32767.0, expected[i] * 0.5, 1.0 / 32767.0) << "sample " << i;
+    loud += std::abs(audio.captured()[i]) > 1000;
+  }
+  EXPECT_GT(loud, 100) << "the first beat's kick is heard";
+
+  engine->app().audioVolume = 0.0f;
+  for (int i = 0; i < 3; ++i) {
+    engine->step(0.01f);
+    audio.update(*engine);
+  }
+  ASSERT_EQ(audio.captured().size(), 735u + 3 * 441u);
+  for (std::size_t i = 735; i < audio.captured().size(); ++i) ASSERT_EQ(audio.captured()[i], 0) << "sample " << i;
+  EXPECT_FALSE(audio.captureOverflowed());
+  engine->step(0.1f);
+  audio.update(*engine);
+  EXPECT_TRUE(audio.captureOverflowed());
+  EXPECT_EQ(audio.captured().size(), 735u + 3 * 441u);
 }
 
 }  // namespace

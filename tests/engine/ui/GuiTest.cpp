@@ -90,4 +90,31 @@ TEST_F(GuiHost, LastFramesButtonsCountAsUiForThePointerTest) {
   EXPECT_FALSE(pl::isPointerOverUI(engine)) << "the button was not drawn last frame";
 }
 
+// A developer overlay outside the scene: drawn in the same GUI frame, after the scene's handlers,
+// with the same presses, by its own engine only, until it is removed.
+TEST_F(GuiHost, OverlaysOutsideTheSceneRunAfterItsHandlersUntilRemoved) {
+  struct Outside : pl::GuiHandler {
+    const Overlay* scene = nullptr;
+    std::vector<int> sceneCallsSeen;
+    int presses = 0;
+    void onGUI() override {
+      sceneCallsSeen.push_back(scene->calls);
+      if (pl::Gui::button({10, 10, 100, 20}, "Press")) ++presses;
+    }
+  } outside;
+  outside.scene = overlay;
+  pl::Gui::addOverlay(engine, outside);
+  pl::Engine other{pl::EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt}};
+  pl::Gui::runFrame(other);
+  EXPECT_TRUE(outside.sceneCallsSeen.empty()) << "another engine's GUI frame";
+  step();
+  queue(pl::InputEvent::Type::MouseDown, {50, 580});
+  step();
+  EXPECT_EQ(outside.sceneCallsSeen, (std::vector<int>{1, 2})) << "after the scene's handler, each frame";
+  EXPECT_EQ(outside.presses, 1);
+  pl::Gui::removeOverlay(engine, outside);
+  step();
+  EXPECT_EQ(outside.sceneCallsSeen.size(), 2u);
+}
+
 }  // namespace
