@@ -324,12 +324,6 @@ int main(int argc, char** argv) {
   Options options;
   if (!parse(argc, argv, options)) return 2;
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // a line per picture as it comes
-  std::string why;
-  auto gl = HeadlessGLContext::create(options.width, options.height, &why);
-  if (!gl) {
-    std::fprintf(stderr, "run_contrast: no GL context (%s)\n", why.c_str());
-    return 2;
-  }
   registerCoreComponents();
   registerRenderComponents();
   registerPhysics2DComponents();
@@ -338,6 +332,12 @@ int main(int argc, char** argv) {
   registerAudioComponents();
   game::registerGameComponents();
   Engine engine(EngineConfig{options.assets, std::nullopt});
+  std::string why;
+  auto gl = HeadlessGLContext::create(options.width, options.height, &why);  // for the engine, gone before it
+  if (!gl) {
+    std::fprintf(stderr, "run_contrast: no GL context (%s)\n", why.c_str());
+    return 2;
+  }
   engine.app().screenWidth = options.width;
   engine.app().screenHeight = options.height;
   installRenderer(engine);

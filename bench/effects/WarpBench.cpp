@@ -38,8 +38,8 @@ using namespace pl;
 constexpr int kWidth = 1280, kHeight = 720;
 
 struct WarpScene {
-  std::unique_ptr<HeadlessGLContext> gl;
   std::unique_ptr<Engine> engine;
+  std::unique_ptr<HeadlessGLContext> gl;  // made for the engine, and gone before it
   game::WarpManager* warp = nullptr;
   SkinnedMeshRenderer* plane = nullptr;
 };
@@ -69,14 +69,15 @@ void addWorld(Scene& scene) {
 
 bool makeScene(WarpScene& s, benchmark::State& state, bool superSample, int factor, bool glow = true) {
   std::string err;
+  registerRenderComponents();
+  game::registerEffectsComponents();
+  s.engine = std::make_unique<Engine>(EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt});
+  s.engine->makeCurrent();
   s.gl = HeadlessGLContext::create(kWidth, kHeight, &err);
   if (!s.gl) {
     state.SkipWithError(err.c_str());
     return false;
   }
-  registerRenderComponents();
-  game::registerEffectsComponents();
-  s.engine = std::make_unique<Engine>(EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt});
   installRenderer(*s.engine);
   Scene& scene = s.engine->scene();
   addWorld(scene);
@@ -195,20 +196,21 @@ BENCHMARK(BM_AdaptiveSettle)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTi
 
 // A level as the runner plays it, headless: the run starts with a Space press.
 struct LevelScene {
-  std::unique_ptr<HeadlessGLContext> gl;
   std::unique_ptr<Engine> engine;
+  std::unique_ptr<HeadlessGLContext> gl;  // made for the engine, and gone before it
   game::WarpManager* warp = nullptr;
 };
 
 bool startLevelRun(LevelScene& s, benchmark::State& state) {
   std::string err;
+  game::registerGameComponents();
+  s.engine = std::make_unique<Engine>(EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt});
+  s.engine->makeCurrent();
   s.gl = HeadlessGLContext::create(kWidth, kHeight, &err);
   if (!s.gl) {
     state.SkipWithError(err.c_str());
     return false;
   }
-  game::registerGameComponents();
-  s.engine = std::make_unique<Engine>(EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt});
   installRenderer(*s.engine);
   installUi();
   s.engine->loadBuildList();

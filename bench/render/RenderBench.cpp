@@ -43,6 +43,8 @@ void setCamera(const CameraView& cam) { Graphics::setCameraMatrices(cam.viewMatr
 void BM_TwoCamerasRenderTextureAndGlow(benchmark::State& state) {
   const int W = 1280, H = 720;
   std::string err;
+  Engine engine;  // whose renderer the calls below draw with
+  engine.makeCurrent();
   auto ctx = HeadlessGLContext::create(W, H, &err);
   if (!ctx) {
     state.SkipWithError(err.c_str());
@@ -123,12 +125,13 @@ class Drift : public Component {
 void BM_SceneTwoCamerasRenderTextureAndGlow(benchmark::State& state) {
   const int W = 1280, H = 720;
   std::string err;
-  auto ctx = HeadlessGLContext::create(W, H, &err);
+  Engine engine{EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt}};
+  engine.makeCurrent();
+  auto ctx = HeadlessGLContext::create(W, H, &err);  // for the engine, gone before it
   if (!ctx) {
     state.SkipWithError(err.c_str());
     return;
   }
-  Engine engine{EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt}};
   installRenderer(engine);
   auto view = std::make_shared<RenderTexture>(W, W, false);
   view->setWrapMode(WrapMode::Mirror);

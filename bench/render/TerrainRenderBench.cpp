@@ -56,15 +56,15 @@ double Percentile90(std::vector<double> v) {
 void BM_TerrainSceneStreaming(benchmark::State& state) {
   const int W = 1280, H = 720;
   std::string err;
-  auto ctx = pl::HeadlessGLContext::create(W, H, &err);
-  if (!ctx) {
-    state.SkipWithError(err.c_str());
-    return;
-  }
   pl::registerEngineComponents();
   VoxelEngine::registerVoxelComponents();
   pl::Engine engine{pl::EngineConfig{
       (std::getenv("TERRAIN_BENCH_ASSETS") ? std::getenv("TERRAIN_BENCH_ASSETS") : POLYLOOP_ASSET_DIR), std::nullopt}};
+  auto ctx = pl::HeadlessGLContext::create(W, H, &err);  // for the engine, gone before it
+  if (!ctx) {
+    state.SkipWithError(err.c_str());
+    return;
+  }
   engine.app().screenWidth = W;
   engine.app().screenHeight = H;
   pl::installRenderer(engine);

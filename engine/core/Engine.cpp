@@ -45,6 +45,7 @@ Engine::~Engine() {
     Scope bound(*this);  // components' destructors may hand resources back to this engine's modules
     scene_.reset();
     templates_.reset();
+    assets_.clear();  // textures, meshes and materials free their GPU objects while the renderer's context lives
     modules_.clear();
   }
   if (tCurrent == this) tCurrent = nullptr;

@@ -40,12 +40,17 @@ class ModuleContexts {
 
   std::size_t size() const { return entries_.size(); }
 
-  // Destroys the contexts, newest first.
+  // Destroys the contexts, newest first. A context is still found while it is destroyed, so what
+  // its members free on the way can reach the members declared before them (the renderer's GPU
+  // objects reach its GL).
   void clear() {
     while (!entries_.empty()) {
-      Holder last = std::move(entries_.back().object);
-      entries_.pop_back();
-      last.reset();
+      // By index: a context made while another goes (a late request) is appended, then cleared too.
+      const std::size_t last = entries_.size() - 1;
+      const auto destroy = entries_[last].object.get_deleter();
+      destroy(entries_[last].object.get());
+      entries_[last].object.release();
+      entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(last));
     }
   }
 

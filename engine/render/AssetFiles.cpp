@@ -6,6 +6,7 @@
 #include "engine/core/DataError.h"
 #include "engine/core/DataJson.h"
 #include "engine/core/FileText.h"
+#include "engine/render/RenderContext.h"
 
 namespace pl {
 
@@ -15,20 +16,10 @@ std::string numberText(double v) {
   if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
   return nlohmann::json(v).dump();
 }
-
-std::string& assetRoot() {
-  static std::string root =
-#ifdef POLYLOOP_DEFAULT_ASSET_DIR
-      POLYLOOP_DEFAULT_ASSET_DIR;
-#else
-      "assets";
-#endif
-  return root;
-}
 }  // namespace
 
-void setRenderAssetRoot(const std::string& dir) { assetRoot() = dir; }
-const std::string& renderAssetRoot() { return assetRoot(); }
+void setRenderAssetRoot(const std::string& dir) { RenderContext::current("setRenderAssetRoot").assetRoot = dir; }
+const std::string& renderAssetRoot() { return RenderContext::current("renderAssetRoot").assetRoot; }
 
 AssetFile::AssetFile(const std::string& path) : path_(path) {
   FileText file = readFileText(path);

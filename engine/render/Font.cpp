@@ -2,6 +2,7 @@
 
 #include "engine/core/FileText.h"
 #include "engine/render/FontCheck.h"
+#include "engine/render/RenderContext.h"
 
 // Required for: rasterising and packing glyphs (Debian's libstb-dev; implementation compiled here).
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -21,15 +22,8 @@ constexpr int kFirst = 32, kLast = 255, kMinAtlas = 128, kMaxAtlas = 4096;
 constexpr float kMinBake = 6.0f, kMaxBake = 160.0f;  // larger text is scaled up from 160 px
 constexpr std::size_t kMaxSizedAtlases = 20;
 
-std::string& fontDir() {
-  static std::string dir =
-#ifdef POLYLOOP_BUILD_FONT_DIR
-      POLYLOOP_BUILD_FONT_DIR;
-#else
-      "assets/fonts";
-#endif
-  return dir;
-}
+// The current engine's font folder and default font.
+RenderContext::Fonts& fonts(const char* function) { return RenderContext::current("Font", function).fonts; }
 
 // UTF-8 to codepoints, one vector per line; malformed bytes become '?'.
 std::vector<std::vector<std::uint32_t>> decodeLines(const std::string& text) {
@@ -53,8 +47,8 @@ std::vector<std::vector<std::uint32_t>> decodeLines(const std::string& text) {
 
 }  // namespace
 
-void Font::setDirectory(const std::string& dir) { fontDir() = dir; }
-const std::string& Font::directory() { return fontDir(); }
+void Font::setDirectory(const std::string& dir) { fonts(__func__).directory = dir; }
+const std::string& Font::directory() { return fonts(__func__).directory; }
 
 std::shared_ptr<Font> Font::load(const std::string& path, float bakePixelHeight, std::string* error) {
   const FileText file = readFileText(path);
@@ -158,18 +152,16 @@ const Font::Atlas& Font::atlasFor(float pixelHeight) const {
 }
 
 std::shared_ptr<Font> Font::defaultFont(std::string* error) {
-  static std::shared_ptr<Font> font;
-  static std::string dirLoaded, failure;
-  static bool tried = false;
+  RenderContext::Fonts& f = fonts(__func__);
   // A font that cannot be loaded is tried once per directory, not on every label's every frame.
-  if (!tried || dirLoaded != fontDir()) {
-    failure.clear();
-    font = load(fontDir() + "/DejaVuSans.ttf", 48.0f, &failure);
-    dirLoaded = fontDir();
-    tried = true;
+  if (!f.tried || f.loadedFrom != f.directory) {
+    f.failure.clear();
+    f.font = load(f.directory + "/DejaVuSans.ttf", 48.0f, &f.failure);
+    f.loadedFrom = f.directory;
+    f.tried = true;
   }
-  if (!font && error) *error = failure;
-  return font;
+  if (!f.font && error) *error = f.failure;
+  return f.font;
 }
 
 const Font::Glyph& Font::Atlas::glyph(std::uint32_t cp) const {

@@ -5,6 +5,7 @@
 
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/RenderContext.h"
 #include "engine/render/Texture.h"
 #include "engine/render/gl/GlBackend.h"
 
@@ -21,32 +22,11 @@ struct MeshGpu {
   }
 };
 
-struct State {
-  int screenW = 1, screenH = 1;
-  bool offscreen = false;
-  bool fullScreen = false;
-  std::function<void(bool)> fullScreenHandler;
-  std::unique_ptr<RenderTexture> offscreenScreen;
-  RenderTexture* target = nullptr;
-  FloatRect viewport{0, 0, 1, 1};
-  Mat4 view{1.0f}, projection{1.0f};
-  Vec3 cameraPosition{0.0f};
-  Color background{0, 0, 0, 1};
-  LightingState lights;
-  float time = 0;
-  std::uint64_t uploads = 0;
-  std::uint64_t draws = 0;
-  std::vector<gl::Vertex> scratch;
-  std::unique_ptr<Mesh> blitQuad;
-  std::shared_ptr<Material> blitMaterial;
-};
-State& st() {
-  static State s;
-  return s;
-}
+using Screen = RenderContext::Screen;
+// The current engine's screen and draw state; `function` names the call in the error without one.
+Screen& screenOf(const char* function) { return RenderContext::current("Graphics", function).screen; }
 
-std::uint32_t targetFramebuffer() {
-  State& s = st();
+std::uint32_t targetFramebuffer(Screen& s) {
   if (s.target) return s.target->framebuffer();
   if (s.offscreen) {
     if (!s.offscreenScreen) s.offscreenScreen = std::make_unique<RenderTexture>(s.screenW, s.screenH, true);
@@ -56,17 +36,18 @@ std::uint32_t targetFramebuffer() {
   return 0;
 }
 
-void applyViewport() {
-  const FloatRect& v = st().viewport;
+void applyViewport(const Screen& s) {
+  const FloatRect& v = s.viewport;
   const int x = static_cast<int>(std::lround(v.x)), y = static_cast<int>(std::lround(v.y));
   const int w = static_cast<int>(std::lround(v.width)), h = static_cast<int>(std::lround(v.height));
   gl::viewport(x, y, w, h);
   // The scissor keeps clears inside a camera's pixel rectangle.
-  const bool whole = x == 0 && y == 0 && w == Graphics::targetWidth() && h == Graphics::targetHeight();
+  const int targetW = s.target ? s.target->width() : s.screenW, targetH = s.target ? s.target->height() : s.screenH;
+  const bool whole = x == 0 && y == 0 && w == targetW && h == targetH;
   gl::scissor(!whole, x, y, w, h);
 }
 
-MeshGpu& upload(const Mesh& mesh) {
+MeshGpu& upload(Screen& s, const Mesh& mesh) {
   auto& slot = mesh.gpuSlot().state;
   MeshGpu* gpu = static_cast<MeshGpu*>(slot.get());
   if (!gpu || gpu->generation != gl::contextGeneration()) {
@@ -77,7 +58,7 @@ MeshGpu& upload(const Mesh& mesh) {
     gpu = fresh.get();
   }
   if (gpu->version != mesh.version()) {
-    auto& verts = st().scratch;
+    auto& verts = s.scratch;
     const std::size_t n = mesh.positions.size();
     verts.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -97,7 +78,7 @@ MeshGpu& upload(const Mesh& mesh) {
     gl::uploadVertices(gpu->va, verts.data(), n, mesh.indices.data(), count);
     gpu->indexCount = count;
     gpu->version = mesh.version();
-    ++st().uploads;
+    ++s.uploads;
   }
   return *gpu;
 }
@@ -108,14 +89,15 @@ bool Graphics::hasGL() { return gl::available(); }
 std::string Graphics::deviceName() { return gl::rendererName(); }
 
 void Graphics::contextAttached() {
+  Screen& s = screenOf(__func__);
   gl::attachContext();
-  st().target = nullptr;
-  st().viewport = FloatRect{0, 0, static_cast<float>(st().screenW), static_cast<float>(st().screenH)};
+  s.target = nullptr;
+  s.viewport = FloatRect{0, 0, static_cast<float>(s.screenW), static_cast<float>(s.screenH)};
   bindCurrentTarget();  // a surfaceless context has no framebuffer of its own to draw into
 }
 
 void Graphics::contextLost() {
-  State& s = st();
+  Screen& s = screenOf(__func__);
   s.offscreenScreen.reset();
   s.blitMaterial.reset();
   s.blitQuad.reset();
@@ -124,47 +106,60 @@ void Graphics::contextLost() {
 }
 
 void Graphics::setScreenSize(int width, int height) {
-  State& s = st();
+  Screen& s = screenOf(__func__);
   const bool wasWhole = !s.target && s.viewport == FloatRect{0, 0, float(s.screenW), float(s.screenH)};
   s.screenW = width > 0 ? width : 1;
   s.screenH = height > 0 ? height : 1;
   if (wasWhole) s.viewport = FloatRect{0, 0, float(s.screenW), float(s.screenH)};
 }
-int Graphics::screenWidth() { return st().screenW; }
-int Graphics::screenHeight() { return st().screenH; }
-void Graphics::setOffscreenScreen(bool offscreen) { st().offscreen = offscreen; }
-bool Graphics::fullScreen() { return st().fullScreen; }
+int Graphics::screenWidth() { return screenOf(__func__).screenW; }
+int Graphics::screenHeight() { return screenOf(__func__).screenH; }
+void Graphics::setOffscreenScreen(bool offscreen) { screenOf(__func__).offscreen = offscreen; }
+bool Graphics::fullScreen() { return screenOf(__func__).fullScreen; }
 void Graphics::setFullScreen(bool on) {
-  if (st().fullScreenHandler) st().fullScreenHandler(on);
-  else st().fullScreen = on;
+  Screen& s = screenOf(__func__);
+  if (s.fullScreenHandler) s.fullScreenHandler(on);
+  else s.fullScreen = on;
 }
-void Graphics::setFullScreenHandler(std::function<void(bool)> handler) { st().fullScreenHandler = std::move(handler); }
-void Graphics::reportFullScreen(bool on) { st().fullScreen = on; }
+void Graphics::setFullScreenHandler(std::function<void(bool)> handler) {
+  screenOf(__func__).fullScreenHandler = std::move(handler);
+}
+void Graphics::reportFullScreen(bool on) { screenOf(__func__).fullScreen = on; }
 
 void Graphics::setRenderTarget(RenderTexture* target) {
-  State& s = st();
+  Screen& s = screenOf(__func__);
   s.target = target;
   s.viewport = FloatRect{0, 0, float(targetWidth()), float(targetHeight())};
   bindCurrentTarget();
 }
-RenderTexture* Graphics::renderTarget() { return st().target; }
-int Graphics::targetWidth() { return st().target ? st().target->width() : st().screenW; }
-int Graphics::targetHeight() { return st().target ? st().target->height() : st().screenH; }
+RenderTexture* Graphics::renderTarget() { return screenOf(__func__).target; }
+int Graphics::targetWidth() {
+  const Screen& s = screenOf(__func__);
+  return s.target ? s.target->width() : s.screenW;
+}
+int Graphics::targetHeight() {
+  const Screen& s = screenOf(__func__);
+  return s.target ? s.target->height() : s.screenH;
+}
 
 void Graphics::setViewport(const FloatRect& pixels) {
-  st().viewport = pixels;
-  applyViewport();
+  Screen& s = screenOf(__func__);
+  s.viewport = pixels;
+  applyViewport(s);
 }
-const FloatRect& Graphics::viewport() { return st().viewport; }
+const FloatRect& Graphics::viewport() { return screenOf(__func__).viewport; }
 
 void Graphics::bindCurrentTarget() {
   if (!gl::available()) return;
-  gl::bindFramebuffer(targetFramebuffer());
-  applyViewport();
+  Screen& s = screenOf(__func__);
+  gl::bindFramebuffer(targetFramebuffer(s));
+  applyViewport(s);
 }
 
 void Graphics::forgetTarget(const RenderTexture* dying) {
-  if (st().target == dying) setRenderTarget(nullptr);
+  // A render texture outliving its engine has no drawing target left to be.
+  RenderContext* c = RenderContext::find();
+  if (c && c->screen.target == dying) setRenderTarget(nullptr);
 }
 
 void Graphics::clear(bool color, bool depth, const Color& c) {
@@ -173,23 +168,24 @@ void Graphics::clear(bool color, bool depth, const Color& c) {
 }
 
 void Graphics::setCameraMatrices(const Mat4& view, const Mat4& projection) {
-  st().view = view;
-  st().projection = projection;
-  st().cameraPosition = Vec3(glm::inverse(view)[3]);
+  Screen& s = screenOf(__func__);
+  s.view = view;
+  s.projection = projection;
+  s.cameraPosition = Vec3(glm::inverse(view)[3]);
 }
-void Graphics::setCameraBackground(const Color& c) { st().background = c; }
-const Mat4& Graphics::viewMatrix() { return st().view; }
-const Mat4& Graphics::projectionMatrix() { return st().projection; }
-void Graphics::setLighting(const LightingState& lights) { st().lights = lights; }
-const LightingState& Graphics::lighting() { return st().lights; }
-void Graphics::setTime(float seconds) { st().time = seconds; }
+void Graphics::setCameraBackground(const Color& c) { screenOf(__func__).background = c; }
+const Mat4& Graphics::viewMatrix() { return screenOf(__func__).view; }
+const Mat4& Graphics::projectionMatrix() { return screenOf(__func__).projection; }
+void Graphics::setLighting(const LightingState& lights) { screenOf(__func__).lights = lights; }
+const LightingState& Graphics::lighting() { return screenOf(__func__).lights; }
+void Graphics::setTime(float seconds) { screenOf(__func__).time = seconds; }
 
 void Graphics::drawMesh(const Mesh& mesh, Material& material, const Mat4& model) {
   if (!gl::available() || mesh.positions.empty()) return;
   if (!material.setPass()) return;
-  MeshGpu& gpu = upload(mesh);
+  Screen& s = screenOf(__func__);
+  MeshGpu& gpu = upload(s, mesh);
   Shader& sh = *material.shader();
-  State& s = st();
   gl::uniform(sh.builtinLocation(Shader::MatrixMVP), s.projection * s.view * model);
   gl::uniform(sh.builtinLocation(Shader::MatrixM), model);
   gl::uniform(sh.builtinLocation(Shader::MatrixV), s.view);
@@ -210,8 +206,8 @@ void Graphics::drawMesh(const Mesh& mesh, Material& material, const Mat4& model)
 }
 
 void Graphics::blit(Texture& src, RenderTexture* dst, Material* material, const FloatRect* dstRect) {
-  State& s = st();
   if (!gl::available()) return;
+  Screen& s = screenOf(__func__);
   if (!s.blitQuad) {
     s.blitQuad = std::make_unique<Mesh>();
     s.blitQuad->positions = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
@@ -245,16 +241,17 @@ bool Graphics::readScreen(Image& out, std::string* error) {
     if (error) *error = "no GL context: nothing was rendered (null device)";
     return false;
   }
-  RenderTexture* keep = st().target;
-  const FloatRect vp = st().viewport;
-  st().target = nullptr;
-  gl::bindFramebuffer(targetFramebuffer());
-  out.width = st().screenW;
-  out.height = st().screenH;
+  Screen& s = screenOf(__func__);
+  RenderTexture* keep = s.target;
+  const FloatRect vp = s.viewport;
+  s.target = nullptr;
+  gl::bindFramebuffer(targetFramebuffer(s));
+  out.width = s.screenW;
+  out.height = s.screenH;
   out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
   gl::readPixels(0, 0, out.width, out.height, out.pixels.data());
-  st().target = keep;
-  st().viewport = vp;
+  s.target = keep;
+  s.viewport = vp;
   bindCurrentTarget();
   return true;
 }
@@ -270,7 +267,7 @@ bool Graphics::saveScreenshot(const std::string& path, std::string* error) {
 
 void Graphics::finish() { gl::finish(); }
 
-std::uint64_t Graphics::meshUploads() { return st().uploads; }
-std::uint64_t Graphics::meshDraws() { return st().draws; }
+std::uint64_t Graphics::meshUploads() { return screenOf(__func__).uploads; }
+std::uint64_t Graphics::meshDraws() { return screenOf(__func__).draws; }
 
 }  // namespace pl

@@ -6,29 +6,15 @@
 
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
+#include "engine/render/RenderContext.h"
 #include "engine/render/gl/GlBackend.h"
 
 namespace pl {
 namespace {
 
-struct State {
-  Mat4 projection{1.0f}, modelView{1.0f};
-  std::vector<std::pair<Mat4, Mat4>> stack;
-  Immediate::Mode mode = Immediate::Mode::Triangles;
-  bool inside = false;
-  Vec2 uv{0.0f};
-  Color32 color{255, 255, 255, 255};
-  std::vector<gl::Vertex> verts;
-  std::vector<gl::Vertex> expanded;
-  Material* material = nullptr;
-  gl::VertexArray va;
-  std::uint64_t generation = 0;
-  std::size_t drawn = 0;
-};
-State& st() {
-  static State s;
-  return s;
-}
+using State = RenderContext::ImmediateDraw;
+// The current engine's immediate-mode state; `function` names the call in the error without one.
+State& st(const char* function) { return RenderContext::current("Immediate", function).immediate; }
 
 Color32 toBytes(const Color& c) {
   auto b = [](float v) { return static_cast<std::uint8_t>(glm::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
@@ -37,43 +23,50 @@ Color32 toBytes(const Color& c) {
 
 }  // namespace
 
-void Immediate::pushMatrix() { st().stack.emplace_back(st().projection, st().modelView); }
+void Immediate::pushMatrix() {
+  State& s = st(__func__);
+  s.stack.emplace_back(s.projection, s.modelView);
+}
 void Immediate::popMatrix() {
-  State& s = st();
+  State& s = st(__func__);
   if (s.stack.empty()) return;
   s.projection = s.stack.back().first;
   s.modelView = s.stack.back().second;
   s.stack.pop_back();
 }
 void Immediate::loadOrtho() {
-  st().projection = glm::ortho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
-  st().modelView = Mat4(1.0f);
+  State& s = st(__func__);
+  s.projection = glm::ortho(0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
+  s.modelView = Mat4(1.0f);
 }
-void Immediate::loadIdentity() { st().modelView = Mat4(1.0f); }
-void Immediate::loadProjectionMatrix(const Mat4& projection) { st().projection = projection; }
-void Immediate::multMatrix(const Mat4& m) { st().modelView = st().modelView * m; }
+void Immediate::loadIdentity() { st(__func__).modelView = Mat4(1.0f); }
+void Immediate::loadProjectionMatrix(const Mat4& projection) { st(__func__).projection = projection; }
+void Immediate::multMatrix(const Mat4& m) {
+  State& s = st(__func__);
+  s.modelView = s.modelView * m;
+}
 
 bool Immediate::setPass(Material& material) {
-  st().material = &material;
+  st(__func__).material = &material;
   return gl::available() && material.shader() && material.shader()->ensureProgram();
 }
 
 void Immediate::begin(Mode mode) {
-  State& s = st();
+  State& s = st(__func__);
   s.mode = mode;
   s.inside = true;
   s.verts.clear();
 }
-void Immediate::texCoord(const Vec2& uv) { st().uv = uv; }
-void Immediate::color(const Color& c) { st().color = toBytes(c); }
+void Immediate::texCoord(const Vec2& uv) { st(__func__).uv = uv; }
+void Immediate::color(const Color& c) { st(__func__).color = toBytes(c); }
 void Immediate::vertex(const Vec3& p) {
-  State& s = st();
+  State& s = st(__func__);
   if (!s.inside) return;
   s.verts.push_back(gl::Vertex{p, Vec3(0.0f, 0.0f, -1.0f), s.color, s.uv});
 }
 
 void Immediate::end() {
-  State& s = st();
+  State& s = st(__func__);
   if (!s.inside) return;
   s.inside = false;
   const std::vector<gl::Vertex>* batch = &s.verts;
@@ -108,6 +101,6 @@ void Immediate::clear(bool clearDepth, bool clearColor, const Color& background)
   Graphics::clear(clearColor, clearDepth, background);
 }
 
-std::size_t Immediate::verticesDrawn() { return st().drawn; }
+std::size_t Immediate::verticesDrawn() { return st(__func__).drawn; }
 
 }  // namespace pl

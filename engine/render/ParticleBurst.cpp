@@ -5,6 +5,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
+#include "engine/render/RenderContext.h"
 
 namespace pl {
 
@@ -25,7 +26,7 @@ void ParticleBurst::describe(Describe<ParticleBurst>& d) {
 }
 
 std::shared_ptr<Material> ParticleBurst::defaultMaterial() const {
-  static std::shared_ptr<Material> m;
+  std::shared_ptr<Material>& m = RenderContext::current("ParticleBurst", __func__).stock.particles;
   if (!m) {
     if (auto s = Shader::find("Transparent")) {
       m = std::make_shared<Material>(s);

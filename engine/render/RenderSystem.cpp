@@ -13,26 +13,11 @@
 #include "engine/render/Glow.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ParticleBurst.h"
+#include "engine/render/RenderContext.h"
 #include "engine/render/Renderers.h"
 #include "engine/render/TextRenderer.h"
 
 namespace pl {
-namespace {
-
-struct Frame {
-  std::vector<Camera*> cameras;
-  std::vector<Renderer*> renderers;
-  std::vector<DrawItem> items;
-  std::map<int, std::function<void(Engine&)>> overlays;
-  int nextOverlay = 1;
-};
-Frame& frame() {
-  static Frame f;
-  return f;
-}
-
-}  // namespace
-
 void registerRenderComponents() {
   auto& r = ComponentRegistry::instance();
   r.add<Camera>();
@@ -49,25 +34,28 @@ void registerRenderComponents() {
 }
 
 void installRenderer(Engine& engine) {
-  setRenderAssetRoot(engine.assetDir());
-  Shader::setDirectory(engine.assetPath("shaders"));
+  RenderContext& c = engine.modules().get<RenderContext>();
+  c.assetRoot = engine.assetDir();
+  c.shaders.directory = engine.assetPath("shaders");
   // The checkout's assets hold no font (the build copies it into its own); an asset folder that
   // brings a fonts/ folder uses its own.
   std::error_code ec;
-  if (std::filesystem::is_directory(engine.assetPath("fonts"), ec)) Font::setDirectory(engine.assetPath("fonts"));
+  if (std::filesystem::is_directory(engine.assetPath("fonts"), ec)) c.fonts.directory = engine.assetPath("fonts");
   engine.setRenderHook([&engine] { renderFrame(engine); });
 }
 
 int addRenderOverlay(std::function<void(Engine&)> overlay) {
-  const int id = frame().nextOverlay++;
-  frame().overlays[id] = std::move(overlay);
+  RenderContext::Frame& f = RenderContext::current("addRenderOverlay").frame;
+  const int id = f.nextOverlay++;
+  f.overlays[id] = std::move(overlay);
   return id;
 }
 
-void removeRenderOverlay(int id) { frame().overlays.erase(id); }
+void removeRenderOverlay(int id) { RenderContext::current("removeRenderOverlay").frame.overlays.erase(id); }
 
 void renderFrame(Engine& engine) {
-  Frame& f = frame();
+  Engine::Scope bound(engine);  // Graphics and the renderers below work on this engine's context
+  RenderContext::Frame& f = engine.modules().get<RenderContext>().frame;
   Scene& scene = engine.scene();
   engine.app().screenWidth = Graphics::screenWidth();
   engine.app().screenHeight = Graphics::screenHeight();

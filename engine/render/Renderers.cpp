@@ -5,6 +5,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/render/BlendShapes.h"
+#include "engine/render/RenderContext.h"
 #include "engine/render/Shapes.h"
 
 namespace pl {
@@ -52,7 +53,7 @@ Material* Renderer::instanceMaterial() {
 }
 
 std::shared_ptr<Material> Renderer::defaultMaterial() const {
-  static std::shared_ptr<Material> m;
+  std::shared_ptr<Material>& m = RenderContext::current("Renderer", __func__).stock.mesh;
   if (!m) m = stockMaterial("Unlit", 2000);
   return m;
 }
@@ -134,7 +135,7 @@ void SpriteRenderer::describe(Describe<SpriteRenderer>& d) {
 }
 
 std::shared_ptr<Material> SpriteRenderer::defaultMaterial() const {
-  static std::shared_ptr<Material> m;
+  std::shared_ptr<Material>& m = RenderContext::current("SpriteRenderer", __func__).stock.sprite;
   if (!m) m = stockMaterial("Transparent", 3000);
   return m;
 }
@@ -189,7 +190,7 @@ void ShapeRenderer::describe(Describe<ShapeRenderer>& d) {
 }
 
 std::shared_ptr<Material> ShapeRenderer::defaultMaterial() const {
-  static std::shared_ptr<Material> m;
+  std::shared_ptr<Material>& m = RenderContext::current("ShapeRenderer", __func__).stock.shape;
   if (!m) m = stockMaterial("Transparent", 3000);
   return m;
 }

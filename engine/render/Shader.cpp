@@ -10,25 +10,14 @@
 #include "engine/core/DataLimits.h"
 #include "engine/core/FileText.h"
 #include "engine/core/Log.h"
+#include "engine/render/RenderContext.h"
 #include "engine/render/gl/GlBackend.h"
 
 namespace pl {
 namespace {
 
-std::string& shaderDir() {
-  static std::string dir =
-#ifdef POLYLOOP_DEFAULT_ASSET_DIR
-      std::string(POLYLOOP_DEFAULT_ASSET_DIR) + "/shaders";
-#else
-      "assets/shaders";
-#endif
-  return dir;
-}
-
-std::map<std::string, std::weak_ptr<Shader>>& cache() {
-  static std::map<std::string, std::weak_ptr<Shader>> c;
-  return c;
-}
+// The current engine's shader folder, cache and reported problems.
+RenderContext::Shaders& shaders(const char* function) { return RenderContext::current("Shader", function).shaders; }
 
 constexpr std::uintmax_t kMaxShaderBytes = limits::kShaderFileBytes;
 
@@ -68,8 +57,7 @@ std::string relabel(const std::string& log, const std::string& file) {
 
 // Render-time users look shaders up every frame: each problem reaches standard error once.
 void warnOnce(const std::string& message) {
-  static std::set<std::string> told;
-  if (told.insert(message).second) warn(message);
+  if (shaders("find").warned.insert(message).second) warn(message);
 }
 
 const char* kBuiltinNames[Shader::BuiltinCount] = {
@@ -78,8 +66,8 @@ const char* kBuiltinNames[Shader::BuiltinCount] = {
 
 }  // namespace
 
-void Shader::setDirectory(const std::string& dir) { shaderDir() = dir; }
-const std::string& Shader::directory() { return shaderDir(); }
+void Shader::setDirectory(const std::string& dir) { shaders(__func__).directory = dir; }
+const std::string& Shader::directory() { return shaders(__func__).directory; }
 
 bool Shader::parse(const std::string& file, std::string& source, std::string* error) {
   std::istringstream in(source);
@@ -150,7 +138,7 @@ std::shared_ptr<Shader> Shader::find(const std::string& name, std::string* error
   // "../x" or "/x" would read files outside the shaders folder.
   std::string base;
   try {
-    base = resolveAssetName(shaderDir(), name, "shader folder");
+    base = resolveAssetName(shaders(__func__).directory, name, "shader folder");
   } catch (const DataError& e) {
     if (error) *error = e.what();
     else warnOnce(e.what());
@@ -169,7 +157,7 @@ std::shared_ptr<Shader> Shader::loadAsset(const std::string& basePath) {
 }
 
 std::shared_ptr<Shader> Shader::loadFiles(const std::string& key, std::string* error) {
-  auto& c = cache();
+  auto& c = shaders(__func__).byPath;
   const std::string name = key.substr(key.find_last_of('/') + 1);
   // Keyed by the path as the resolver gives it ("." and ".." steps gone): render-time lookups
   // repeat every frame, and asking the file system which file a link names would cost calls.

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
+#include "engine/render/RenderContext.h"
 
 namespace pl {
 
@@ -19,15 +20,15 @@ void TextRenderer::describe(Describe<TextRenderer>& d) {
 }
 
 std::shared_ptr<Material> TextRenderer::defaultMaterial() const {
-  static std::shared_ptr<Material> m;
+  RenderContext::StockMaterials& stock = RenderContext::current("TextRenderer", __func__).stock;
+  std::shared_ptr<Material>& m = stock.text;
   if (!m) {
     std::string err;
     auto font = Font::defaultFont(&err);
     auto shader = Shader::find("Transparent", &err);
     if (!font || !shader) {
-      static bool warned = false;
-      if (!warned) warn("text labels draw nothing: " + err);
-      warned = true;
+      if (!stock.textWarned) warn("text labels draw nothing: " + err);
+      stock.textWarned = true;
       return nullptr;
     }
     m = std::make_shared<Material>(shader);

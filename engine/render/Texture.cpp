@@ -6,6 +6,7 @@
 
 #include "engine/render/Graphics.h"
 #include "engine/render/Image.h"
+#include "engine/render/RenderContext.h"
 #include "engine/render/TextureCache.h"
 #include "engine/render/gl/GlBackend.h"
 
@@ -131,10 +132,7 @@ std::shared_ptr<Texture2D> Texture2D::loadAsset(const std::string& path) {
   return t;
 }
 
-std::shared_ptr<Texture2D> whiteTexture() {
-  static std::shared_ptr<Texture2D> white = std::make_shared<Texture2D>(1, 1, Color32{255, 255, 255, 255});
-  return white;
-}
+std::shared_ptr<Texture2D> whiteTexture() { return RenderContext::current("whiteTexture").white; }
 
 // --- RenderTexture ---
 

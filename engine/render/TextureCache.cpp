@@ -3,6 +3,7 @@
 #include "engine/core/AssetPath.h"
 #include "engine/core/FileText.h"
 #include "engine/render/Image.h"
+#include "engine/render/RenderContext.h"
 
 namespace pl {
 
@@ -14,10 +15,7 @@ std::string sizeText(std::size_t bytes) {
 }
 }  // namespace
 
-TextureCache& TextureCache::assets() {
-  static TextureCache cache;
-  return cache;
-}
+TextureCache& TextureCache::assets() { return RenderContext::current("TextureCache", __func__).textures; }
 
 void TextureCache::clear() {
   entries_.clear();

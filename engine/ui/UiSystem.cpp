@@ -1,5 +1,6 @@
 #include "engine/ui/UiSystem.h"
 
+#include <stdexcept>
 #include <vector>
 
 #include "engine/core/ComponentRegistry.h"
@@ -28,9 +29,12 @@ void registerUiComponents() {
 }
 
 void installUi() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
+  // Once per engine: the overlays belong to the current engine's renderer.
+  struct Installed {};
+  Engine* engine = Engine::current();
+  if (!engine) throw std::logic_error("installUi: no current engine");
+  if (engine->modules().find<Installed>()) return;
+  engine->modules().get<Installed>();
   addRenderOverlay([](Engine& engine) {
     processUiInput(engine);
     drawCanvases(engine);

@@ -30,11 +30,14 @@ class EffectsGolden : public pl::test::GlFixture {
   int width() const override { return 160; }
   int height() const override { return 90; }
   void TearDown() override {
-    engine.reset();
+    engine = nullptr;
     GlFixture::TearDown();
   }
 
-  void load(const std::string& scene) { engine = files.load(scene, true); }
+  void load(const std::string& scene) {
+    files.loadInto(*engine_, scene, true);
+    engine = engine_.get();
+  }
   pl::Image frame(float dt = 1.0f / 60) {
     engine->step(dt);
     return screen();
@@ -42,7 +45,7 @@ class EffectsGolden : public pl::test::GlFixture {
   pl::Object* find(const char* name) { return engine->scene().find(name); }
 
   test::SceneFile files;
-  std::unique_ptr<pl::Engine> engine;
+  pl::Engine* engine = nullptr;  // the fixture's, once a scene is loaded
 };
 
 // --- The warp view ---

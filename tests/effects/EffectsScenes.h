@@ -13,6 +13,7 @@
 #include "effects/EffectsComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/components/CoreComponents.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Shader.h"
 
@@ -84,14 +85,23 @@ class SceneFile {
   }
   ~SceneFile() { std::filesystem::remove_all(dir_); }
 
-  std::unique_ptr<pl::Engine> load(const std::string& sceneText, bool withRenderer) {
+  // A new engine, current from then on, whose screen is screenWidth x screenHeight when given.
+  std::unique_ptr<pl::Engine> load(const std::string& sceneText, bool withRenderer, int screenWidth = 0,
+                                   int screenHeight = 0) {
     auto engine = std::make_unique<pl::Engine>(pl::EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt});
-    pl::Shader::setDirectory(engine->assetPath("shaders"));
-    if (withRenderer) pl::installRenderer(*engine);
+    engine->makeCurrent();
+    if (screenWidth > 0) pl::Graphics::setScreenSize(screenWidth, screenHeight);
+    loadInto(*engine, sceneText, withRenderer);
+    return engine;
+  }
+  // The same into an engine that exists (one a GL context draws through).
+  void loadInto(pl::Engine& engine, const std::string& sceneText, bool withRenderer) {
+    const pl::Engine::Scope bound(engine);
+    pl::Shader::setDirectory(engine.assetPath("shaders"));
+    if (withRenderer) pl::installRenderer(engine);
     const auto path = dir_ / "Scene.json";
     std::ofstream(path) << sceneText;
-    engine->loadSceneNow(path.string());
-    return engine;
+    engine.loadSceneNow(path.string());
   }
 
  private:

@@ -15,14 +15,13 @@ namespace {
 class KaleidoscopeComponents : public ::testing::Test {
  protected:
   void SetUp() override {
-    pl::Graphics::setScreenSize(320, 180);
     engine = files.load(R"({ "objects": [
       { "name": "A", "components": [ { "type": "Camera" }, { "type": "KaleidoscopeEffect" } ] },
       { "name": "B", "components": [ { "type": "Camera" },
           { "type": "KaleidoscopeEffect", "effectType": "Triangle90Tiling", "number": 3,
             "shader": "shaders/Kaleidoscope" } ] },
       { "name": "C", "components": [ { "type": "Camera" }, { "type": "KaleidoscopeIndieEffect", "number": 8 } ] } ] })",
-                        false);
+                        false, 320, 180);
     a = engine->scene().find("A")->getComponent<KaleidoscopeEffect>();
     b = engine->scene().find("B")->getComponent<KaleidoscopeEffect>();
     c = engine->scene().find("C")->getComponent<KaleidoscopeIndieEffect>();

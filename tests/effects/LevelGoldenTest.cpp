@@ -42,7 +42,7 @@ TEST_P(LevelGolden, MidRunFrame) {
   pl::registerAnimComponents();
   pl::registerAudioComponents();
   registerGameComponents();
-  pl::Engine engine(pl::EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt});
+  pl::Engine& engine = *engine_;
   engine.app().screenWidth = width();
   engine.app().screenHeight = height();
   pl::installRenderer(engine);

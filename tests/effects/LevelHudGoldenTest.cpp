@@ -39,7 +39,7 @@ class LevelHud : public pl::test::GlFixture, public ::testing::WithParamInterfac
   int width() const override { return GetParam().width; }
   int height() const override { return GetParam().height; }
   void TearDown() override {
-    engine.reset();
+    engine = nullptr;
     GlFixture::TearDown();
   }
   void step(int frames = 1) {
@@ -48,7 +48,7 @@ class LevelHud : public pl::test::GlFixture, public ::testing::WithParamInterfac
   void queue(pl::InputEvent::Type type, pl::Key key = pl::Key::None, pl::Vec2 at = {}) {
     engine->input().queue({type, key, at, 0});
   }
-  std::unique_ptr<pl::Engine> engine;
+  pl::Engine* engine = nullptr;  // the fixture's
 };
 
 TEST_P(LevelHud, ShowsTheInterface) {
@@ -61,7 +61,7 @@ TEST_P(LevelHud, ShowsTheInterface) {
   pl::registerAnimComponents();
   pl::registerAudioComponents();
   registerGameComponents();
-  engine = std::make_unique<pl::Engine>(pl::EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt});
+  engine = engine_.get();
   engine->app().isMobile = c.mobile;
   pl::installRenderer(*engine);
   pl::installUi();

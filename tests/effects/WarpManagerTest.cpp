@@ -17,8 +17,7 @@ namespace {
 class WarpManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    pl::Graphics::setScreenSize(1920, 1080);
-    engine = files.load(test::warpScene(), false);
+    engine = files.load(test::warpScene(), false, 1920, 1080);
     warp = engine->scene().find("WarpCamera")->getComponent<WarpManager>();
     plane = engine->scene().find("WarpPlane")->getComponent<pl::SkinnedMeshRenderer>();
     mainCamera = engine->scene().find("MainCamera")->getComponent<pl::Camera>();
@@ -191,9 +190,8 @@ TEST_F(WarpManagerTest, GlowStaysOnDesktops) {
 }
 
 TEST(WarpManagerMobile, GlowIsRemovedOnPhones) {
-  pl::Graphics::setScreenSize(1080, 1920);
   test::SceneFile files;
-  auto engine = files.load(test::warpScene(), false);
+  auto engine = files.load(test::warpScene(), false, 1080, 1920);
   engine->app().isMobile = true;
   pl::Object* cam = engine->scene().find("WarpCamera");
   pl::Ref<pl::GlowEffect> glow = cam->getComponent<pl::GlowEffect>();

@@ -11,6 +11,7 @@
 #include <unistd.h>  // Required for: getpid
 
 #include "engine/core/DataError.h"
+#include "engine/core/Engine.h"
 #include "engine/render/AssetFiles.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -19,8 +20,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The readers take a file; one per process, so that fuzzers running side by side keep apart.
   static const std::string path = [] {
-    pl::setRenderAssetRoot(POLYLOOP_ASSET_DIR);
-    pl::Shader::setDirectory(std::string(POLYLOOP_ASSET_DIR) + "/shaders");
     std::atexit([] {
       std::error_code ignored;
       std::filesystem::remove(
@@ -34,6 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
+  // An engine per input: the loaders' folders and caches are its renderer's, so no input sees another's.
+  pl::Engine engine{pl::EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt}};
+  pl::setRenderAssetRoot(POLYLOOP_ASSET_DIR);
+  pl::Shader::setDirectory(std::string(POLYLOOP_ASSET_DIR) + "/shaders");
   for (int kind = 0; kind < 2; ++kind) {
     try {
       if (kind == 0) pl::Material::loadAsset(path);

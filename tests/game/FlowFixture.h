@@ -26,7 +26,6 @@ struct FlowFixture : ::testing::Test {
   FlowFixture() {
     std::filesystem::create_directories(dir);
     game::registerGameComponents();
-    pl::Graphics::setScreenSize(1280, 720);
     start();
   }
   ~FlowFixture() override {
@@ -40,6 +39,7 @@ struct FlowFixture : ::testing::Test {
   void start() {
     engine.reset();
     engine = std::make_unique<pl::Engine>(pl::EngineConfig{POLYLOOP_ASSET_DIR, prefsPath()});
+    pl::Graphics::setScreenSize(1280, 720);  // the new engine's screen
     pl::installRenderer(*engine);
     pl::installUi();
     engine->loadBuildList();

@@ -37,7 +37,7 @@ bool Settled(const VoxelEngineManager& m, int& quietFrames) {
 TEST_P(TerrainGolden, SettledView) {
   pl::registerEngineComponents();
   registerVoxelComponents();
-  pl::Engine engine(pl::EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt});
+  pl::Engine& engine = *engine_;
   engine.app().screenWidth = width();
   engine.app().screenHeight = height();
   pl::installRenderer(engine);

@@ -72,6 +72,7 @@ class WindowMemory {
 }  // namespace
 
 DesktopResult runDesktop(Engine& engine, const DesktopOptions& options) {
+  const Engine::Scope bound(engine);  // the window and its renderer belong to this engine
   DesktopResult result;
   const WindowConfig config =
       options.rememberWindow ? storedWindow(engine.prefs(), options.window, options.useStoredSize) : options.window;

@@ -4,7 +4,9 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <stdexcept>
 
+#include "engine/core/Engine.h"
 #include "engine/platform/desktop/GameControllers.h"
 #include "engine/render/Graphics.h"
 
@@ -47,6 +49,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowConfig& config, std::stri
     if (error) *error = what + ": " + SDL_GetError();
     return nullptr;
   };
+  Engine* engine = Engine::current();
+  if (!engine) throw std::logic_error("SdlWindow::open: no current engine to draw into the window");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("cannot start SDL video");
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -75,6 +79,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowConfig& config, std::stri
   std::unique_ptr<SdlWindow> win(new SdlWindow());
   win->window_ = w;
   win->context_ = ctx;
+  win->engine_ = engine;
   win->fullScreen_ = config.fullScreen;
   win->windowedWidth_ = config.width;
   win->windowedHeight_ = config.height;
@@ -91,8 +96,11 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowConfig& config, std::stri
 
 SdlWindow::~SdlWindow() {
   controllers_.reset();
-  Graphics::setFullScreenHandler(nullptr);
-  Graphics::contextLost();
+  {
+    Engine::Scope bound(*engine_);
+    Graphics::setFullScreenHandler(nullptr);
+    Graphics::contextLost();
+  }
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -100,6 +108,7 @@ SdlWindow::~SdlWindow() {
 
 void SdlWindow::refreshSize() {
   SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &width_, &height_);
+  Engine::Scope bound(*engine_);
   Graphics::setScreenSize(width_, height_);
 }
 
@@ -180,6 +189,7 @@ void SdlWindow::setFullScreen(bool on) {
     fullScreen_ = on;
   }
   refreshSize();
+  Engine::Scope bound(*engine_);
   Graphics::reportFullScreen(fullScreen_);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The desktop backend's window: SDL2 with an OpenGL 3.3 core context, vsync, resizing and full
 // screen, and game controllers (GameControllers.h: their buttons and sticks arrive as keys). Its
-// drawable pixel size is the renderer's screen size; the mobile flag is always off here.
+// drawable pixel size is the renderer's screen size; the mobile flag is always off here. A window
+// belongs to the engine current when it opens (that engine's renderer draws into it) and closes
+// before that engine goes.
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 
 namespace pl {
 
+class Engine;
 class GameControllers;
 
 struct WindowConfig {
@@ -44,6 +47,7 @@ class SdlWindow {
   void refreshSize();
   void* window_ = nullptr;
   void* context_ = nullptr;
+  Engine* engine_ = nullptr;
   std::unique_ptr<GameControllers> controllers_;
   bool fullScreen_ = false;
   int windowedWidth_ = 0, windowedHeight_ = 0;  // points: the size to come back to from full screen

@@ -4,7 +4,9 @@
 #include <epoxy/egl.h>
 
 #include <cstdlib>
+#include <stdexcept>
 
+#include "engine/core/Engine.h"
 #include "engine/render/Graphics.h"
 
 namespace pl {
@@ -23,6 +25,13 @@ bool hasExtension(const char* list, const char* name) {
   return l.find(std::string(" ") + name + " ") != std::string::npos;
 }
 
+// Contexts alive on the EGL display. The display is one per process (EGL hands the same one to
+// every caller), and terminating it would take the other engines' contexts with it.
+int& contextsOnDisplay() {
+  static int count = 0;
+  return count;
+}
+
 }  // namespace
 
 std::unique_ptr<HeadlessGLContext> HeadlessGLContext::create(int width, int height, std::string* error, Api api) {
@@ -32,6 +41,8 @@ std::unique_ptr<HeadlessGLContext> HeadlessGLContext::create(int width, int heig
   };
   if (const char* off = std::getenv("POLYLOOP_NO_GL"); off && *off && std::string(off) != "0")
     return fail("disabled by POLYLOOP_NO_GL");
+  Engine* engine = Engine::current();
+  if (!engine) throw std::logic_error("HeadlessGLContext::create: no current engine to draw through the context");
   if (Graphics::hasGL()) return fail("a GL context is already attached");
 
   EGLDisplay display = EGL_NO_DISPLAY;
@@ -47,7 +58,7 @@ std::unique_ptr<HeadlessGLContext> HeadlessGLContext::create(int width, int heig
   if (!eglInitialize(display, &major, &minor)) return fail("eglInitialize failed (" + eglErrorText() + ")");
   const bool es = api == Api::ES3;
   if (!eglBindAPI(es ? EGL_OPENGL_ES_API : EGL_OPENGL_API)) {
-    eglTerminate(display);
+    if (contextsOnDisplay() == 0) eglTerminate(display);
     return fail(es ? "EGL has no OpenGL ES" : "EGL has no desktop OpenGL");
   }
   const EGLint configAttrs[] = {EGL_SURFACE_TYPE,
@@ -70,7 +81,7 @@ std::unique_ptr<HeadlessGLContext> HeadlessGLContext::create(int width, int heig
   eglChooseConfig(display, configAttrs, &config, 1, &count);
   const bool noConfigOk = hasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_no_config_context");
   if (count == 0 && !(surfaceless && noConfigOk)) {
-    eglTerminate(display);
+    if (contextsOnDisplay() == 0) eglTerminate(display);
     return fail("no EGL config for OpenGL");
   }
   const EGLint coreAttrs[] = {
@@ -80,7 +91,7 @@ std::unique_ptr<HeadlessGLContext> HeadlessGLContext::create(int width, int heig
   const EGLint* contextAttrs = es ? esAttrs : coreAttrs;
   EGLContext context = eglCreateContext(display, count ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, contextAttrs);
   if (context == EGL_NO_CONTEXT) {
-    eglTerminate(display);
+    if (contextsOnDisplay() == 0) eglTerminate(display);
     return fail(std::string("cannot create an ") + (es ? "OpenGL ES 3.0" : "OpenGL 3.3 core") + " context (" +
                 eglErrorText() + ")");
   }
@@ -91,13 +102,15 @@ std::unique_ptr<HeadlessGLContext> HeadlessGLContext::create(int width, int heig
   }
   if (!eglMakeCurrent(display, surface, surface, context)) {
     eglDestroyContext(display, context);
-    eglTerminate(display);
+    if (contextsOnDisplay() == 0) eglTerminate(display);
     return fail("eglMakeCurrent failed (" + eglErrorText() + ")");
   }
   std::unique_ptr<HeadlessGLContext> ctx(new HeadlessGLContext());
   ctx->display_ = display;
   ctx->context_ = context;
   ctx->surface_ = surface;
+  ctx->engine_ = engine;
+  ++contextsOnDisplay();
   Graphics::setScreenSize(width, height);
   Graphics::setOffscreenScreen(true);
   Graphics::contextAttached();
@@ -105,16 +118,34 @@ std::unique_ptr<HeadlessGLContext> HeadlessGLContext::create(int width, int heig
   return ctx;
 }
 
-void HeadlessGLContext::resize(int width, int height) { Graphics::setScreenSize(width, height); }
+void HeadlessGLContext::resize(int width, int height) {
+  Engine::Scope bound(*engine_);
+  Graphics::setScreenSize(width, height);
+}
+
+void HeadlessGLContext::makeCurrent() {
+  auto surface = static_cast<EGLSurface>(surface_);
+  eglMakeCurrent(static_cast<EGLDisplay>(display_), surface, surface, static_cast<EGLContext>(context_));
+}
 
 HeadlessGLContext::~HeadlessGLContext() {
-  Graphics::contextLost();
-  Graphics::setOffscreenScreen(false);
+  // Another engine's context current now stays current once this one is gone.
+  const EGLContext previous = eglGetCurrentContext();
+  const EGLSurface previousDraw = eglGetCurrentSurface(EGL_DRAW), previousRead = eglGetCurrentSurface(EGL_READ);
+  {
+    // What the engine's renderer frees here lives in this context.
+    makeCurrent();
+    Engine::Scope bound(*engine_);
+    Graphics::contextLost();
+    Graphics::setOffscreenScreen(false);
+  }
   auto display = static_cast<EGLDisplay>(display_);
   eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   if (surface_) eglDestroySurface(display, static_cast<EGLSurface>(surface_));
   eglDestroyContext(display, static_cast<EGLContext>(context_));
-  eglTerminate(display);
+  if (--contextsOnDisplay() == 0) eglTerminate(display);
+  else if (previous != EGL_NO_CONTEXT && previous != static_cast<EGLContext>(context_))
+    eglMakeCurrent(display, previousDraw, previousRead, previous);
 }
 
 }  // namespace pl

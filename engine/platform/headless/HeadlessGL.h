@@ -2,10 +2,14 @@
 // A GL context with no display, for tests, tools and the headless runner: EGL on Mesa's surfaceless
 // platform (software llvmpipe here), else EGL's default display with a tiny pbuffer. There is no
 // window surface, so the renderer draws its "screen" into an off-screen target of the given size.
+// A context belongs to the engine current when it is made (that engine's renderer draws through
+// it) and goes before that engine; two engines in one process each get their own.
 #include <memory>
 #include <string>
 
 namespace pl {
+
+class Engine;
 
 class HeadlessGLContext {
  public:
@@ -21,6 +25,8 @@ class HeadlessGLContext {
   HeadlessGLContext& operator=(const HeadlessGLContext&) = delete;
 
   void resize(int width, int height);
+  // Makes this the thread's GL context, for a thread that draws with several engines in turn.
+  void makeCurrent();
   const std::string& description() const { return description_; }
 
  private:
@@ -28,6 +34,7 @@ class HeadlessGLContext {
   void* display_ = nullptr;
   void* context_ = nullptr;
   void* surface_ = nullptr;
+  Engine* engine_ = nullptr;
   std::string description_;
 };
 

@@ -8,6 +8,7 @@
 namespace pl {
 
 HeadlessResult runHeadless(Engine& engine, const HeadlessOptions& options) {
+  const Engine::Scope bound(engine);  // the context and its renderer belong to this engine
   HeadlessResult result;
   std::string why;
   // The context lives for the whole run; without one the renderer stays on its null device.

@@ -206,6 +206,7 @@ EM_BOOL onFullScreenChange(int, const EmscriptenFullscreenChangeEvent* e, void*)
   l.fullScreenAsked = l.fullScreen;
   // Leaving with Escape is the player's choice: the game sees it.
   l.engine->app().fullScreen = l.fullScreen;
+  const Engine::Scope bound(*l.engine);  // a browser callback, between frames
   Graphics::reportFullScreen(l.fullScreen);
   return EM_FALSE;
 }
@@ -250,6 +251,7 @@ void fitCanvas(WebLoop& l) {
   l.width = w;
   l.height = h;
   emscripten_set_canvas_element_size(l.canvas.c_str(), w, h);
+  const Engine::Scope bound(*l.engine);
   Graphics::setScreenSize(w, h);
   PlatformEvent ev;
   ev.kind = PlatformEvent::Kind::Resized;
@@ -321,6 +323,7 @@ bool runWeb(Engine& engine, const WebOptions& options, std::string* error) {
     return false;
   }
   emscripten_webgl_make_context_current(l.context);
+  const Engine::Scope bound(engine);  // the page's context belongs to this engine's renderer
   Graphics::setOffscreenScreen(false);
   Graphics::contextAttached();
   fitCanvas(l);

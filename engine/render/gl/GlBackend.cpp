@@ -9,21 +9,33 @@
 #include <epoxy/gl.h>
 #endif
 
+#include <atomic>
 #include <cstring>
+
+#include "engine/render/RenderContext.h"
 
 namespace pl::gl {
 namespace {
 
-struct State {
-  Profile profile = Profile::None;
-  std::uint64_t generation = 0;
-  ObjectCounts counts;
-};
-State& state() {
-  static State s;
-  return s;
+// The current engine's view of its GL; null without an engine (the null device).
+Device* device() {
+  RenderContext* c = RenderContext::find();
+  return c ? &c->gl : nullptr;
 }
-bool live() { return state().profile != Profile::None; }
+// The device when a context is attached, else null.
+Device* liveDevice() {
+  Device* d = device();
+  return d && d->profile != Profile::None ? d : nullptr;
+}
+bool live() { return liveDevice() != nullptr; }
+
+// Generations are handed out once in the process, so an object made in another engine's GL (or
+// an older context of this one) never passes for one of the context now attached. An id source,
+// not state of any engine.
+std::uint64_t nextGeneration() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
 
 GLint glFilter(Filter f) { return f == Filter::Point ? GL_NEAREST : GL_LINEAR; }
 GLint glWrap(Wrap w) {
@@ -68,26 +80,34 @@ GLuint compile(GLenum stage, const std::string& src, std::string& log) {
 }  // namespace
 
 void attachContext() {
-  State& s = state();
+  Device& s = RenderContext::current("gl::attachContext").gl;
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   s.profile = (version && std::strncmp(version, "OpenGL ES", 9) == 0) ? Profile::ES3 : Profile::DesktopCore;
 #ifdef __EMSCRIPTEN__
   s.profile = Profile::ES3;
 #endif
-  ++s.generation;
+  s.generation = nextGeneration();
   s.counts = ObjectCounts{};
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
 }
 
 void detachContext() {
-  state().profile = Profile::None;
-  ++state().generation;
+  Device* d = device();
+  if (!d) return;
+  d->profile = Profile::None;
+  d->generation = nextGeneration();
 }
 
 bool available() { return live(); }
-Profile profile() { return state().profile; }
-std::uint64_t contextGeneration() { return state().generation; }
+Profile profile() {
+  const Device* d = device();
+  return d ? d->profile : Profile::None;
+}
+std::uint64_t contextGeneration() {
+  const Device* d = device();
+  return d ? d->generation : 0;
+}
 
 std::string rendererName() {
   if (!live()) return "null device";
@@ -128,7 +148,8 @@ std::string takeError() {
 // --- textures ---
 
 std::uint32_t createTexture(int width, int height, PixelFormat format, const void* pixels, Filter filter, Wrap wrap) {
-  if (!live() || width <= 0 || height <= 0) return 0;
+  Device* d = liveDevice();
+  if (!d || width <= 0 || height <= 0) return 0;
   GLuint tex = 0;
   glGenTextures(1, &tex);
   glBindTexture(GL_TEXTURE_2D, tex);
@@ -140,8 +161,8 @@ std::uint32_t createTexture(int width, int height, PixelFormat format, const voi
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, glFilter(filter));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, glWrap(wrap));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, glWrap(wrap));
-  ++state().counts.textures;
-  ++state().counts.created;
+  ++d->counts.textures;
+  ++d->counts.created;
   return tex;
 }
 
@@ -164,10 +185,11 @@ void setSampling(std::uint32_t tex, Filter filter, Wrap wrap) {
 }
 
 void deleteTexture(std::uint32_t tex) {
-  if (!live() || !tex) return;
+  Device* d = liveDevice();
+  if (!d || !tex) return;
   GLuint t = tex;
   glDeleteTextures(1, &t);
-  --state().counts.textures;
+  --d->counts.textures;
 }
 
 void bindTexture(int unit, std::uint32_t tex) {
@@ -180,7 +202,8 @@ void bindTexture(int unit, std::uint32_t tex) {
 
 Framebuffer createFramebuffer(int width, int height, bool depth, Filter filter, Wrap wrap) {
   Framebuffer fb;
-  if (!live() || width <= 0 || height <= 0) return fb;
+  Device* d = liveDevice();
+  if (!d || width <= 0 || height <= 0) return fb;
   fb.color = createTexture(width, height, PixelFormat::RGBA8, nullptr, filter, wrap);
   GLuint id = 0;
   glGenFramebuffers(1, &id);
@@ -195,17 +218,17 @@ Framebuffer createFramebuffer(int width, int height, bool depth, Filter filter, 
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb);
   }
-  ++state().counts.framebuffers;
-  ++state().counts.created;
+  ++d->counts.framebuffers;
+  ++d->counts.created;
   return fb;
 }
 
 void deleteFramebuffer(Framebuffer& fb) {
-  if (live()) {
+  if (Device* d = liveDevice()) {
     if (fb.fbo) {
       GLuint id = fb.fbo;
       glDeleteFramebuffers(1, &id);
-      --state().counts.framebuffers;
+      --d->counts.framebuffers;
     }
     if (fb.depth) {
       GLuint rb = fb.depth;
@@ -282,7 +305,8 @@ UniformKind uniformKind(std::uint32_t t) {
 }  // namespace
 
 std::uint32_t createProgram(const std::string& vs, const std::string& fs, std::string& log) {
-  if (!live()) {
+  Device* d = liveDevice();
+  if (!d) {
     log = "no GL context";
     return 0;
   }
@@ -314,15 +338,16 @@ std::uint32_t createProgram(const std::string& vs, const std::string& fs, std::s
     glDeleteProgram(p);
     return 0;
   }
-  ++state().counts.programs;
-  ++state().counts.created;
+  ++d->counts.programs;
+  ++d->counts.created;
   return p;
 }
 
 void deleteProgram(std::uint32_t program) {
-  if (!live() || !program) return;
+  Device* d = liveDevice();
+  if (!d || !program) return;
   glDeleteProgram(program);
-  --state().counts.programs;
+  --d->counts.programs;
 }
 
 void useProgram(std::uint32_t program) {
@@ -375,7 +400,8 @@ void uniform(std::int32_t loc, int v) {
 
 VertexArray createVertexArray() {
   VertexArray va;
-  if (!live()) return va;
+  Device* d = liveDevice();
+  if (!d) return va;
   GLuint ids[2] = {0, 0};
   glGenVertexArrays(1, ids);
   va.vao = ids[0];
@@ -396,8 +422,8 @@ VertexArray createVertexArray() {
   glVertexAttribPointer(TexCoord, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, va.ibo);  // recorded in the VAO
   glBindVertexArray(0);
-  state().counts.buffers += 2;
-  ++state().counts.created;
+  d->counts.buffers += 2;
+  ++d->counts.created;
   return va;
 }
 
@@ -445,12 +471,13 @@ void drawLines(const VertexArray& va, std::size_t vertexCount) {
 }
 
 void deleteVertexArray(VertexArray& va) {
-  if (live() && va.vao) {
+  Device* d = liveDevice();
+  if (d && va.vao) {
     GLuint vao = va.vao;
     glDeleteVertexArrays(1, &vao);
     GLuint bufs[2] = {va.vbo, va.ibo};
     glDeleteBuffers(2, bufs);
-    state().counts.buffers -= 2;
+    d->counts.buffers -= 2;
   }
   va = VertexArray{};
 }
@@ -497,6 +524,9 @@ void setCull(CullMode mode) {
   glCullFace(mode == CullMode::Back ? GL_BACK : GL_FRONT);
 }
 
-ObjectCounts objectCounts() { return state().counts; }
+ObjectCounts objectCounts() {
+  const Device* d = device();
+  return d ? d->counts : ObjectCounts{};
+}
 
 }  // namespace pl::gl

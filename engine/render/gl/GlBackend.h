@@ -100,4 +100,12 @@ struct ObjectCounts {
 };
 ObjectCounts objectCounts();
 
+// What the GL layer knows of the context attached to one engine's renderer: it lives in that
+// engine's RenderContext, and the calls above use the current engine's.
+struct Device {
+  Profile profile = Profile::None;
+  std::uint64_t generation = 0;  // unique in the process (0: never attached)
+  ObjectCounts counts;
+};
+
 }  // namespace pl::gl

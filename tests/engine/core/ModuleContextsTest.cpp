@@ -40,6 +40,26 @@ TEST(ModuleContexts, OneContextPerTypeAndEngineDestroyedNewestFirst) {
   EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "first"}));
 }
 
+// Looks itself up while it is destroyed, as a renderer's GPU objects reach its GL on the way out.
+struct LooksItselfUp {
+  pl::Engine* engine = nullptr;
+  bool* found = nullptr;
+  ~LooksItselfUp() {
+    if (found) *found = engine->modules().find<LooksItselfUp>() == this;
+  }
+};
+
+TEST(ModuleContexts, AContextIsStillFoundWhileItIsDestroyed) {
+  bool found = false;
+  {
+    pl::Engine engine;
+    LooksItselfUp& c = engine.modules().get<LooksItselfUp>();
+    c.engine = &engine;
+    c.found = &found;
+  }
+  EXPECT_TRUE(found);
+}
+
 TEST(ModuleContexts, CurrentEngineFollowsStepsScopesAndLifetimes) {
   ASSERT_EQ(pl::Engine::current(), nullptr);
   {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/core/Engine.h"
 #include "engine/platform/headless/HeadlessGL.h"
 #include "engine/render/Graphics.h"
 
@@ -9,6 +10,7 @@ namespace pl {
 namespace {
 
 TEST(HeadlessGL, GivesACoreContextWithAnOffscreenScreen) {
+  Engine engine;  // whose renderer draws through the context
   std::string err;
   auto ctx = HeadlessGLContext::create(40, 30, &err);
   ASSERT_TRUE(ctx) << err;

@@ -22,6 +22,7 @@ namespace {
 class SdlWindowTest : public ::testing::Test {
  protected:
   void SetUp() override { setenv("SDL_VIDEODRIVER", "offscreen", 1); }
+  Engine host;  // current: the engine whose renderer a window opened here draws with
 };
 
 TEST_F(SdlWindowTest, OpensACoreContextWhoseDrawableIsTheScreen) {

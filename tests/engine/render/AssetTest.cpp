@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/Engine.h"
 #include "engine/core/DataError.h"
 #include "engine/render/AssetFiles.h"
 #include "engine/render/Material.h"
@@ -53,6 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"absent.mesh.json", ": cannot open the file"}));
 
 TEST(MaterialAsset, PropertiesAndTexturesFromTheFile) {
+  Engine engine;  // the renderer state these calls work on
   setRenderAssetRoot(RENDER_TEST_DATA_DIR);
   Shader::setDirectory(std::string(POLYLOOP_ASSET_DIR) + "/shaders");
   auto m = Material::loadAsset(data("warp.material.json"));
@@ -68,6 +70,7 @@ TEST(MaterialAsset, PropertiesAndTexturesFromTheFile) {
 }
 
 TEST(MaterialAsset, BadFilesNameFileLineAndField) {
+  Engine engine;  // the renderer state these calls work on
   Shader::setDirectory(std::string(POLYLOOP_ASSET_DIR) + "/shaders");
   const std::string bad = data("bad_property.material.json");
   EXPECT_EQ(errorOf([&] { Material::loadAsset(bad); }),
@@ -85,6 +88,7 @@ struct BadMaterial {
 };
 class BadMaterials : public ::testing::TestWithParam<BadMaterial> {};
 TEST_P(BadMaterials, NameFileLineAndField) {
+  Engine engine;  // the renderer state these calls work on
   setRenderAssetRoot(RENDER_TEST_DATA_DIR);
   Shader::setDirectory(std::string(POLYLOOP_ASSET_DIR) + "/shaders");
   // A file per case: CTest runs the cases side by side.

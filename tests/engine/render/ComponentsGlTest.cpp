@@ -28,7 +28,7 @@ class SceneGl : public test::GlFixture {
     c->backgroundColor = Color{0, 0, 0, 1};
     return c;
   }
-  Engine engine{EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt}};
+  Engine& engine = *engine_;
 };
 
 TEST_F(SceneGl, TheFirstEnabledLightLightsVertexLitMeshes) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Engine.h"
 #include "engine/render/Font.h"
 
 namespace pl {
@@ -9,6 +10,7 @@ namespace {
 
 class FontTest : public ::testing::Test {
  protected:
+  Engine engine;  // the renderer state the default font belongs to
   void SetUp() override {
     Font::setDirectory(POLYLOOP_BUILD_FONT_DIR);
     std::string err;
@@ -99,6 +101,7 @@ struct AlignCase {
 };
 class Alignment : public ::testing::TestWithParam<AlignCase> {};
 TEST_P(Alignment, PlacesTheTextAroundTheAnchor) {
+  Engine engine;  // the renderer state these calls work on
   auto font = [] {
     Font::setDirectory(POLYLOOP_BUILD_FONT_DIR);
     return Font::defaultFont();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Golden.h"
+#include "engine/core/Engine.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -110,6 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Gl, StockShaders,
                                            "GlowBlur", "GlowCombine", "Warp", "Kaleidoscope"));
 
 TEST(GlContext, ObjectsSurviveALostContextByBeingRemade) {
+  Engine engine;  // the renderer state these calls work on
   Texture2D tex(2, 2, Color32{10, 20, 30, 255});
   Mesh mesh = triangle();
   std::string err;

@@ -40,6 +40,10 @@ namespace pl::test {
   return ::testing::AssertionSuccess();
 }
 
+GlFixture::GlFixture() : engine_(std::make_unique<Engine>(EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt})) {
+  engine_->makeCurrent();
+}
+
 void GlFixture::SetUp() {
   Shader::setDirectory(std::string(POLYLOOP_ASSET_DIR) + "/shaders");
   std::string err;

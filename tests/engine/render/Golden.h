@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Engine.h"
 #include "engine/platform/headless/HeadlessGL.h"
 #include "engine/render/Image.h"
 
@@ -17,16 +18,19 @@ namespace pl::test {
 ::testing::AssertionResult matchesGolden(const std::string& name, const Image& actual, int tolerance = 6,
                                          double maxDiffering = 0.005);
 
-// A headless context of the given size for one test; fails the test when none can be made, unless
-// POLYLOOP_NO_GL is set on purpose (then the test is skipped). OpenGL 3.3 core, or OpenGL ES 3.0
-// when POLYLOOP_GL_API=es3.
+// An engine on the checkout's assets (made first, and current) and a headless context of the
+// given size that its renderer draws through, for one test; fails the test when no context can be
+// made, unless POLYLOOP_NO_GL is set on purpose (then the test is skipped). OpenGL 3.3 core, or
+// OpenGL ES 3.0 when POLYLOOP_GL_API=es3. The engine lives as long as the fixture.
 class GlFixture : public ::testing::Test {
  protected:
+  GlFixture();
   void SetUp() override;
   void TearDown() override { context_.reset(); }
   virtual int width() const { return 64; }
   virtual int height() const { return 64; }
   Image screen();
+  std::unique_ptr<Engine> engine_;
   std::unique_ptr<HeadlessGLContext> context_;
 };
 

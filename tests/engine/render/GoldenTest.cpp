@@ -319,7 +319,7 @@ ShapeRenderer* shape(Engine& e, const char* name, Vec3 at, int layer, ShapeKind 
 // the directional light together.
 TEST_F(GoldenScene, PerspectiveLitCubes) {
   registerRenderComponents();
-  Engine engine{EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt}};
+  Engine& engine = *engine_;
   installRenderer(engine);
   auto cube = std::make_shared<Mesh>();
   const Vec3 corners[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
@@ -369,7 +369,7 @@ TEST_F(GoldenScene, PerspectiveLitCubes) {
 
 TEST_F(GoldenScene, TwoCamerasRenderTextureAndGlow) {
   registerRenderComponents();
-  Engine engine{EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt}};
+  Engine& engine = *engine_;
   installRenderer(engine);
   auto view = std::make_shared<RenderTexture>(64, 64, false);
 

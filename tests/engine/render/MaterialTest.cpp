@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Engine.h"
 #include "engine/render/Material.h"
 
 namespace pl {
@@ -94,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PragmaCase{"#pragma pl glitter on\n", "Test.frag:1: unknown '#pragma pl glitter'"}));
 
 TEST(Shader, MissingFilesAreNamed) {
+  Engine engine;  // the renderer state these calls work on
   Shader::setDirectory(std::string(POLYLOOP_ASSET_DIR) + "/shaders");
   std::string err;
   EXPECT_FALSE(Shader::find("NoSuchShader", &err));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Engine.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Texture.h"
 
@@ -20,6 +21,7 @@ TEST(Texture2D, PixelsAreCpuSideAndClampedOnRead) {
 }
 
 TEST(NullDevice, DrawingIsSkippedAndReadBackSaysWhy) {
+  Engine engine;  // the renderer state these calls work on
   ASSERT_FALSE(Graphics::hasGL());
   EXPECT_EQ(Graphics::deviceName(), "null device");
   Texture2D t(4, 4);
@@ -40,6 +42,7 @@ TEST(NullDevice, DrawingIsSkippedAndReadBackSaysWhy) {
 }
 
 TEST(RenderTexture, ResizingChangesSizeAndForgetsTheTargetWhenDestroyed) {
+  Engine engine;  // the renderer state these calls work on
   auto rt = std::make_unique<RenderTexture>(16, 8, true);
   EXPECT_TRUE(rt->hasDepth());
   rt->setSize(0, -3);

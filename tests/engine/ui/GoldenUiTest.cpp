@@ -30,7 +30,7 @@ class GoldenUi : public pl::test::GlFixture {
 TEST_F(GoldenUi, CanvasWithImageLabelAndButton) {
   pl::Font::setDirectory(POLYLOOP_BUILD_FONT_DIR);
   pl::registerUiComponents();
-  pl::Engine engine(pl::EngineConfig{POLYLOOP_ASSET_DIR, std::nullopt});
+  pl::Engine& engine = *engine_;
   pl::installRenderer(engine);
   pl::installUi();
   pl::Scene& scene = engine.scene();
