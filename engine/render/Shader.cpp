@@ -147,7 +147,7 @@ std::shared_ptr<Shader> Shader::find(const std::string& name, std::string* error
   return loadFiles(base, error);
 }
 
-void Shader::forgetCached() { cache().clear(); }
+void Shader::forgetCached() { shaders(__func__).byPath.clear(); }
 
 std::shared_ptr<Shader> Shader::loadAsset(const std::string& basePath) {
   std::string err;
