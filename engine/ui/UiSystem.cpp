@@ -9,6 +9,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Gui.h"
+#include "engine/ui/UiContext.h"
 #include "engine/ui/UiPainter.h"
 #include "engine/ui/Widgets.h"
 
@@ -28,19 +29,25 @@ void registerUiComponents() {
 }
 
 void installUi() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  addRenderOverlay([](Engine& engine) {
+  UiContext& ui = UiContext::current("installUi");
+  Engine& owner = *Engine::current();
+  if (ui.installed) return;
+  ui.installed = true;
+  // Each engine's overlays draw that engine's UI only, whichever engine's frame runs them.
+  ui.overlays.push_back(addRenderOverlay([&owner](Engine& engine) {
+    if (&engine != &owner) return;
     processUiInput(engine);
     drawCanvases(engine);
-  });
-  addRenderOverlay([](Engine& engine) { Gui::runFrame(engine); });
+  }));
+  ui.overlays.push_back(addRenderOverlay([&owner](Engine& engine) {
+    if (&engine == &owner) Gui::runFrame(engine);
+  }));
 }
 
 void drawCanvases(Engine& engine) {
-  static std::vector<UiElement> elements;  // reused from frame to frame
-  UiPainter& painter = uiPainter();
+  UiContext& ui = UiContext::of(engine);
+  std::vector<UiElement>& elements = ui.drawElements;
+  UiPainter& painter = ui.painter;
   if (!painter.begin()) return;
   collectUiElements(engine.scene(), elements);
   for (const UiElement& e : elements) {
