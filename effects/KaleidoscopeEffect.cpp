@@ -1,7 +1,10 @@
 #include "effects/KaleidoscopeEffect.h"
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Immediate.h"
@@ -52,6 +55,21 @@ void drawPattern(pl::Material* material, pl::Texture& source, const std::vector<
   material->setMainTexture(nullptr);
 }
 
+// The class-wide drawing material of Effect, one per engine.
+template <class Effect>
+struct ClassMaterial {
+  std::shared_ptr<pl::Material> material;
+};
+
+// Looked up without making it: asking makes no material.
+template <class Effect>
+std::shared_ptr<pl::Material> currentClassMaterial(const char* call) {
+  const pl::Engine* engine = pl::Engine::current();
+  if (!engine) throw std::logic_error(std::string(call) + ": no current engine (the material belongs to one)");
+  const ClassMaterial<Effect>* held = engine->modules().find<ClassMaterial<Effect>>();
+  return held ? held->material : nullptr;
+}
+
 }  // namespace
 
 void drawKaleidoscopeTriangles(const std::vector<KaleidoscopeVertex>& vertices) {
@@ -66,7 +84,13 @@ void drawKaleidoscopeTriangles(const std::vector<KaleidoscopeVertex>& vertices) 
 
 // --- KaleidoscopeEffect ---
 
-std::shared_ptr<pl::Material> KaleidoscopeEffect::m_Material;
+std::shared_ptr<pl::Material> KaleidoscopeEffect::material() {
+  return currentClassMaterial<KaleidoscopeEffect>("KaleidoscopeEffect::material");
+}
+
+std::shared_ptr<pl::Material>& KaleidoscopeEffect::m_Material() const {
+  return engine().modules().get<ClassMaterial<KaleidoscopeEffect>>().material;
+}
 
 void KaleidoscopeEffect::describe(pl::Describe<KaleidoscopeEffect>& d) { describeSettings(d); }
 
@@ -74,10 +98,12 @@ KaleidoscopeParams KaleidoscopeEffect::params(float aspect) const {
   return paramsOf(static_cast<int>(effectType), *this, aspect);
 }
 
-void KaleidoscopeEffect::onDisable() { m_Material.reset(); }
+void KaleidoscopeEffect::onDisable() {
+  if (auto* held = engine().modules().find<ClassMaterial<KaleidoscopeEffect>>()) held->material.reset();
+}
 
 void KaleidoscopeEffect::onRenderImage(pl::RenderTexture& source, pl::RenderTexture& destination) {
-  ensureMaterial(m_Material, *this);
+  ensureMaterial(m_Material(), *this);
   const float w = static_cast<float>(pl::Graphics::screenWidth()), h = static_cast<float>(pl::Graphics::screenHeight());
   const float aspect = w > 0 ? h / w : 1.0f;
 
@@ -87,14 +113,20 @@ void KaleidoscopeEffect::onRenderImage(pl::RenderTexture& source, pl::RenderText
   pl::Immediate::clear(true, true, pl::Color{0, 0, 0, 1});
   vertices_.clear();
   buildKaleidoscope(params(aspect), vertices_);
-  drawPattern(m_Material.get(), source, vertices_);
+  drawPattern(m_Material().get(), source, vertices_);
   pl::Immediate::popMatrix();
   pl::Graphics::setRenderTarget(nullptr);
 }
 
 // --- KaleidoscopeIndieEffect ---
 
-std::shared_ptr<pl::Material> KaleidoscopeIndieEffect::m_Material;
+std::shared_ptr<pl::Material> KaleidoscopeIndieEffect::material() {
+  return currentClassMaterial<KaleidoscopeIndieEffect>("KaleidoscopeIndieEffect::material");
+}
+
+std::shared_ptr<pl::Material>& KaleidoscopeIndieEffect::m_Material() const {
+  return engine().modules().get<ClassMaterial<KaleidoscopeIndieEffect>>().material;
+}
 
 void KaleidoscopeIndieEffect::describe(pl::Describe<KaleidoscopeIndieEffect>& d) { describeSettings(d); }
 
@@ -102,7 +134,9 @@ KaleidoscopeParams KaleidoscopeIndieEffect::params(float aspect) const {
   return paramsOf(static_cast<int>(effectType), *this, aspect);
 }
 
-void KaleidoscopeIndieEffect::onDisable() { m_Material.reset(); }
+void KaleidoscopeIndieEffect::onDisable() {
+  if (auto* held = engine().modules().find<ClassMaterial<KaleidoscopeIndieEffect>>()) held->material.reset();
+}
 
 void KaleidoscopeIndieEffect::fitCachedTexture(const pl::FloatRect& rect) {
   const int w = static_cast<int>(std::lround(rect.width)), h = static_cast<int>(std::lround(rect.height));
@@ -113,7 +147,7 @@ void KaleidoscopeIndieEffect::fitCachedTexture(const pl::FloatRect& rect) {
 }
 
 void KaleidoscopeIndieEffect::onPostRender() {
-  ensureMaterial(m_Material, *this);
+  ensureMaterial(m_Material(), *this);
   const auto* camera = object().getComponent<pl::Camera>();
   if (!camera) return;
   const pl::FloatRect rect = camera->pixelRect();
@@ -131,9 +165,9 @@ void KaleidoscopeIndieEffect::onPostRender() {
   pl::Immediate::clear(true, true, pl::Color{0, 0, 0, 1});
   vertices_.clear();
   buildKaleidoscope(params(aspect), vertices_);
-  if (m_Material) {
-    m_Material->setMainTexture(cachedTexture_);
-    pl::Immediate::setPass(*m_Material);
+  if (const std::shared_ptr<pl::Material>& material = m_Material()) {
+    material->setMainTexture(cachedTexture_);
+    pl::Immediate::setPass(*material);
     drawKaleidoscopeTriangles(vertices_);
   }
   pl::Immediate::popMatrix();

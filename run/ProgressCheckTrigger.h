@@ -23,9 +23,10 @@ class ProgressCheckTrigger : public pl::Component, public IFailureResponder {
   int cyclesForLap = 4;
   pl::Ref<ScoreManager> scoreManager;
 
-  // Shared by every checkpoint (class-wide): consecutive passes in one direction.
-  static int cycleAccum;
-  static bool cycleAccumDirection;  // true: forward
+  // Shared by every checkpoint (class-wide): consecutive passes in one direction. They belong to
+  // the current engine (from 1 and true when it starts) and keep their values across scene loads.
+  static int& cycleAccum();
+  static bool& cycleAccumDirection();  // true: forward
 
   static void describe(pl::Describe<ProgressCheckTrigger>& d);
 

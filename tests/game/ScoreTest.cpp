@@ -63,7 +63,7 @@ void travel(Ring& ring, pl::Vec2 direction, const std::vector<Pass>& passes) {
   for (std::size_t i = 0; i < passes.size(); ++i) {
     const Pass& p = passes[i];
     ring.at(p.checkpoint)->Triggered(direction);
-    EXPECT_EQ(ProgressCheckTrigger::cycleAccum, p.count) << "pass " << i << " at " << p.checkpoint;
+    EXPECT_EQ(ProgressCheckTrigger::cycleAccum(), p.count) << "pass " << i << " at " << p.checkpoint;
     EXPECT_EQ(ring.score().curScore, p.score) << "pass " << i << " at " << p.checkpoint;
   }
 }
@@ -106,13 +106,13 @@ TEST_F(Ring, RepeatedContactChangesNothingAndAFailureResetsTheRing) {
   EXPECT_TRUE(at('B')->isCurrentActiveTrigger);
   EXPECT_FALSE(at('A')->isCurrentActiveTrigger);
   at('B')->Triggered({-1, 0});
-  EXPECT_FALSE(ProgressCheckTrigger::cycleAccumDirection) << "turning round on the active checkpoint";
-  EXPECT_EQ(ProgressCheckTrigger::cycleAccum, 1);
+  EXPECT_FALSE(ProgressCheckTrigger::cycleAccumDirection()) << "turning round on the active checkpoint";
+  EXPECT_EQ(ProgressCheckTrigger::cycleAccum(), 1);
   at('B')->Triggered({0.3f, 0.95f});  // neither forwards nor backwards within 25.8 degrees
-  EXPECT_FALSE(ProgressCheckTrigger::cycleAccumDirection);
+  EXPECT_FALSE(ProgressCheckTrigger::cycleAccumDirection());
   for (ProgressCheckTrigger* cp : cps) cp->PlayerFailed();
-  EXPECT_EQ(ProgressCheckTrigger::cycleAccum, 1);
-  EXPECT_TRUE(ProgressCheckTrigger::cycleAccumDirection);
+  EXPECT_EQ(ProgressCheckTrigger::cycleAccum(), 1);
+  EXPECT_TRUE(ProgressCheckTrigger::cycleAccumDirection());
   EXPECT_FALSE(at('B')->isCurrentActiveTrigger);
 }
 
