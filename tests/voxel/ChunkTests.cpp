@@ -23,6 +23,7 @@ class ChunkWorld : public ::testing::Test {
     const auto& q = manager.meshQueue();
     return static_cast<std::int32_t>(std::count(q.begin(), q.end(), p));
   }
+  pl::Engine engine;  // the pools' owner
   FunctionGenerator gen;
   VoxelEngineManager manager;
 };
