@@ -53,6 +53,29 @@ struct Ring : ArenaFixture {
   ProgressCheckTrigger* at(char name) { return cps[std::string("FABC").find(name)]; }
 };
 
+// Two engines in one process: each has its own shared count, which a checkpoint of the other
+// never moves.
+TEST(LapCount, BelongsToItsEngine) {
+  pl::Engine a, b;
+  auto* inA = a.scene().createObject("F")->addComponent<ProgressCheckTrigger>();
+  auto* inB = b.scene().createObject("F")->addComponent<ProgressCheckTrigger>();
+  const auto countOf = [](pl::Engine& e) {
+    pl::Engine::Scope bound(e);
+    return std::make_pair(ProgressCheckTrigger::cycleAccum(), ProgressCheckTrigger::cycleAccumDirection());
+  };
+  EXPECT_EQ(countOf(a), std::make_pair(1, true)) << "each engine starts from 1, forward";
+  inA->AddPoint(false);
+  {
+    pl::Engine::Scope bound(a);
+    ProgressCheckTrigger::cycleAccum() = 5;
+  }
+  EXPECT_EQ(countOf(a), std::make_pair(5, false));
+  EXPECT_EQ(countOf(b), std::make_pair(1, true));
+  inB->AddPoint(false);
+  inB->PlayerFailed();
+  EXPECT_EQ(countOf(a), std::make_pair(5, false)) << "B's checkpoint leaves A's count alone";
+}
+
 struct Pass {
   char checkpoint;
   int count;  // the shared count after the pass
