@@ -58,7 +58,7 @@ function(_polyloop_install_headers)
   if(EMSCRIPTEN)
     return()
   endif()
-  # The three terrain libraries all name voxel/ today, so a header can be in several folders.
+  # A header reached through two folders is installed once.
   set(installed "")
   foreach(library ${POLYLOOP_EXPORTED_LIBRARIES})
     set(tree ${POLYLOOP_INCLUDE_ROOT}/${library})

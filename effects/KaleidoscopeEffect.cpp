@@ -35,24 +35,6 @@ KaleidoscopeParams paramsOf(int effectType, const KaleidoscopeSettings& s, float
   return p;
 }
 
-// The class-wide material of one effect class T, one per engine.
-template <class T>
-struct ClassMaterial {
-  std::shared_ptr<pl::Material> m_Material;
-};
-
-template <class T>
-std::shared_ptr<pl::Material>& classMaterial(pl::Engine& engine) {
-  return engine.modules().get<ClassMaterial<T>>().m_Material;
-}
-
-template <class T>
-std::shared_ptr<pl::Material>& currentClassMaterial(const char* call) {
-  pl::Engine* engine = pl::Engine::current();
-  if (!engine) throw std::logic_error(std::string(call) + ": no current engine");
-  return classMaterial<T>(*engine);
-}
-
 // The class-wide material, made from the first drawing instance's shader.
 void ensureMaterial(std::shared_ptr<pl::Material>& material, const KaleidoscopeSettings& s) {
   if (material) return;
@@ -73,6 +55,21 @@ void drawPattern(pl::Material* material, pl::Texture& source, const std::vector<
   material->setMainTexture(nullptr);
 }
 
+// The class-wide drawing material of Effect, one per engine.
+template <class Effect>
+struct ClassMaterial {
+  std::shared_ptr<pl::Material> material;
+};
+
+// Looked up without making it: asking makes no material.
+template <class Effect>
+std::shared_ptr<pl::Material> currentClassMaterial(const char* call) {
+  const pl::Engine* engine = pl::Engine::current();
+  if (!engine) throw std::logic_error(std::string(call) + ": no current engine (the material belongs to one)");
+  const ClassMaterial<Effect>* held = engine->modules().find<ClassMaterial<Effect>>();
+  return held ? held->material : nullptr;
+}
+
 }  // namespace
 
 void drawKaleidoscopeTriangles(const std::vector<KaleidoscopeVertex>& vertices) {
@@ -87,8 +84,12 @@ void drawKaleidoscopeTriangles(const std::vector<KaleidoscopeVertex>& vertices) 
 
 // --- KaleidoscopeEffect ---
 
-const std::shared_ptr<pl::Material>& KaleidoscopeEffect::material() {
+std::shared_ptr<pl::Material> KaleidoscopeEffect::material() {
   return currentClassMaterial<KaleidoscopeEffect>("KaleidoscopeEffect::material");
+}
+
+std::shared_ptr<pl::Material>& KaleidoscopeEffect::m_Material() const {
+  return engine().modules().get<ClassMaterial<KaleidoscopeEffect>>().material;
 }
 
 void KaleidoscopeEffect::describe(pl::Describe<KaleidoscopeEffect>& d) { describeSettings(d); }
@@ -97,11 +98,12 @@ KaleidoscopeParams KaleidoscopeEffect::Params(float aspect) const {
   return paramsOf(static_cast<int>(effectType), *this, aspect);
 }
 
-void KaleidoscopeEffect::onDisable() { classMaterial<KaleidoscopeEffect>(engine()).reset(); }
+void KaleidoscopeEffect::onDisable() {
+  if (auto* held = engine().modules().find<ClassMaterial<KaleidoscopeEffect>>()) held->material.reset();
+}
 
 void KaleidoscopeEffect::onRenderImage(pl::RenderTexture& source, pl::RenderTexture& destination) {
-  std::shared_ptr<pl::Material>& classWide = classMaterial<KaleidoscopeEffect>(engine());
-  ensureMaterial(classWide, *this);
+  ensureMaterial(m_Material(), *this);
   const float w = static_cast<float>(pl::Graphics::screenWidth()), h = static_cast<float>(pl::Graphics::screenHeight());
   const float aspect = w > 0 ? h / w : 1.0f;
 
@@ -111,15 +113,19 @@ void KaleidoscopeEffect::onRenderImage(pl::RenderTexture& source, pl::RenderText
   pl::Immediate::clear(true, true, pl::Color{0, 0, 0, 1});
   vertices_.clear();
   buildKaleidoscope(Params(aspect), vertices_);
-  drawPattern(classWide.get(), source, vertices_);
+  drawPattern(m_Material().get(), source, vertices_);
   pl::Immediate::popMatrix();
   pl::Graphics::setRenderTarget(nullptr);
 }
 
 // --- KaleidoscopeIndieEffect ---
 
-const std::shared_ptr<pl::Material>& KaleidoscopeIndieEffect::material() {
+std::shared_ptr<pl::Material> KaleidoscopeIndieEffect::material() {
   return currentClassMaterial<KaleidoscopeIndieEffect>("KaleidoscopeIndieEffect::material");
+}
+
+std::shared_ptr<pl::Material>& KaleidoscopeIndieEffect::m_Material() const {
+  return engine().modules().get<ClassMaterial<KaleidoscopeIndieEffect>>().material;
 }
 
 void KaleidoscopeIndieEffect::describe(pl::Describe<KaleidoscopeIndieEffect>& d) { describeSettings(d); }
@@ -128,7 +134,9 @@ KaleidoscopeParams KaleidoscopeIndieEffect::Params(float aspect) const {
   return paramsOf(static_cast<int>(effectType), *this, aspect);
 }
 
-void KaleidoscopeIndieEffect::onDisable() { classMaterial<KaleidoscopeIndieEffect>(engine()).reset(); }
+void KaleidoscopeIndieEffect::onDisable() {
+  if (auto* held = engine().modules().find<ClassMaterial<KaleidoscopeIndieEffect>>()) held->material.reset();
+}
 
 void KaleidoscopeIndieEffect::FitCachedTexture(const pl::FloatRect& rect) {
   const int w = static_cast<int>(std::lround(rect.width)), h = static_cast<int>(std::lround(rect.height));
@@ -139,8 +147,7 @@ void KaleidoscopeIndieEffect::FitCachedTexture(const pl::FloatRect& rect) {
 }
 
 void KaleidoscopeIndieEffect::onPostRender() {
-  std::shared_ptr<pl::Material>& classWide = classMaterial<KaleidoscopeIndieEffect>(engine());
-  ensureMaterial(classWide, *this);
+  ensureMaterial(m_Material(), *this);
   const auto* camera = object().getComponent<pl::Camera>();
   if (!camera) return;
   const pl::FloatRect rect = camera->pixelRect();
@@ -158,9 +165,9 @@ void KaleidoscopeIndieEffect::onPostRender() {
   pl::Immediate::clear(true, true, pl::Color{0, 0, 0, 1});
   vertices_.clear();
   buildKaleidoscope(Params(aspect), vertices_);
-  if (classWide) {
-    classWide->setMainTexture(cachedTexture_);
-    pl::Immediate::setPass(*classWide);
+  if (const std::shared_ptr<pl::Material>& material = m_Material()) {
+    material->setMainTexture(cachedTexture_);
+    pl::Immediate::setPass(*material);
     drawKaleidoscopeTriangles(vertices_);
   }
   pl::Immediate::popMatrix();

@@ -44,15 +44,16 @@ class KaleidoscopeEffect : public pl::Component, public pl::ImageEffect, public 
   // The pattern for a target of the given aspect (height / width).
   KaleidoscopeParams Params(float aspect) const;
 
-  // The class-wide drawing material of the current engine (null until a frame needs it, and after
-  // a disable). Each engine keeps its own in its module contexts.
-  static const std::shared_ptr<pl::Material>& material();
+  // The class-wide drawing material of the current engine (null until a frame needs it, and
+  // after a disable). Each engine has its own: it holds GPU objects of that engine's renderer.
+  static std::shared_ptr<pl::Material> material();
 
  protected:
   void onDisable() override;
 
  private:
-  std::vector<KaleidoscopeVertex> vertices_;  // reused every frame
+  std::shared_ptr<pl::Material>& m_Material() const;  // this engine's class-wide material
+  std::vector<KaleidoscopeVertex> vertices_;          // reused every frame
 };
 
 class KaleidoscopeIndieEffect : public pl::Component, public pl::PostRenderHook, public KaleidoscopeSettings {
@@ -66,7 +67,7 @@ class KaleidoscopeIndieEffect : public pl::Component, public pl::PostRenderHook,
   void onPostRender() override;
   KaleidoscopeParams Params(float aspect) const;
 
-  static const std::shared_ptr<pl::Material>& material();
+  static std::shared_ptr<pl::Material> material();
   // Copy of the camera's pixels, kept while the camera's rounded pixel size stays the same.
   const std::shared_ptr<pl::Texture2D>& cachedTexture() const { return cachedTexture_; }
   // Makes sure cachedTexture has the rectangle's size rounded to whole pixels.
@@ -76,6 +77,7 @@ class KaleidoscopeIndieEffect : public pl::Component, public pl::PostRenderHook,
   void onDisable() override;
 
  private:
+  std::shared_ptr<pl::Material>& m_Material() const;  // this engine's class-wide material
   std::shared_ptr<pl::Texture2D> cachedTexture_;
   std::vector<KaleidoscopeVertex> vertices_;
 };

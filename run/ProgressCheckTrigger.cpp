@@ -1,7 +1,6 @@
 #include "run/ProgressCheckTrigger.h"
 
-#include <stdexcept>
-
+#include "engine/core/CurrentContext.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
@@ -9,18 +8,23 @@
 
 namespace game {
 
-ProgressCheckTrigger::CycleCount& ProgressCheckTrigger::cycleCount() {
-  pl::Engine* engine = pl::Engine::current();
-  if (!engine) throw std::logic_error("ProgressCheckTrigger::cycleCount: no current engine");
-  return engine->modules().get<CycleCount>();
-}
-
-ProgressCheckTrigger::CycleCount& ProgressCheckTrigger::shared() const { return engine().modules().get<CycleCount>(); }
-
 namespace {
 // A pass counts when the facing is within about 25.8 degrees of the direction.
 constexpr float kPassDot = 0.9f;
+
+// The checkpoints' shared count, one per engine.
+struct LapCount {
+  int cycleAccum = 1;
+  bool cycleAccumDirection = true;
+};
 }  // namespace
+
+int& ProgressCheckTrigger::cycleAccum() {
+  return pl::currentContext<LapCount>("ProgressCheckTrigger::cycleAccum").cycleAccum;
+}
+bool& ProgressCheckTrigger::cycleAccumDirection() {
+  return pl::currentContext<LapCount>("ProgressCheckTrigger::cycleAccumDirection").cycleAccumDirection;
+}
 
 void ProgressCheckTrigger::describe(pl::Describe<ProgressCheckTrigger>& d) {
   d.field("isFinishLine", &ProgressCheckTrigger::isFinishLine);
@@ -43,21 +47,21 @@ void ProgressCheckTrigger::create() {
 }
 
 void ProgressCheckTrigger::Triggered(pl::Vec2 directionVec) {
-  CycleCount& c = shared();
+  LapCount& laps = engine().modules().get<LapCount>();
   const bool forwardPass = glm::dot(directionVec, forwardDirection) > kPassDot;
   const bool backwardPass = glm::dot(directionVec, -forwardDirection) > kPassDot;
 
   if (isCurrentActiveTrigger) {
     // Later frames of one contact, or a return to this checkpoint: only a change of direction counts.
     if (forwardPass) {
-      if (!c.cycleAccumDirection) {
-        c.cycleAccumDirection = true;
-        c.cycleAccum = 1;
+      if (!laps.cycleAccumDirection) {
+        laps.cycleAccumDirection = true;
+        laps.cycleAccum = 1;
       }
     } else if (backwardPass) {
-      if (c.cycleAccumDirection) {
-        c.cycleAccumDirection = false;
-        c.cycleAccum = 1;
+      if (laps.cycleAccumDirection) {
+        laps.cycleAccumDirection = false;
+        laps.cycleAccum = 1;
       }
     }
     return;
@@ -69,7 +73,7 @@ void ProgressCheckTrigger::Triggered(pl::Vec2 directionVec) {
   if (next && next->isCurrentActiveTrigger && backwardPass) {
     next->isCurrentActiveTrigger = false;
     cameBack = true;
-    if (isFinishLine && c.cycleAccum >= cyclesForLap) {
+    if (isFinishLine && laps.cycleAccum >= cyclesForLap) {
       AddPoint(false);
       scored = true;
     }
@@ -77,7 +81,7 @@ void ProgressCheckTrigger::Triggered(pl::Vec2 directionVec) {
   bool direction;
   if (prev && prev->isCurrentActiveTrigger && forwardPass) {
     prev->isCurrentActiveTrigger = false;
-    if (isFinishLine && c.cycleAccum >= cyclesForLap) {
+    if (isFinishLine && laps.cycleAccum >= cyclesForLap) {
       AddPoint(true);
       scored = true;
     }
@@ -85,28 +89,28 @@ void ProgressCheckTrigger::Triggered(pl::Vec2 directionVec) {
   } else if (cameBack) {
     direction = false;
   } else {
-    c.cycleAccum = 1;  // no neighbour was passed in the matching direction
+    laps.cycleAccum = 1;  // no neighbour was passed in the matching direction
     return;
   }
-  if (c.cycleAccumDirection == direction) {
-    if (!scored) c.cycleAccum += 1;
+  if (laps.cycleAccumDirection == direction) {
+    if (!scored) laps.cycleAccum += 1;
   } else {
-    c.cycleAccumDirection = direction;
-    c.cycleAccum = 1;
+    laps.cycleAccumDirection = direction;
+    laps.cycleAccum = 1;
   }
 }
 
 void ProgressCheckTrigger::AddPoint(bool forward) {
-  CycleCount& c = shared();
-  c.cycleAccum = 1;
-  c.cycleAccumDirection = forward;
+  LapCount& laps = engine().modules().get<LapCount>();
+  laps.cycleAccum = 1;
+  laps.cycleAccumDirection = forward;
   if (scoreManager) scoreManager->AddPoints(forward ? 1 : -1);
 }
 
 void ProgressCheckTrigger::PlayerFailed() {
-  CycleCount& c = shared();
-  c.cycleAccum = 1;
-  c.cycleAccumDirection = true;
+  LapCount& laps = engine().modules().get<LapCount>();
+  laps.cycleAccum = 1;
+  laps.cycleAccumDirection = true;
   isCurrentActiveTrigger = false;
 }
 

@@ -23,14 +23,10 @@ class ProgressCheckTrigger : public pl::Component, public IFailureResponder {
   int cyclesForLap = 4;
   pl::Ref<ScoreManager> scoreManager;
 
-  // Shared by every checkpoint of one engine (class-wide in name, owned by the engine's module
-  // contexts so that two engines count apart): consecutive passes in one direction.
-  struct CycleCount {
-    int cycleAccum = 1;
-    bool cycleAccumDirection = true;  // true: forward
-  };
-  // The current engine's count (pl::Engine::current()); throws std::logic_error without one.
-  static CycleCount& cycleCount();
+  // Shared by every checkpoint (class-wide): consecutive passes in one direction. They belong to
+  // the current engine (from 1 and true when it starts) and keep their values across scene loads.
+  static int& cycleAccum();
+  static bool& cycleAccumDirection();  // true: forward
 
   static void describe(pl::Describe<ProgressCheckTrigger>& d);
 
@@ -40,9 +36,6 @@ class ProgressCheckTrigger : public pl::Component, public IFailureResponder {
 
  protected:
   void create() override;
-
- private:
-  CycleCount& shared() const;
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <vector>
 
+#include "engine/core/CurrentContext.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
@@ -85,13 +86,23 @@ void KongregateAPIManager::describe(pl::Describe<KongregateAPIManager>& d) {
   d.op("OnKongregateUserInfo", &KongregateAPIManager::OnKongregateUserInfo);
 }
 
-pl::Ref<KongregateAPIManager>& KongregateAPIManager::registered() {
-  static pl::Ref<KongregateAPIManager> manager;
-  return manager;
+namespace {
+// The registered manager of an engine: it outlives scene loads, and goes with the engine.
+struct RegisteredPortal {
+  pl::Ref<KongregateAPIManager> manager;
+};
+}  // namespace
+
+pl::Ref<KongregateAPIManager>& KongregateAPIManager::registered(pl::Engine& engine) {
+  return engine.modules().get<RegisteredPortal>().manager;
 }
 
 KongregateAPIManager* KongregateAPIManager::instance() {
-  KongregateAPIManager* m = registered().get();
+  return instanceIn(pl::currentContext<RegisteredPortal>("KongregateAPIManager::instance").manager);
+}
+
+KongregateAPIManager* KongregateAPIManager::instanceIn(const pl::Ref<KongregateAPIManager>& registered) {
+  KongregateAPIManager* m = registered.get();
   // Destruction takes effect at the end of the frame; a manager on its way out is absent already.
   if (m && (m->isDestroyed() || m->object().isDestroyed())) return nullptr;
   return m;
@@ -103,8 +114,9 @@ const char* KongregateAPIManager::StartScript() {
 }
 
 void KongregateAPIManager::create() {
-  if (!instance()) registered() = this;
-  else if (instance() != this) {
+  pl::Ref<KongregateAPIManager>& slot = registered(engine());
+  if (!instanceIn(slot)) slot = this;
+  else if (instanceIn(slot) != this) {
     scene().destroy(&object());
     return;
   }

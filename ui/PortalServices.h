@@ -50,7 +50,8 @@ class KongregateAPIManager : public pl::Component, public IKongregateStats {
 
   static void describe(pl::Describe<KongregateAPIManager>& d);
 
-  // The registered manager, or null when none is registered or its object has been destroyed.
+  // The current engine's registered manager, or null when none is registered or its object has
+  // been destroyed.
   static KongregateAPIManager* instance();
 
   // Calls the page's "kongregate.stats.submit" with the name and the value, whether or not the
@@ -70,7 +71,9 @@ class KongregateAPIManager : public pl::Component, public IKongregateStats {
   void create() override;
 
  private:
-  static pl::Ref<KongregateAPIManager>& registered();
+  // The engine's registered manager (one per engine, kept across scene loads).
+  static pl::Ref<KongregateAPIManager>& registered(pl::Engine& engine);
+  static KongregateAPIManager* instanceIn(const pl::Ref<KongregateAPIManager>& registered);
 };
 
 class NGAPIManager : public pl::Component, public INewgroundsScores {

@@ -52,6 +52,8 @@ Vector3i SurfaceChunk(TerrainGeneratorBase& g, VoxelEngineManager& manager) {
 
 void Generate(benchmark::State& state, const std::string& name) {
   TerrainGeneratorBase* g = FindGenerator(name);
+  pl::Engine engine;  // the chunk pool's owner
+  pl::Engine::Scope bound(engine);
   VoxelEngineManager manager;
   const Vector3i pos = SurfaceChunk(*g, manager);
   Chunk chunk;
@@ -117,6 +119,8 @@ class ByteGenerator : public TerrainGeneratorBase {
 };
 
 void Mesh(benchmark::State& state, MeshType type, const std::string& which) {
+  pl::Engine engine;  // the chunk pool's owner
+  pl::Engine::Scope bound(engine);
   VoxelEngineManager manager;
   ByteGenerator single([](int x, int y, int z) -> std::uint8_t { return x == 37 && y == 37 && z == 37 ? 143 : 111; });
   ByteGenerator checker([](int x, int y, int z) -> std::uint8_t { return ((x + y + z) & 1) ? 143 : 111; });

@@ -60,6 +60,7 @@ class Engine {
   RoutineScheduler& routines() { return routines_; }
   // The module contexts (renderer, UI, casts) of this engine; see ModuleContexts.h.
   ModuleContexts& modules() { return modules_; }
+  const ModuleContexts& modules() const { return modules_; }
   Scene& scene() { return *scene_; }
   const Scene& scene() const { return *scene_; }
   Scene& templateStore() { return *templates_; }

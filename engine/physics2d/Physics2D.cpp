@@ -21,18 +21,20 @@ struct SceneColliders {
   Shape2D scratch;
 };
 
-// Keyed by scene: the core knows nothing of physics, and a scene only ever reaches here
-// through its registered colliders, which leave before their scene goes away. Never freed, so
-// that colliders of an engine that outlives static destruction can still leave it.
-std::unordered_map<const Scene*, std::unique_ptr<SceneColliders>>& worlds() {
-  static auto* map = new std::unordered_map<const Scene*, std::unique_ptr<SceneColliders>>();
-  return *map;
-}
+// The cast worlds of an engine's scenes, keyed by scene: the core knows nothing of physics, and
+// a scene only ever reaches here through its registered colliders, which leave before their scene
+// goes away (and with the last of them its entry). Destroyed with the engine, after its scenes.
+struct CastContext {
+  std::unordered_map<const Scene*, std::unique_ptr<SceneColliders>> worlds;
+};
+
+CastContext* findContext(const Scene& scene) { return scene.engine().modules().find<CastContext>(); }
 
 SceneColliders* find(const Scene& scene) {
-  auto& map = worlds();
-  const auto it = map.find(&scene);
-  return it == map.end() ? nullptr : it->second.get();
+  CastContext* cc = findContext(scene);
+  if (!cc) return nullptr;
+  const auto it = cc->worlds.find(&scene);
+  return it == cc->worlds.end() ? nullptr : it->second.get();
 }
 
 // Brings the cast world in line with the objects' current transforms and the colliders' fields.
@@ -135,7 +137,7 @@ CastLog2D& Physics2D::castLog(Engine& engine) { return engine.modules().get<Cast
 void Physics2D::add(Collider2D& c) {
   if (c.registeredIn_) return;
   Scene& scene = c.scene();
-  auto& slot = worlds()[&scene];
+  auto& slot = scene.engine().modules().get<CastContext>().worlds[&scene];
   if (!slot) slot = std::make_unique<SceneColliders>();
   ColliderDesc2D desc;
   c.buildShape(desc.shape);
@@ -150,13 +152,15 @@ void Physics2D::add(Collider2D& c) {
 
 void Physics2D::remove(Collider2D& c) {
   if (!c.registeredIn_) return;
-  auto& map = worlds();
-  const auto it = map.find(c.registeredIn_);
-  if (it != map.end()) {
-    SceneColliders& sc = *it->second;
-    sc.world.remove(c.id_);
-    sc.colliders.erase(std::remove(sc.colliders.begin(), sc.colliders.end(), &c), sc.colliders.end());
-    if (sc.colliders.empty()) map.erase(it);
+  if (CastContext* cc = findContext(*c.registeredIn_)) {
+    auto& map = cc->worlds;
+    const auto it = map.find(c.registeredIn_);
+    if (it != map.end()) {
+      SceneColliders& sc = *it->second;
+      sc.world.remove(c.id_);
+      sc.colliders.erase(std::remove(sc.colliders.begin(), sc.colliders.end(), &c), sc.colliders.end());
+      if (sc.colliders.empty()) map.erase(it);
+    }
   }
   c.registeredIn_ = nullptr;
   c.id_ = {};

@@ -1,7 +1,8 @@
 #include "engine/render/RenderContext.h"
 
-#include <stdexcept>
+#include <string>
 
+#include "engine/core/CurrentContext.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Font.h"
 #include "engine/render/Material.h"
@@ -36,11 +37,9 @@ RenderContext::ImmediateDraw::~ImmediateDraw() {
 }
 
 RenderContext& RenderContext::current(const char* owner, const char* function) {
-  Engine* engine = Engine::current();
-  if (!engine)
-    throw std::logic_error(std::string(owner) + (function ? std::string("::") + function : std::string()) +
-                           ": no current engine (the renderer's state belongs to one; make an Engine first)");
-  return engine->modules().get<RenderContext>();
+  if (Engine* engine = Engine::current()) return engine->modules().get<RenderContext>();
+  const std::string call = std::string(owner) + (function ? std::string("::") + function : std::string());
+  return currentContext<RenderContext>(call.c_str());  // throws, naming the call
 }
 
 RenderContext* RenderContext::find() {

@@ -1,12 +1,12 @@
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
-#include <map>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Gui.h"
+#include "engine/ui/UiContext.h"
 #include "engine/ui/Widgets.h"
 
 namespace pl {
@@ -57,24 +57,7 @@ void deliver(Object* target, F&& call) {
   }
 }
 
-struct Press {
-  bool active = false;
-  Ref<Object> upTarget;     // took the down event; gets the up event wherever the press ends
-  Ref<Object> clickTarget;  // the click handler the press began on
-};
-
-struct InputState {
-  const Engine* engine = nullptr;
-  std::uint64_t frame = 0;
-  Press mouse;
-  std::map<int, Press> touches;
-  Ref<Selectable> hovered;
-  std::vector<Object*> clicked;  // this frame: a click reaches each handler once, whatever mix of mouse and touch
-};
-InputState& inputState() {
-  static InputState s;
-  return s;
-}
+using Press = UiContext::Press;
 
 void press(Scene& scene, Press& p, Vec2 at, int touchId) {
   Object* hit = uiObjectAt(scene, at);
@@ -95,7 +78,7 @@ void release(Scene& scene, Press& p, Vec2 at, int touchId, bool mayClick) {
   deliver<PointerUpHandler>(p.upTarget.get(), [&](PointerUpHandler& h) { h.onPointerUp(e); });
   Object* click = p.clickTarget.get();
   if (mayClick && click && hit && handlerObject<PointerClickHandler>(hit) == click) {
-    auto& done = inputState().clicked;
+    auto& done = UiContext::of(scene.engine()).pointer.clicked;
     if (std::find(done.begin(), done.end(), click) == done.end()) {
       done.push_back(click);
       deliver<PointerClickHandler>(click, [&](PointerClickHandler& h) { h.onPointerClick(e); });
@@ -121,7 +104,7 @@ void collectUiElements(const Scene& scene, std::vector<UiElement>& out) {
 }
 
 Object* uiObjectAt(const Scene& scene, Vec2 point) {
-  static std::vector<UiElement> elements;  // reused: hit tests run every frame
+  std::vector<UiElement>& elements = UiContext::of(scene.engine()).hitElements;
   collectUiElements(scene, elements);
   for (auto it = elements.rbegin(); it != elements.rend(); ++it)
     if (it->groups.blocksPointer && contains(it->pixels, point) && takesPointer(*it->object)) return it->object;
@@ -129,6 +112,7 @@ Object* uiObjectAt(const Scene& scene, Vec2 point) {
 }
 
 bool isPointOverUI(const Engine& engine, Vec2 point) {
+  Engine::Scope bound(engine.scene().engine());  // the hit test reads this engine's screen
   return uiObjectAt(engine.scene(), point) != nullptr || Gui::coveredLastFrame(engine, point);
 }
 
@@ -141,11 +125,11 @@ bool isTouchOverUI(const Engine& engine, int touchId) {
 }
 
 void processUiInput(Engine& engine) {
-  InputState& s = inputState();
+  UiContext::Pointer& s = UiContext::of(engine).pointer;
   const std::uint64_t frame = engine.time().frame;
-  if (s.engine == &engine && s.frame == frame) return;  // once per frame
-  if (s.engine != &engine || frame < s.frame) s = InputState{};
-  s.engine = &engine;
+  if (s.started && s.frame == frame) return;  // once per frame
+  if (frame < s.frame) s = UiContext::Pointer{};
+  s.started = true;
   s.frame = frame;
   s.clicked.clear();
 

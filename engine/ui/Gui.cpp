@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -11,34 +9,14 @@
 #include "engine/render/Font.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Mesh.h"
+#include "engine/ui/UiContext.h"
 #include "engine/ui/UiPainter.h"
 
 namespace pl {
 namespace {
 
-struct CachedText {
-  Mesh glyphs;
-  std::shared_ptr<Texture2D> atlas;  // baked at the GUI's pixel size
-  float size = 0;
-  std::uint64_t used = 0;
-};
-
-struct GuiState {
-  Engine* engine = nullptr;  // set only while a GUI frame runs
-  std::uint64_t frame = 0;
-  float fontSize = 14.0f;
-  std::vector<FloatRect> buttons;      // this frame's, bottom-left pixels
-  std::vector<FloatRect> lastButtons;  // the previous GUI frame's
-  const Engine* lastEngine = nullptr;
-  std::uint64_t lastFrame = 0;
-  // Overlay texts change little from frame to frame: keep their glyphs while they are drawn.
-  std::map<std::pair<std::string, bool>, CachedText> texts;
-  bool fontMissingTold = false;
-};
-GuiState& gs() {
-  static GuiState s;
-  return s;
-}
+using GuiState = UiContext::GuiFrame;
+GuiState& gs(const char* call) { return UiContext::current(call).gui; }
 
 bool contains(const FloatRect& r, Vec2 p) {
   return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height;
@@ -53,10 +31,10 @@ FloatRect fromTopLeft(const FloatRect& r) {
   return FloatRect{r.x, static_cast<float>(Graphics::screenHeight()) - r.y - r.height, r.width, r.height};
 }
 
-void drawText(const FloatRect& px, const std::string& text, bool centred, const Color& color) {
-  UiPainter& painter = uiPainter();
+void drawText(UiContext& ui, const FloatRect& px, const std::string& text, bool centred, const Color& color) {
+  UiPainter& painter = ui.painter;
   if (!painter.active() || text.empty()) return;
-  GuiState& s = gs();
+  GuiState& s = ui.gui;
   std::string err;
   const std::shared_ptr<Font>& font = Font::defaultFont(&err);
   if (!font) {
@@ -64,7 +42,7 @@ void drawText(const FloatRect& px, const std::string& text, bool centred, const 
     s.fontMissingTold = true;
     return;
   }
-  CachedText& t = s.texts[{text, centred}];
+  UiContext::CachedText& t = s.texts[{text, centred}];
   if (t.size != s.fontSize || t.glyphs.indices.empty()) {
     t.atlas = font->buildMesh(text, s.fontSize, centred ? TextAlign::Center : TextAlign::Left, TextVAlign::Middle,
                               Color32{255, 255, 255, 255}, t.glyphs, 1.0f);
@@ -79,16 +57,18 @@ void drawText(const FloatRect& px, const std::string& text, bool centred, const 
 }  // namespace
 
 void Gui::label(const FloatRect& rect, const std::string& text) {
-  if (!gs().engine) return;
-  drawText(fromTopLeft(rect), text, false, Color{1, 1, 1, 1});
+  UiContext& ui = UiContext::current("Gui::label");
+  if (!ui.gui.running) return;
+  drawText(ui, fromTopLeft(rect), text, false, Color{1, 1, 1, 1});
 }
 
 bool Gui::button(const FloatRect& rect, const std::string& text) {
-  GuiState& s = gs();
-  if (!s.engine) return false;
+  UiContext& ui = UiContext::current("Gui::button");
+  GuiState& s = ui.gui;
+  if (!s.running) return false;
   const FloatRect px = fromTopLeft(rect);
   s.buttons.push_back(px);
-  const Input& in = s.engine->input();
+  const Input& in = Engine::current()->input();
   const bool over = contains(px, in.mousePosition());
   bool pressed = in.mouseButtonDown() && over;
   bool touched = false;
@@ -98,7 +78,7 @@ bool Gui::button(const FloatRect& rect, const std::string& text) {
       if (t.phase == TouchPhase::Began) pressed = true;
     }
 
-  UiPainter& painter = uiPainter();
+  UiPainter& painter = ui.painter;
   if (painter.active()) {
     const bool held = (over && in.mouseButtonHeld()) || touched;
     const Color fill = held   ? Color{0.42f, 0.42f, 0.48f, 0.95f}
@@ -106,18 +86,18 @@ bool Gui::button(const FloatRect& rect, const std::string& text) {
                               : Color{0.16f, 0.16f, 0.19f, 0.85f};
     painter.quad(px, Color{0.55f, 0.55f, 0.6f, 0.9f});
     painter.quad(FloatRect{px.x + 1, px.y + 1, px.width - 2, px.height - 2}, fill);
-    drawText(px, text, true, Color{1, 1, 1, 1});
+    drawText(ui, px, text, true, Color{1, 1, 1, 1});
   }
   return pressed;
 }
 
 void Gui::fill(const FloatRect& rect, const Color& color) {
-  if (gs().engine && uiPainter().active()) uiPainter().quad(fromTopLeft(rect), color);
+  if (gs("Gui::fill").running && uiPainter().active()) uiPainter().quad(fromTopLeft(rect), color);
 }
 
 void Gui::line(Vec2 from, Vec2 to, const Color& color, float width) {
   UiPainter& painter = uiPainter();
-  if (!gs().engine || !painter.active() || !(width > 0)) return;
+  if (!gs("Gui::line").running || !painter.active() || !(width > 0)) return;
   if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(to.x) || !std::isfinite(to.y)) return;
   // The painter draws upright quads: a line is a row of squares, one a pixel along it. Lines far
   // off the screen are cut to it first, so a stray point costs no more than the screen's width.
@@ -154,19 +134,22 @@ void Gui::removeOverlay(Engine& engine, GuiHandler& handler) {
   list.erase(std::remove(list.begin(), list.end(), &handler), list.end());
 }
 
-float Gui::fontSize() { return gs().fontSize; }
+float Gui::fontSize() { return gs("Gui::fontSize").fontSize; }
 void Gui::setFontSize(float pixels) {
-  if (pixels > 0) gs().fontSize = pixels;
+  if (pixels > 0) gs("Gui::setFontSize").fontSize = pixels;
 }
 float Gui::screenWidth() { return static_cast<float>(Graphics::screenWidth()); }
 float Gui::screenHeight() { return static_cast<float>(Graphics::screenHeight()); }
 
 void Gui::runFrame(Engine& engine) {
-  GuiState& s = gs();
-  s.engine = &engine;
+  // The handlers' calls have no engine argument: they reach this engine's context as the current one.
+  Engine::Scope bound(engine);
+  UiContext& ui = UiContext::of(engine);
+  GuiState& s = ui.gui;
+  s.running = true;
   s.frame = engine.time().frame;
   s.buttons.clear();
-  UiPainter& painter = uiPainter();
+  UiPainter& painter = ui.painter;
   painter.begin();
   std::vector<GuiHandler*> handlers = engine.scene().findAll<GuiHandler>();
   if (const GuiOverlays* overlays = engine.modules().find<GuiOverlays>())
@@ -186,15 +169,17 @@ void Gui::runFrame(Engine& engine) {
   for (auto it = s.texts.begin(); it != s.texts.end();)
     it = it->second.used == s.frame ? std::next(it) : s.texts.erase(it);
   s.lastButtons.swap(s.buttons);
-  s.lastEngine = &engine;
+  s.ranBefore = true;
   s.lastFrame = s.frame;
-  s.engine = nullptr;
+  s.running = false;
 }
 
 bool Gui::coveredLastFrame(const Engine& engine, Vec2 point) {
-  const GuiState& s = gs();
+  const UiContext* ui = engine.modules().find<UiContext>();
+  if (!ui) return false;
+  const GuiState& s = ui->gui;
   // The previous frame's buttons, or this frame's once its GUI has run.
-  if (s.lastEngine != &engine || engine.time().frame > s.lastFrame + 1) return false;
+  if (!s.ranBefore || engine.time().frame > s.lastFrame + 1) return false;
   for (const FloatRect& r : s.lastButtons)
     if (contains(r, point)) return true;
   return false;

@@ -12,6 +12,8 @@
 // button() returns true in the frame in which the primary mouse button went down (or a touch
 // began) inside its rectangle, so the press is handled in the frame of the click. Without GL the
 // calls still answer and nothing is drawn. Outside onGUI() they draw nothing and return false.
+// They work on the current engine's GUI (runFrame makes its engine current); with no current
+// engine they throw std::logic_error.
 #include <string>
 
 #include "engine/core/Color.h"

@@ -8,26 +8,15 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/UiContext.h"
 
 namespace pl {
-namespace {
-
-std::size_t& drawnQuads() {
-  static std::size_t n = 0;
-  return n;
-}
-
-}  // namespace
-
 UiPainter::UiPainter() = default;
 UiPainter::~UiPainter() = default;
 
-UiPainter& uiPainter() {
-  static UiPainter painter;
-  return painter;
-}
+UiPainter& uiPainter() { return UiContext::current("uiPainter").painter; }
 
-std::size_t UiPainter::quadsDrawn() { return drawnQuads(); }
+std::size_t UiPainter::quadsDrawn() { return UiContext::current("UiPainter::quadsDrawn").painter.drawn_; }
 
 bool UiPainter::begin() {
   active_ = false;
@@ -38,9 +27,8 @@ bool UiPainter::begin() {
     std::string err;
     std::shared_ptr<Shader> shader = Shader::find("Transparent", &err);
     if (!shader) {
-      static bool told = false;
-      if (!told) warn("UI drawing is off: " + err);
-      told = true;
+      if (!shaderMissingTold_) warn("UI drawing is off: " + err);
+      shaderMissingTold_ = true;
       return false;
     }
     material_ = std::make_shared<Material>(shader);
@@ -96,7 +84,7 @@ void UiPainter::flush() {
   }
   Immediate::end();
   material_->setMainTexture(nullptr);
-  drawnQuads() += pending_.size() / 6;
+  drawn_ += pending_.size() / 6;
   pending_.clear();
 }
 

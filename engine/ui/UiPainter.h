@@ -3,6 +3,7 @@
 // without depth test, in the order given. Consecutive quads with the same texture go out in one
 // immediate-mode draw. Without GL (or without the UI shader) nothing is drawn and everything
 // else still runs: the painter is then inactive and graphics skip their work.
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -35,7 +36,7 @@ class UiPainter {
   // Sends what is pending and restores the matrices.
   void end();
 
-  // Quads sent to the GPU since start (tests check that a frame drew).
+  // Quads the current engine's painter sent to the GPU since it was made (tests check that a frame drew).
   static std::size_t quadsDrawn();
 
  private:
@@ -50,9 +51,11 @@ class UiPainter {
   Texture* texture_ = nullptr;
   std::vector<Vertex> pending_;
   bool active_ = false;
+  bool shaderMissingTold_ = false;
+  std::size_t drawn_ = 0;
 };
 
-// The painter the UI steps share (its material is made once).
+// The current engine's painter, which its UI steps share (its material is made once per engine).
 UiPainter& uiPainter();
 
 }  // namespace pl

@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Gui.h"
+#include "engine/ui/UiContext.h"
 #include "engine/ui/UiPainter.h"
 #include "engine/ui/Widgets.h"
 
@@ -29,12 +30,10 @@ void registerUiComponents() {
 }
 
 void installUi() {
-  // Once per engine: the overlays belong to the current engine's renderer.
-  struct Installed {};
-  Engine* engine = Engine::current();
-  if (!engine) throw std::logic_error("installUi: no current engine");
-  if (engine->modules().find<Installed>()) return;
-  engine->modules().get<Installed>();
+  UiContext& ui = UiContext::current("installUi");
+  if (ui.installed) return;
+  ui.installed = true;
+  // The overlays belong to the current engine's renderer and go with it.
   addRenderOverlay([](Engine& engine) {
     processUiInput(engine);
     drawCanvases(engine);
@@ -43,8 +42,9 @@ void installUi() {
 }
 
 void drawCanvases(Engine& engine) {
-  static std::vector<UiElement> elements;  // reused from frame to frame
-  UiPainter& painter = uiPainter();
+  UiContext& ui = UiContext::of(engine);
+  std::vector<UiElement>& elements = ui.drawElements;
+  UiPainter& painter = ui.painter;
   if (!painter.begin()) return;
   collectUiElements(engine.scene(), elements);
   for (const UiElement& e : elements) {

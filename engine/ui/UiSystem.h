@@ -13,7 +13,8 @@ class Engine;
 
 // Adds the UI's component types to the registry (scene data names them).
 void registerUiComponents();
-// Adds the UI overlays once per process; later calls do nothing.
+// Adds the UI overlays to the current engine's frame, once per engine (later calls do nothing);
+// they go with the engine. Throws std::logic_error when no engine is current.
 void installUi();
 // Draws every root canvas of the engine's scene into the screen (the first overlay's drawing).
 void drawCanvases(Engine& engine);

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/render/Font.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UiContext.h"
 #include "engine/ui/UiPainter.h"
 
 namespace pl {
@@ -15,8 +17,8 @@ namespace {
 Color multiply(const Color& a, const Color& b) { return Color{a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 // The font every label uses; a missing font is reported once and turns text drawing off.
-const Font* labelFont() {
-  static bool told = false;
+const Font* labelFont(Engine& engine) {
+  bool& told = UiContext::of(engine).labelFontMissingTold;
   std::string err;
   const std::shared_ptr<Font>& font = Font::defaultFont(&err);
   if (!font && !told) {
@@ -81,13 +83,13 @@ void Label::describe(Describe<Label>& d) {
 }
 
 float Label::preferredWidth() const {
-  const Font* font = labelFont();
+  const Font* font = labelFont(engine());
   return font ? font->measure(text, fontSize) : 0.0f;
 }
 
 void Label::draw(UiPainter& painter, const FloatRect& pixels, float scale, float alpha) {
   if (!painter.active() || text.empty() || !(fontSize > 0)) return;
-  const Font* font = labelFont();
+  const Font* font = labelFont(engine());
   if (!font) return;
   const AnchorParts parts = partsOf(alignment);
   const float size = fontSize * scale;

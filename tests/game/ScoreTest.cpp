@@ -53,6 +53,29 @@ struct Ring : ArenaFixture {
   ProgressCheckTrigger* at(char name) { return cps[std::string("FABC").find(name)]; }
 };
 
+// Two engines in one process: each has its own shared count, which a checkpoint of the other
+// never moves.
+TEST(LapCount, BelongsToItsEngine) {
+  pl::Engine a, b;
+  auto* inA = a.scene().createObject("F")->addComponent<ProgressCheckTrigger>();
+  auto* inB = b.scene().createObject("F")->addComponent<ProgressCheckTrigger>();
+  const auto countOf = [](pl::Engine& e) {
+    pl::Engine::Scope bound(e);
+    return std::make_pair(ProgressCheckTrigger::cycleAccum(), ProgressCheckTrigger::cycleAccumDirection());
+  };
+  EXPECT_EQ(countOf(a), std::make_pair(1, true)) << "each engine starts from 1, forward";
+  inA->AddPoint(false);
+  {
+    pl::Engine::Scope bound(a);
+    ProgressCheckTrigger::cycleAccum() = 5;
+  }
+  EXPECT_EQ(countOf(a), std::make_pair(5, false));
+  EXPECT_EQ(countOf(b), std::make_pair(1, true));
+  inB->AddPoint(false);
+  inB->PlayerFailed();
+  EXPECT_EQ(countOf(a), std::make_pair(5, false)) << "B's checkpoint leaves A's count alone";
+}
+
 struct Pass {
   char checkpoint;
   int count;  // the shared count after the pass
@@ -63,7 +86,7 @@ void travel(Ring& ring, pl::Vec2 direction, const std::vector<Pass>& passes) {
   for (std::size_t i = 0; i < passes.size(); ++i) {
     const Pass& p = passes[i];
     ring.at(p.checkpoint)->Triggered(direction);
-    EXPECT_EQ(ProgressCheckTrigger::cycleCount().cycleAccum, p.count) << "pass " << i << " at " << p.checkpoint;
+    EXPECT_EQ(ProgressCheckTrigger::cycleAccum(), p.count) << "pass " << i << " at " << p.checkpoint;
     EXPECT_EQ(ring.score().curScore, p.score) << "pass " << i << " at " << p.checkpoint;
   }
 }
@@ -106,22 +129,14 @@ TEST_F(Ring, RepeatedContactChangesNothingAndAFailureResetsTheRing) {
   EXPECT_TRUE(at('B')->isCurrentActiveTrigger);
   EXPECT_FALSE(at('A')->isCurrentActiveTrigger);
   at('B')->Triggered({-1, 0});
-  EXPECT_FALSE(ProgressCheckTrigger::cycleCount().cycleAccumDirection) << "turning round on the active checkpoint";
-  EXPECT_EQ(ProgressCheckTrigger::cycleCount().cycleAccum, 1);
+  EXPECT_FALSE(ProgressCheckTrigger::cycleAccumDirection()) << "turning round on the active checkpoint";
+  EXPECT_EQ(ProgressCheckTrigger::cycleAccum(), 1);
   at('B')->Triggered({0.3f, 0.95f});  // neither forwards nor backwards within 25.8 degrees
-  EXPECT_FALSE(ProgressCheckTrigger::cycleCount().cycleAccumDirection);
+  EXPECT_FALSE(ProgressCheckTrigger::cycleAccumDirection());
   for (ProgressCheckTrigger* cp : cps) cp->PlayerFailed();
-  EXPECT_EQ(ProgressCheckTrigger::cycleCount().cycleAccum, 1);
-  EXPECT_TRUE(ProgressCheckTrigger::cycleCount().cycleAccumDirection);
+  EXPECT_EQ(ProgressCheckTrigger::cycleAccum(), 1);
+  EXPECT_TRUE(ProgressCheckTrigger::cycleAccumDirection());
   EXPECT_FALSE(at('B')->isCurrentActiveTrigger);
-}
-
-TEST_F(Ring, EachEngineKeepsItsOwnCount) {
-  pl::Engine other;
-  travel(*this, {1, 0}, {{'A', 1, 0}, {'B', 2, 0}, {'C', 3, 0}});
-  EXPECT_EQ(other.modules().get<ProgressCheckTrigger::CycleCount>().cycleAccum, 1);
-  ASSERT_NE(engine.modules().find<ProgressCheckTrigger::CycleCount>(), nullptr);
-  EXPECT_EQ(engine.modules().find<ProgressCheckTrigger::CycleCount>()->cycleAccum, 3);
 }
 
 TEST_F(Ring, AContactThatMatchesNoNeighbourRestartsTheCount) {

@@ -23,6 +23,7 @@ class ChunkWorld : public ::testing::Test {
     const auto& q = manager.meshQueue();
     return static_cast<std::int32_t>(std::count(q.begin(), q.end(), p));
   }
+  pl::Engine engine;  // the pools' owner
   FunctionGenerator gen;
   VoxelEngineManager manager;
 };
@@ -153,8 +154,6 @@ class SceneChunkWorld : public ::testing::Test {
     manager = root->addComponent<VoxelEngineManager>();
     manager->SetTerrainGenerator(&gen);
     manager->meshMaterial.asset = std::make_shared<pl::Material>(nullptr);
-    // Earlier tests may have left render objects of another scene in the class-wide pool.
-    while (Chunk::chunkRenderObjectPool().Count() > 0) Chunk::chunkRenderObjectPool().Get();
   }
   void LoadFloorBlock() {
     gen.SetFunction([](int, int y, int) { return y < 16 ? SOLID : OPEN; });
@@ -270,7 +269,6 @@ TEST_F(SceneChunkWorld, FullPoolDestroysTheRenderObject) {
   EXPECT_FALSE(ro->sceneObject);
   EXPECT_EQ(ro->mesh(), nullptr);
   EXPECT_EQ(pool.Count(), 64);
-  while (pool.Count() > 0) pool.Get();
 }
 
 TEST_F(ChunkWorld, MeshingNeedsTheManagerOnASceneObject) {
@@ -295,4 +293,49 @@ TEST_F(ChunkWorld, GeneratorFailureStillEndsTheLoad) {
 }
 
 }  // namespace
+// Two engines, each with a manager in its scene: the pools of one never hold the chunks or render
+// objects of the other, and go with their engine.
+TEST(TwoEngineTerrain, PoolsBelongToTheirEngine) {
+  struct World {
+    std::unique_ptr<pl::Engine> engine = std::make_unique<pl::Engine>();
+    FunctionGenerator gen{[](int, int y, int) { return y < 16 ? SOLID : OPEN; }};
+    VoxelEngineManager* manager = nullptr;
+    World() {
+      manager = engine->scene().createObject("Voxel Engine")->addComponent<VoxelEngineManager>();
+      manager->SetTerrainGenerator(&gen);
+      manager->meshMaterial.asset = std::make_shared<pl::Material>(nullptr);
+    }
+    // Loads the 2 x 2 x 2 floor block (one chunk meshed), then unloads it: eight chunks and one
+    // render object go to the pools.
+    void LoadAndUnload() {
+      pl::Engine::Scope bound(*engine);
+      for (int x = 0; x < 2; ++x)
+        for (int y = 0; y < 2; ++y)
+          for (int z = 0; z < 2; ++z) manager->LoadChunk(Vector3i(x, y - 1, z));
+      EXPECT_EQ(manager->MeshQueuedChunks(), 1);
+      manager->UnloadAllChunks();
+    }
+    std::pair<int, int> pooled() const {
+      pl::Engine::Scope bound(*engine);
+      return {VoxelEngineManager::chunkPool().Count(), Chunk::chunkRenderObjectPool().Count()};
+    }
+  };
+  World a, b;
+  a.LoadAndUnload();
+  EXPECT_EQ(a.pooled(), std::make_pair(8, 1));
+  EXPECT_EQ(b.pooled(), std::make_pair(0, 0));
+  b.LoadAndUnload();
+  EXPECT_EQ(b.pooled(), std::make_pair(8, 1)) << "B's loads took nothing from A's pools";
+  EXPECT_EQ(a.pooled(), std::make_pair(8, 1));
+
+  // A goes with its pools; B's stay, and its manager takes its chunks back from them.
+  a.engine.reset();
+  EXPECT_EQ(b.pooled(), std::make_pair(8, 1));
+  {
+    pl::Engine::Scope bound(*b.engine);
+    b.manager->LoadChunk(Vector3i(0, 0, 0));
+  }
+  EXPECT_EQ(b.pooled(), std::make_pair(7, 1));
+}
+
 }  // namespace VoxelEngine

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestWorld.h"
+#include "engine/core/Engine.h"
 #include "voxel/meshers/MeshBuilder.h"
 
 namespace VoxelEngine {
@@ -42,6 +43,7 @@ class MeshWorld : public ::testing::Test {
   static LocalFn Single(int sx, int sy, int sz) {
     return [=](int x, int y, int z) { return x == sx && y == sy && z == sz ? SOLID : OPEN; };
   }
+  pl::Engine engine;  // the chunk pool's owner
   FunctionGenerator gen;
   VoxelEngineManager manager;
 };

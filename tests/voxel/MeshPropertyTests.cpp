@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "TestWorld.h"
+#include "engine/core/Engine.h"
 #include "voxel/meshers/MeshBuilder.h"
 
 namespace VoxelEngine {
@@ -41,6 +42,7 @@ class MeshProperty : public ::testing::TestWithParam<std::tuple<std::uint32_t, i
 
 TEST_P(MeshProperty, AdjacentMeshesTileEveryFaceOnceFacingOut) {
   const World world{std::get<0>(GetParam()), std::get<1>(GetParam())};
+  pl::Engine engine;  // the chunk pool's owner
   test::FunctionGenerator gen([&world](int x, int y, int z) { return world.At(x, y, z); });
   VoxelEngineManager manager;
   manager.terrainGenerator = &gen;
@@ -167,6 +169,7 @@ TEST(MeshHashes, EveryMesherGivesThePinnedMeshOfEachWorld) {
        0x19ba6021e2b8f3ccull, 0xc1c764e59c13084cull, 0x70dc476c8198f811ull},
   };
   for (const Case& c : cases) {
+    pl::Engine engine;  // the chunk pool's owner
     test::FunctionGenerator gen(c.fn);
     VoxelEngineManager manager;
     manager.terrainGenerator = &gen;

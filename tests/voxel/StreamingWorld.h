@@ -60,8 +60,6 @@ class StreamingWorld : public ::testing::Test {
     manager->SetTerrainGenerator(gen);
     manager->targetTransform = target;
     manager->meshMaterial.asset = std::make_shared<pl::Material>(nullptr);
-    // Earlier tests may have left render objects of another scene in the class-wide pool.
-    while (Chunk::chunkRenderObjectPool().Count() > 0) Chunk::chunkRenderObjectPool().Get();
   }
   void TearDown() override {
     gate.Open();

@@ -6,6 +6,7 @@
 #include "voxel/generators/TerrainGeneratorBase.h"
 #include "voxel/meshers/MeshBuilder.h"
 #include "voxel/render/ChunkRenderObject.h"
+#include "voxel/storage/TerrainPools.h"
 
 namespace VoxelEngine {
 
@@ -16,8 +17,7 @@ const std::array<Vector3i, 7> Chunk::adjChunkVectors{Vector3i{-1, 0, 0},  Vector
                                                      Vector3i{-1, -1, -1}};
 
 ObjectPool<ChunkRenderObject>& Chunk::chunkRenderObjectPool() {
-  static ObjectPool<ChunkRenderObject> pool(RENDER_OBJECT_POOL_SIZE);
-  return pool;
+  return TerrainPools::current("Chunk::chunkRenderObjectPool").renderObjects;
 }
 
 Chunk::Chunk() : voxelData(static_cast<std::size_t>(VOXEL_COUNT)) {}

@@ -85,7 +85,7 @@ class Chunk {
 
   // Offsets of the neighbours by AdjDirection.
   static const std::array<Vector3i, 7> adjChunkVectors;
-  // Shared by all chunks; created on first use.
+  // Shared by all chunks of the current engine (TerrainPools.h); created on first use.
   static ObjectPool<ChunkRenderObject>& chunkRenderObjectPool();
 
   Vector3i chunkPos;

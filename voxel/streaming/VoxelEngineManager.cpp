@@ -15,6 +15,7 @@
 #include "engine/core/Scene.h"
 #include "noise/BatchNoise.h"
 #include "voxel/generators/TerrainGeneratorBase.h"
+#include "voxel/storage/TerrainPools.h"
 #include "voxel/generators/TerrainGeneratorSIMD_Caves.h"
 #include "voxel/generators/TerrainGeneratorSIMD_Desert.h"
 #include "voxel/generators/TerrainGeneratorSIMD_FloatingIslands.h"
@@ -138,8 +139,7 @@ VoxelEngineManager::~VoxelEngineManager() {
 }
 
 ObjectPool<Chunk>& VoxelEngineManager::chunkPool() {
-  static ObjectPool<Chunk> pool(CHUNK_POOL_SIZE);
-  return pool;
+  return TerrainPools::current("VoxelEngineManager::chunkPool").chunks;
 }
 
 Chunk* VoxelEngineManager::GetChunk(const Vector3i& chunkPos) const {

@@ -95,7 +95,7 @@ class VoxelEngineManager : public pl::Component {
   // The parent of the render objects: this component's object, or none outside a scene.
   pl::Object* ParentObject() const { return owner_; }
 
-  // Idle chunks, shared by all managers.
+  // Idle chunks, shared by all managers of the current engine (TerrainPools.h).
   static ObjectPool<Chunk>& chunkPool();
 
   Chunk* GetChunk(const Vector3i& chunkPos) const;
