@@ -9,7 +9,8 @@ namespace pl {
 const char* runnerUsage() {
   return "usage: polyloop [--scene NAME|FILE] [--headless] [--dt SECONDS] [--frames N] [--input FILE]\n"
          "                [--record FILE] [--dump FILE] [--screenshot FILE] [--prefs FILE] [--mobile] [--page-url URL]\n"
-         "                [--size WxH] [--log] [--assets DIR] [--help]\n";
+         "                [--size WxH] [--log] [--assets DIR] [--help]\n"
+         "       polyloop --check [FILE|FOLDER...] [--assets DIR]\n";
 }
 
 RunnerOptions parseRunnerOptions(const std::vector<std::string>& args) {
@@ -47,6 +48,10 @@ RunnerOptions parseRunnerOptions(const std::vector<std::string>& args) {
                                     std::to_string(kMaxSide));
       }
     } else if (a == "--log") o.log = true;
+    else if (a == "--check") {
+      o.check = true;
+      while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.checkPaths.push_back(args[++i]);
+    }
     else if (a == "--assets") o.assetDir = value(i);
     else if (a == "--help" || a == "-h") o.help = true;
     else throw std::invalid_argument("unknown option \"" + a + "\"");

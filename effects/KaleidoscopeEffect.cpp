@@ -5,6 +5,8 @@
 #include "engine/core/Object.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Immediate.h"
+#include "engine/core/SceneCheck.h"
+#include "engine/render/Camera.h"
 
 namespace game {
 namespace {
@@ -137,6 +139,14 @@ void KaleidoscopeIndieEffect::onPostRender() {
     drawKaleidoscopeTriangles(vertices_);
   }
   pl::Immediate::popMatrix();
+}
+
+void KaleidoscopeEffect::check(pl::SceneCheck& check) const {
+  check.needOnObject<pl::Camera>(*this, "Camera", "an image effect runs only after its camera renders");
+}
+
+void KaleidoscopeIndieEffect::check(pl::SceneCheck& check) const {
+  check.needOnObject<pl::Camera>(*this, "Camera", "a post-render effect runs only after its camera renders");
 }
 
 }  // namespace game

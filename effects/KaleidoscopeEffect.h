@@ -47,6 +47,8 @@ class KaleidoscopeEffect : public pl::Component, public pl::ImageEffect, public 
   // The class-wide drawing material (null until a frame needs it, and after a disable).
   static const std::shared_ptr<pl::Material>& material() { return m_Material; }
 
+  void check(pl::SceneCheck& check) const override;
+
  protected:
   void onDisable() override;
 
@@ -71,6 +73,8 @@ class KaleidoscopeIndieEffect : public pl::Component, public pl::PostRenderHook,
   const std::shared_ptr<pl::Texture2D>& cachedTexture() const { return cachedTexture_; }
   // Makes sure cachedTexture has the rectangle's size rounded to whole pixels.
   void fitCachedTexture(const pl::FloatRect& rect);
+
+  void check(pl::SceneCheck& check) const override;
 
  protected:
   void onDisable() override;

@@ -12,6 +12,9 @@
 #include "engine/render/Material.h"
 #include "engine/render/Renderers.h"
 #include "ui/UIShowHide.h"
+#include "engine/core/SceneCheck.h"
+#include "run/PlayerController.h"
+#include "run/ScoreManager.h"
 
 namespace game {
 
@@ -114,6 +117,20 @@ void GameStateManager::update() {
   if (!isPlaying) relax(dt());
   pl::Engine& e = engine();
   if (e.app().isMobile && e.input().keyDown(pl::Key::Escape)) e.app().quit();
+}
+
+void GameStateManager::check(pl::SceneCheck& check) const {
+  if (playerTemplate && !playerTemplate->getComponent<PlayerController>())
+    check.report(*this, "playerTemplate", "the template it spawns has no PlayerController: no run can start");
+  if (!check.isScene()) return;
+  if (check.all<ScoreManager>().empty()) check.report(*this, "", "the scene has no ScoreManager: laps score nothing");
+  bool hint = false;
+  for (const pl::Object* o : check.objects())
+    if (o->tag() == "TutorialInstructions" && o->getComponentInChildren<pl::SpriteRenderer>(true)) hint = true;
+  if (!hint)
+    check.report(*this, "",
+                 "the scene has no object tagged \"TutorialInstructions\" with a SpriteRenderer: the tap hint never "
+                 "shows");
 }
 
 }  // namespace game

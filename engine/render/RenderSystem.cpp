@@ -6,6 +6,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/SceneCheck.h"
 #include "engine/render/AssetFiles.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraShake.h"
@@ -31,6 +32,12 @@ Frame& frame() {
   return f;
 }
 
+// Renderers draw only through cameras: without one the screen shows the clear colour alone.
+void checkSceneHasCamera(SceneCheck& check) {
+  if (check.isScene() && check.all<Camera>().empty() && !check.all<Renderer>().empty())
+    check.report("the scene has renderers but no camera: it draws nothing but black");
+}
+
 }  // namespace
 
 void registerRenderComponents() {
@@ -46,6 +53,7 @@ void registerRenderComponents() {
   r.add<SkinnedMeshRenderer>();
   r.add<SpriteRenderer>();
   r.add<TextRenderer>();
+  r.addCheck("a camera", checkSceneHasCamera);
 }
 
 void installRenderer(Engine& engine) {

@@ -92,7 +92,9 @@ TEST_F(SceneData, LoadsObjectsFieldsReferencesAndTemplates) {
 
   const auto dump = pl::dumpState(engine);
   EXPECT_EQ(dump["scene"], "Test");
-  EXPECT_EQ(dump["objects"][0]["components"][0]["fields"]["target"], "Child");
+  // References as the file wrote them: an object's path, a component's object's path.
+  EXPECT_EQ(dump["objects"][0]["components"][0]["fields"]["target"], "Holder/Child");
+  EXPECT_EQ(dump["objects"][0]["components"][0]["fields"]["tracer"], "Other");
   EXPECT_EQ(dump["objects"][0]["components"][0]["fields"]["mood"], "Angry");
   EXPECT_EQ(dump["objects"][0]["components"][0]["fields"]["internalState"], 7);
   EXPECT_EQ(dump["objects"][2]["children"][0]["name"], "Trail");
