@@ -137,8 +137,8 @@ void checkProbeMeetsWall(const ProgressCheckTrigger& cp, pl::SceneCheck& check) 
     if (!wall || wall->distance >= turn) continue;
     check.report(cp, "", "the auto-pilot's probe meets this checkpoint at " + point(origin) +
                              " and does not see the wall " + number(wall->distance) + " behind it (at " +
-                             point(wall->point) + "), nearer than its turn distance " + number(turn) +
-                             ": the auto-pilot turns too late and runs into the wall");
+                             point(wall->point) + "): it sees the wall only once past the checkpoint, nearer than its turn distance " +
+                             number(turn) + ", so it turns late, and runs into the wall where no room is left to turn");
     return;
   }
 }
@@ -180,8 +180,8 @@ void checkCheckpointRings(pl::SceneCheck& check) {
       at = at->next.get();
     }
     if (at != start) {
-      // Links to checkpoints outside this file cannot be followed here.
-      if (!at) continue;
+      // A link to itself is reported by the checkpoint's own check.
+      if (!at || ring.back()->next.get() == ring.back()) continue;
       check.report(*ring.back(), "next",
                    "following next from '" + start->object().path() + "' runs into '" + at->object().path() +
                        "' again without coming back: the checkpoints do not close into a ring");
