@@ -14,7 +14,6 @@
 #include "ui/UIShowHide.h"
 #include "engine/core/SceneCheck.h"
 #include "run/PlayerController.h"
-#include "run/ScoreManager.h"
 
 namespace game {
 
@@ -123,7 +122,6 @@ void GameStateManager::check(pl::SceneCheck& check) const {
   if (playerTemplate && !playerTemplate->getComponent<PlayerController>())
     check.report(*this, "playerTemplate", "the template it spawns has no PlayerController: no run can start");
   if (!check.isScene()) return;
-  if (check.all<ScoreManager>().empty()) check.report(*this, "", "the scene has no ScoreManager: laps score nothing");
   bool hint = false;
   for (const pl::Object* o : check.objects())
     if (o->tag() == "TutorialInstructions" && o->getComponentInChildren<pl::SpriteRenderer>(true)) hint = true;

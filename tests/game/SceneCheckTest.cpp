@@ -88,6 +88,23 @@ INSTANTIATE_TEST_SUITE_P(
                   {{1, "", "renderers but no camera"},
                    {4, "Track/Wall", "the name of a sibling (Names.json:3)"},
                    {5, "Track", "the name of a sibling (Names.json:2)"}}},
+        // Components that work through another on their object, each without it.
+        CheckCase{"Siblings.json",
+                  true,
+                  {{4, "Canvas/Bar", "needs a CanvasGroup"},
+                   {4, "Canvas/Bar", "needs a RectTransform"},
+                   {5, "Canvas/Pop", "needs a Label"},
+                   {6, "Canvas/Panel", "needs a CanvasGroup"},
+                   {6, "Canvas/Panel", "_configureAsAnchoredRect slides its anchored position"},
+                   {7, "Canvas/OnPlaying", "needs a UIShowHide"},
+                   {8, "Canvas/State", "needs a Label"},
+                   {10, "Glow", "needs a Camera"},
+                   {11, "Mirror", "needs a Camera"},
+                   {12, "Mirror2", "needs a Camera"},
+                   {13, "Plane", "needs a SkinnedMeshRenderer on its object: the plane's mesh"},
+                   {13, "Plane", "needs a SkinnedMeshRenderer on its object: there is no material"},
+                   {14, "Mesh", "needs a MeshFilter"},
+                   {15, "Warp", "needs a Camera"}}},
         // A template checked on its own: the player's collider, at the component the file adds.
         CheckCase{"PlayerWithCollider.json", false, {{2, "Player", "its own casts hit it"}}}),
     [](const auto& info) {
@@ -133,11 +150,30 @@ TEST_F(GameFixture, ACheckpointThatHidesAWallFromTheAutoPilotIsFoundAndTheAutoPi
   EXPECT_TRUE(stepUntil([&] { return !pilot; }, 60 * 30)) << "the auto-pilot kept going for 30 s";
 }
 
-TEST_F(GameFixture, ALevelWithoutTheTapHintIsFound) {
-  const auto found = checkSquareWith(*this, "\"tag\": \"TutorialInstructions\",", "");
+struct LevelChange {
+  const char* name;
+  const char* from;
+  const char* to;
+  const char* object;
+  const char* says;
+};
+
+struct SquareLevelChanges : GameFixture, ::testing::WithParamInterface<LevelChange> {};
+
+TEST_P(SquareLevelChanges, AreFoundAtTheGameState) {
+  const LevelChange& c = GetParam();
+  const auto found = checkSquareWith(*this, c.from, c.to);
   ASSERT_EQ(found.size(), 1u) << (found.empty() ? "" : found[0].text());
-  EXPECT_EQ(found[0].object, "Level/GameState");
-  EXPECT_NE(found[0].message.find("tagged \"TutorialInstructions\""), std::string::npos) << found[0].text();
+  EXPECT_EQ(found[0].object, c.object);
+  EXPECT_NE(found[0].message.find(c.says), std::string::npos) << found[0].text();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Square, SquareLevelChanges,
+    ::testing::Values(LevelChange{"NoTapHint", "\"tag\": \"TutorialInstructions\",", "", "Level/GameState",
+                                  "tagged \"TutorialInstructions\""},
+                      LevelChange{"NoPlayer", "templates/levels/SquarePlayer.json", "templates/Spinner.json",
+                                  "Level/GameState", "has no PlayerController"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
