@@ -51,8 +51,7 @@ RunnerOptions parseRunnerOptions(const std::vector<std::string>& args) {
     else if (a == "--check") {
       o.check = true;
       while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.checkPaths.push_back(args[++i]);
-    }
-    else if (a == "--assets") o.assetDir = value(i);
+    } else if (a == "--assets") o.assetDir = value(i);
     else if (a == "--help" || a == "-h") o.help = true;
     else throw std::invalid_argument("unknown option \"" + a + "\"");
   }

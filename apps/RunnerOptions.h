@@ -21,8 +21,8 @@ struct RunnerOptions {
   std::string pageUrl;
   int width = 1280, height = 720;
   bool sizeGiven = false;  // --size: the window opens at it, not at the stored size
-  bool log = false;      // also: scene check warnings when a scene loads
-  bool check = false;    // --check: check these files (none: the asset folder) and run nothing
+  bool log = false;        // also: scene check warnings when a scene loads
+  bool check = false;      // --check: check these files (none: the asset folder) and run nothing
   std::vector<std::string> checkPaths;
   std::string assetDir;
   bool help = false;

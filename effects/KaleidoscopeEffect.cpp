@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "engine/core/Object.h"
-#include "engine/render/Graphics.h"
-#include "engine/render/Immediate.h"
 #include "engine/core/SceneCheck.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Immediate.h"
 
 namespace game {
 namespace {

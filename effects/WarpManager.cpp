@@ -7,11 +7,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneCheck.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Glow.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
-#include "engine/core/SceneCheck.h"
-#include "engine/render/Camera.h"
 
 namespace game {
 

@@ -1,9 +1,9 @@
 #include "effects/WarpPlaneMaterialPropertySetter.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/SceneCheck.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderers.h"
-#include "engine/core/SceneCheck.h"
 
 namespace game {
 

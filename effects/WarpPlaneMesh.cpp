@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/core/Object.h"
-#include "engine/render/Renderers.h"
 #include "engine/core/SceneCheck.h"
+#include "engine/render/Renderers.h"
 
 namespace game {
 namespace {

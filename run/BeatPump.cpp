@@ -5,9 +5,9 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneCheck.h"
 #include "engine/render/Camera.h"
 #include "run/PlayerController.h"
-#include "engine/core/SceneCheck.h"
 
 namespace game {
 

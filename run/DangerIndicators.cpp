@@ -2,11 +2,11 @@
 #include <cmath>
 
 #include "engine/core/Scene.h"
+#include "engine/core/SceneCheck.h"
 #include "engine/ui/Canvas.h"
 #include "run/DangerIndicators.h"
 #include "run/MoveTowards.h"
 #include "run/PlayerController.h"
-#include "engine/core/SceneCheck.h"
 
 namespace game {
 

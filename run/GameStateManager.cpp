@@ -6,14 +6,14 @@
 #include "engine/anim/TimelinePlayer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneCheck.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraShake.h"
 #include "engine/render/Glow.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderers.h"
-#include "ui/UIShowHide.h"
-#include "engine/core/SceneCheck.h"
 #include "run/PlayerController.h"
+#include "ui/UIShowHide.h"
 
 namespace game {
 

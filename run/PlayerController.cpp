@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
-#include "engine/core/SceneCheck.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneCheck.h"
 #include "engine/physics2d/Collider2D.h"
 #include "engine/render/Renderers.h"
 #include "engine/ui/EventSystem.h"
@@ -71,7 +71,9 @@ void PlayerController::describe(pl::Describe<PlayerController>& d) {
 
 pl::Vec2 PlayerController::facing() const { return xy(object().right()); }
 
-float PlayerController::runSpeed() const { return std::min(maxSpeed, bpm / 60.0f / bpmSubdivisions * optimalCycleLength); }
+float PlayerController::runSpeed() const {
+  return std::min(maxSpeed, bpm / 60.0f / bpmSubdivisions * optimalCycleLength);
+}
 
 float PlayerController::autoPilotTurnDistance(float atSpeed, float slowest) const {
   return easterEggTurnDistance +

@@ -135,10 +135,11 @@ void checkProbeMeetsWall(const ProgressCheckTrigger& cp, pl::SceneCheck& check) 
     const pl::Vec2 origin = centre + side * s;
     const auto wall = pl::Physics2D::rayCast(check.scene(), origin, forward, solids);
     if (!wall || wall->distance >= turn) continue;
-    check.report(cp, "", "the auto-pilot's probe meets this checkpoint at " + point(origin) +
-                             " and does not see the wall " + number(wall->distance) + " behind it (at " +
-                             point(wall->point) + "): it sees the wall only once past the checkpoint, nearer than its turn distance " +
-                             number(turn) + ", so it turns late, and runs into the wall where no room is left to turn");
+    check.report(cp, "",
+                 "the auto-pilot's probe meets this checkpoint at " + point(origin) + " and does not see the wall " +
+                     number(wall->distance) + " behind it (at " + point(wall->point) +
+                     "): it sees the wall only once past the checkpoint, nearer than its turn distance " +
+                     number(turn) + ", so it turns late, and runs into the wall where no room is left to turn");
     return;
   }
 }
@@ -150,10 +151,10 @@ void ProgressCheckTrigger::check(pl::SceneCheck& check) const {
   if (!collider)
     check.report(*this, "", "has no collider on its object: the player's casts never meet it, so it counts no laps");
   else if (!collider->isTrigger)
-    check.report(*collider, "isTrigger", "the checkpoint's collider is solid: the player fails on it instead of passing");
+    check.report(*collider, "isTrigger",
+                 "the checkpoint's collider is solid: the player fails on it instead of passing");
   const float length = glm::length(forwardDirection);
-  if (length == 0.0f)
-    check.report(*this, "forwardDirection", "is (0, 0): no pass counts in either direction");
+  if (length == 0.0f) check.report(*this, "forwardDirection", "is (0, 0): no pass counts in either direction");
   else if (std::abs(length - 1.0f) > 0.01f)
     check.report(*this, "forwardDirection",
                  "has the length " + number(length) + ", not 1: a pass is judged by its dot product with it");
@@ -196,8 +197,8 @@ void checkCheckpointRings(pl::SceneCheck& check) {
                    "the ring of " + size + " checkpoints from here has no finish line: no lap ever scores");
     for (std::size_t i = 1; i < finishLines.size(); ++i)
       check.report(*finishLines[i], "isFinishLine",
-                   "the ring of " + size + " checkpoints has another finish line ('" +
-                       finishLines[0]->object().path() + "'): each scores the same lap");
+                   "the ring of " + size + " checkpoints has another finish line ('" + finishLines[0]->object().path() +
+                       "'): each scores the same lap");
     for (const ProgressCheckTrigger* f : finishLines)
       if (f->cyclesForLap != static_cast<int>(ring.size()))
         check.report(*f, "cyclesForLap",

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "engine/core/Object.h"
+#include "engine/core/SceneCheck.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Widgets.h"
-#include "engine/core/SceneCheck.h"
 
 namespace game {
 

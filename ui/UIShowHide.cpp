@@ -6,8 +6,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
-#include "engine/ui/Canvas.h"
 #include "engine/core/SceneCheck.h"
+#include "engine/ui/Canvas.h"
 
 namespace game {
 

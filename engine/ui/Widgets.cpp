@@ -64,8 +64,7 @@ void Selectable::check(SceneCheck& check) const {
   checkInCanvas(*this, check);
   // The pointer finds a selectable through a graphic it hits on its object or below it.
   if (!takesPointerBelow(object()))
-    check.report(*this, "",
-                 "no graphic with raycastTarget on its object or below it: the pointer can never press it");
+    check.report(*this, "", "no graphic with raycastTarget on its object or below it: the pointer can never press it");
 }
 
 void CounterLabel::check(SceneCheck& check) const {

@@ -44,8 +44,9 @@ TEST_F(SceneCheckRun, ReportsFindingsWithTheirLinesAndExitsByWhatItFound) {
        {"Checkpoints.json:10: object 'Ring/B', component 'ProgressCheckTrigger': has no collider",
         "Interface.json:7: object 'Loose', component 'Label': is not on or below an object with a Canvas",
         "checked 2 files: 8 found"}},
-      {"--check --assets " + dir.string(), 1, {"templates/Spare.json:1: no checked scene or template names this template",
-                                              "checked 3 files: 1 found"}},
+      {"--check --assets " + dir.string(),
+       1,
+       {"templates/Spare.json:1: no checked scene or template names this template", "checked 3 files: 1 found"}},
       // A file that does not load: its load error, and the others are still checked.
       {"--check " + data("scenes/Broken.json") + " " + data("check/Names.json"),
        2,
@@ -55,7 +56,8 @@ TEST_F(SceneCheckRun, ReportsFindingsWithTheirLinesAndExitsByWhatItFound) {
   for (const Case& c : cases) {
     const Result r = run(c.args);
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.output;
-    for (const std::string& e : c.expected) EXPECT_NE(r.output.find(e), std::string::npos) << c.args << "\n" << r.output;
+    for (const std::string& e : c.expected)
+      EXPECT_NE(r.output.find(e), std::string::npos) << c.args << "\n" << r.output;
   }
   EXPECT_EQ(run("--check --assets " + dir.string()).output.find("Used.json:1"), std::string::npos)
       << "a template that a scene names is used";

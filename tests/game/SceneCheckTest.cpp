@@ -168,12 +168,12 @@ TEST_P(SquareLevelChanges, AreFoundAtTheGameState) {
   EXPECT_NE(found[0].message.find(c.says), std::string::npos) << found[0].text();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Square, SquareLevelChanges,
-    ::testing::Values(LevelChange{"NoTapHint", "\"tag\": \"TutorialInstructions\",", "", "Level/GameState",
-                                  "tagged \"TutorialInstructions\""},
-                      LevelChange{"NoPlayer", "templates/levels/SquarePlayer.json", "templates/Spinner.json",
-                                  "Level/GameState", "has no PlayerController"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Square, SquareLevelChanges,
+                         ::testing::Values(LevelChange{"NoTapHint", "\"tag\": \"TutorialInstructions\",", "",
+                                                       "Level/GameState", "tagged \"TutorialInstructions\""},
+                                           LevelChange{"NoPlayer", "templates/levels/SquarePlayer.json",
+                                                       "templates/Spinner.json", "Level/GameState",
+                                                       "has no PlayerController"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
