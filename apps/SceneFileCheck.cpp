@@ -21,11 +21,14 @@ namespace {
 enum class FileKind { Scene, Template, Other };
 
 // A scene file has "objects"; a template file is one object entry. Other JSON files of the asset
-// folder (materials, timelines, the build list) are neither.
+// folder (materials, timelines, the build list) are neither. A file that cannot be read or is no
+// JSON at all is checked as a scene, so that its load error is reported rather than the file
+// passed over.
 FileKind kindOf(const std::string& file) {
   const FileText text = readFileText(file, limits::kSceneFileBytes);
-  if (!text.ok()) return FileKind::Other;
+  if (!text.ok()) return FileKind::Scene;
   const Json j = Json::parse(text.text, nullptr, false);
+  if (j.is_discarded()) return FileKind::Scene;
   if (!j.is_object()) return FileKind::Other;
   if (j.contains("objects")) return FileKind::Scene;
   if (j.contains("name") || j.contains("template")) return FileKind::Template;
