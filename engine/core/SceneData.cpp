@@ -147,14 +147,18 @@ class FileLoader final : public LoadContext {
   }
 
   // The nearest enclosing value that the locator knows (keys that do not exist have no position).
+  // Runs for every value read (here()), so it builds the pointer once and shortens it in place;
+  // tokens are escaped, so each '/' starts one.
   TextPosition position() const {
-    std::vector<std::string> tokens = pointer_;
+    std::string p;
+    for (const std::string& t : pointer_) {
+      p += '/';
+      p += t;
+    }
     for (;;) {
-      std::string p;
-      for (const std::string& t : tokens) p += "/" + t;
       const TextPosition pos = locator_.find(p);
-      if (pos.line > 0 || tokens.empty()) return pos;
-      tokens.pop_back();
+      if (pos.line > 0 || p.empty()) return pos;
+      p.resize(p.rfind('/'));
     }
   }
 
