@@ -53,6 +53,16 @@ std::string displayName(const Engine& engine, const std::string& file) {
 
 int checkSceneFiles(Engine& engine, const std::vector<std::string>& paths, std::FILE* out, std::FILE* err) {
   Engine::Scope bound(engine);
+  // What the game may load by name: a folder of one's own may have no build list.
+  std::error_code exists;
+  if (fs::exists(engine.assetPath("scenes/build.json"), exists)) {
+    try {
+      engine.loadBuildList();
+    } catch (const DataError& e) {
+      std::fprintf(err, "polyloop: %s\n", e.what());
+      return 2;
+    }
+  }
   std::vector<Checked> files;
   for (const std::string& path : paths.empty() ? std::vector<std::string>{engine.assetDir()} : paths) {
     std::error_code ec;

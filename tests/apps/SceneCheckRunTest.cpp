@@ -43,7 +43,7 @@ TEST_F(SceneCheckRun, ReportsFindingsWithTheirLinesAndExitsByWhatItFound) {
        1,
        {"Checkpoints.json:10: object 'Ring/B', component 'ProgressCheckTrigger': has no collider",
         "Interface.json:7: object 'Loose', component 'Label': is not on or below an object with a Canvas",
-        "checked 2 files: 8 found"}},
+        "checked 2 files: 9 found"}},
       {"--check --assets " + dir.string(),
        1,
        {"templates/Spare.json:1: no checked scene or template names this template", "checked 3 files: 1 found"}},

@@ -75,13 +75,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {33, "Open/K", "whose next is not this checkpoint"},
                    {37, "Open/L", "is this checkpoint itself"}}},
         // A button nothing under it lets the pointer press, a counter with no label, a label
-        // outside the canvas, a beat pump with no camera; the label inside the canvas is fine.
+        // outside the canvas, a beat pump with no camera, a loader of a scene the build list does
+        // not have; the label inside the canvas is fine.
         CheckCase{"Interface.json",
                   true,
                   {{5, "Canvas/Dead", "the pointer can never press it"},
                    {6, "Canvas/Count", "needs a Label on its object"},
                    {7, "Loose", "is not on or below an object with a Canvas"},
-                   {8, "Pump", "needs a Camera on its object"}}},
+                   {8, "Pump", "needs a Camera on its object"},
+                   {9, "Loader", "\"NoSuchScene\" is no scene of the build list (SplashScene, "}}},
         // A renderer and no camera (the file's first line); two children and two roots of one name.
         CheckCase{"Names.json",
                   true,
