@@ -1,6 +1,6 @@
 // libFuzzer target: any text given as a scene file either loads or is rejected with a DataError,
-// and a scene that loads is checked (SceneCheck.h) and runs a few frames. Every component type of the host and the game can be
-// named; the terrain's are left out, since a streaming manager would spend each run generating.
+// and a scene that loads is checked (SceneCheck.h) and runs a few frames. Every component type of the host and the game
+// can be named; the terrain's are left out, since a streaming manager would spend each run generating.
 #include <cstddef>
 #include <cstdint>
 #include <string>
