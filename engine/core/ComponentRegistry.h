@@ -27,6 +27,7 @@ class ComponentRegistry {
 
   // A check over each checked file; registering a name again replaces its check.
   void addCheck(const std::string& name, std::function<void(SceneCheck&)> check) { checks_[name] = std::move(check); }
+  void removeCheck(const std::string& name) { checks_.erase(name); }
   const std::map<std::string, std::function<void(SceneCheck&)>>& checks() const { return checks_; }
 
  private:
