@@ -13,6 +13,7 @@ const char* runnerUsage() {
          "                [--record FILE] [--dump FILE] [--screenshot FILE] [--prefs FILE] [--mobile] [--page-url URL]\n"
          "                [--size WxH] [--log] [--assets DIR] [--help]\n"
          "                [--dump-at N]... [--screenshot-at N]... [--audio-out FILE.wav]\n"
+         "       polyloop --check [FILE|FOLDER...] [--assets DIR]\n"
          "  --dump-at N, --screenshot-at N: also capture frame N (repeatable), into the --dump or --screenshot\n"
          "  file with -N before its extension (--dump run.json --dump-at 30: run-30.json); without one,\n"
          "  dump-N.json and screenshot-N.png in the current folder.\n"
@@ -65,7 +66,10 @@ RunnerOptions parseRunnerOptions(const std::vector<std::string>& args) {
                                     std::to_string(kMaxSide));
       }
     } else if (a == "--log") o.log = true;
-    else if (a == "--assets") o.assetDir = value(i);
+    else if (a == "--check") {
+      o.check = true;
+      while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.checkPaths.push_back(args[++i]);
+    } else if (a == "--assets") o.assetDir = value(i);
     else if (a == "--help" || a == "-h") o.help = true;
     else throw std::invalid_argument("unknown option \"" + a + "\"");
   }

@@ -24,7 +24,9 @@ struct RunnerOptions {
   std::string pageUrl;
   int width = 1280, height = 720;
   bool sizeGiven = false;  // --size: the window opens at it, not at the stored size
-  bool log = false;
+  bool log = false;        // also: scene check warnings when a scene loads
+  bool check = false;      // --check: check these files (none: the asset folder) and run nothing
+  std::vector<std::string> checkPaths;
   std::string assetDir;
   bool help = false;
 };

@@ -6,10 +6,12 @@
 
 #include "AssetLocation.h"
 #include "RunnerOptions.h"
+#include "SceneFileCheck.h"
 #include "engine/core/DataError.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FileWrite.h"
 #include "engine/core/InputScript.h"
+#include "engine/core/SceneCheck.h"
 #include "engine/core/StateDump.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/WavFile.h"
@@ -75,13 +77,19 @@ int run(const pl::RunnerOptions& options) {
 
   pl::EngineConfig config;
   config.assetDir = options.assetDir.empty() ? pl::defaultAssetDir() : options.assetDir;
-  config.prefsPath = options.prefsFile ? *options.prefsFile : pl::Preferences::defaultPath();
+  // A check runs nothing, so it keeps its preferences in memory.
+  if (options.prefsFile) config.prefsPath = *options.prefsFile;
+  else if (!options.check) config.prefsPath = pl::Preferences::defaultPath();
   pl::Engine engine(config);
+  if (options.check) return pl::checkSceneFiles(engine, options.checkPaths, stdout, stderr);
   engine.app().isMobile = options.mobile;
   engine.app().pageUrl = options.pageUrl;
   engine.app().screenWidth = options.width;
   engine.app().screenHeight = options.height;
-  if (options.log) engine.log().setEcho([](const std::string& line) { std::printf("%s\n", line.c_str()); });
+  if (options.log) {
+    engine.log().setEcho([](const std::string& line) { std::printf("%s\n", line.c_str()); });
+    engine.setLoadCheck([](const pl::CheckFinding& f) { std::printf("warning: %s\n", f.text().c_str()); });
+  }
 
   pl::InputScript script;
   if (!options.inputFile.empty()) script = pl::InputScript::load(options.inputFile);

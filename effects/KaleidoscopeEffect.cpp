@@ -6,6 +6,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
+#include "engine/core/SceneCheck.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Immediate.h"
 
@@ -171,6 +173,14 @@ void KaleidoscopeIndieEffect::onPostRender() {
     drawKaleidoscopeTriangles(vertices_);
   }
   pl::Immediate::popMatrix();
+}
+
+void KaleidoscopeEffect::check(pl::SceneCheck& check) const {
+  check.needOnObject<pl::Camera>(*this, "Camera", "an image effect runs only after its camera renders");
+}
+
+void KaleidoscopeIndieEffect::check(pl::SceneCheck& check) const {
+  check.needOnObject<pl::Camera>(*this, "Camera", "a post-render effect runs only after its camera renders");
 }
 
 }  // namespace game

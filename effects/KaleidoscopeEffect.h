@@ -48,6 +48,8 @@ class KaleidoscopeEffect : public pl::Component, public pl::ImageEffect, public 
   // after a disable). Each engine has its own: it holds GPU objects of that engine's renderer.
   static std::shared_ptr<pl::Material> material();
 
+  void check(pl::SceneCheck& check) const override;
+
  protected:
   void onDisable() override;
 
@@ -72,6 +74,8 @@ class KaleidoscopeIndieEffect : public pl::Component, public pl::PostRenderHook,
   const std::shared_ptr<pl::Texture2D>& cachedTexture() const { return cachedTexture_; }
   // Makes sure cachedTexture has the rectangle's size rounded to whole pixels.
   void FitCachedTexture(const pl::FloatRect& rect);
+
+  void check(pl::SceneCheck& check) const override;
 
  protected:
   void onDisable() override;

@@ -7,6 +7,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneCheck.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Glow.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
@@ -104,6 +106,10 @@ void WarpManager::update() {
   const pl::Vec2 screen(static_cast<float>(pl::Graphics::screenWidth()),
                         static_cast<float>(pl::Graphics::screenHeight()));
   if (screen != lastScreenSize) Setup();
+}
+
+void WarpManager::check(pl::SceneCheck& check) const {
+  check.needOnObject<pl::Camera>(*this, "Camera", "nothing films the warp plane, so the screen stays black");
 }
 
 }  // namespace game

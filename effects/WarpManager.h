@@ -48,6 +48,8 @@ class WarpManager : public pl::Component {
   // Rebuilds since creation (tools and tests; the log has a line for each).
   int rebuildCount() const { return rebuilds_; }
 
+  void check(pl::SceneCheck& check) const override;
+
  protected:
   void create() override;
   void update() override;

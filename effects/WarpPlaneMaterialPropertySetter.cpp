@@ -1,6 +1,7 @@
 #include "effects/WarpPlaneMaterialPropertySetter.h"
 
 #include "engine/core/Object.h"
+#include "engine/core/SceneCheck.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderers.h"
 
@@ -38,6 +39,10 @@ void WarpPlaneMaterialPropertySetter::update() {
   const float t = s + 2.0f * scaleFactor;
   m->setTextureScale("_MainTex", {t, t});
   m->setTextureOffset("_MainTex", {-(t - 1.0f) * 0.5f, -(t - 1.0f) * 0.5f});
+}
+
+void WarpPlaneMaterialPropertySetter::check(pl::SceneCheck& check) const {
+  check.needOnObject<pl::SkinnedMeshRenderer>(*this, "SkinnedMeshRenderer", "there is no material to set");
 }
 
 }  // namespace game

@@ -31,6 +31,8 @@ class WarpPlaneMaterialPropertySetter : public pl::Component {
   void UpdateMaterial();
   pl::Material* materialTarget() const { return materialTarget_.lock().get(); }
 
+  void check(pl::SceneCheck& check) const override;
+
  protected:
   void update() override;
 

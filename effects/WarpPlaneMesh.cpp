@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Object.h"
+#include "engine/core/SceneCheck.h"
 #include "engine/render/Renderers.h"
 
 namespace game {
@@ -108,6 +109,10 @@ void WarpPlaneMesh::wake() {
   renderer->setMesh(buildWarpPlaneMesh(WarpPlaneMeshOptions{cells, calmAspect}));
   // One weight per target, all undeformed, so the run's timeline and the rest state can write them.
   renderer->blendShapeWeights.resize(kWarpDeformationCount, 0.0f);
+}
+
+void WarpPlaneMesh::check(pl::SceneCheck& check) const {
+  check.needOnObject<pl::SkinnedMeshRenderer>(*this, "SkinnedMeshRenderer", "the plane's mesh is drawn by none");
 }
 
 }  // namespace game

@@ -46,6 +46,8 @@ class WarpPlaneMesh : public pl::Component {
   int cells = 48;
   float calmAspect = 16.0f / 9.0f;
 
+  void check(pl::SceneCheck& check) const override;
+
  protected:
   void wake() override;
 };

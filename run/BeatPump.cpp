@@ -5,6 +5,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneCheck.h"
 #include "engine/render/Camera.h"
 #include "run/PlayerController.h"
 
@@ -56,6 +57,10 @@ void SetPlayerBeatSubdivisions::describe(pl::Describe<SetPlayerBeatSubdivisions>
 void SetPlayerBeatSubdivisions::update() {
   if (!player) player = scene().findFirst<PlayerController>();
   if (player) player->bpmSubdivisions = beatSubdivisionTarget;
+}
+
+void BeatPump::check(pl::SceneCheck& check) const {
+  check.needOnObject<pl::Camera>(*this, "Camera", "there is no camera to pulse");
 }
 
 }  // namespace game

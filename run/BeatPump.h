@@ -35,6 +35,8 @@ class BeatPump : public pl::Component, public IStartGameResponder, public IFailu
   // The beat phase in [0, 1) at clock `now`.
   float PhaseAt(float now) const;
 
+  void check(pl::SceneCheck& check) const override;
+
  protected:
   void create() override;
   void lateUpdate() override;

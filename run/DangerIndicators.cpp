@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "engine/core/Scene.h"
+#include "engine/core/SceneCheck.h"
 #include "engine/ui/Canvas.h"
 #include "run/DangerIndicators.h"
 #include "run/MoveTowards.h"
@@ -91,6 +92,11 @@ void DangerIndicator::update() {
   const float rate = flashSpeedMin + (flashSpeedMax - flashSpeedMin) * dangerLevel;
   const float phase = flashPhase + step * rate;
   flashPhase = phase - std::floor(phase);
+}
+
+void DangerIndicator::check(pl::SceneCheck& check) const {
+  check.needOnObject<pl::CanvasGroup>(*this, "CanvasGroup", "the bar never fades in");
+  check.needOnObject<pl::RectTransform>(*this, "RectTransform", "the bar never grows");
 }
 
 }  // namespace game

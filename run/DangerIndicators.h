@@ -32,6 +32,8 @@ class DangerIndicator : public pl::Component {
 
   static void describe(pl::Describe<DangerIndicator>& d);
 
+  void check(pl::SceneCheck& check) const override;
+
  protected:
   void create() override;
   void update() override;

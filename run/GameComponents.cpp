@@ -37,6 +37,7 @@ void registerRunComponents() {
   r.add<PlayerClone>();
   r.add<MaterialColorManager>();
   r.add<WarpPlaneMaterialPropertySetter>();
+  r.addCheck("checkpoint rings", checkCheckpointRings);
 }
 
 }  // namespace game

@@ -6,11 +6,13 @@
 #include "engine/anim/TimelinePlayer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneCheck.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraShake.h"
 #include "engine/render/Glow.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderers.h"
+#include "run/PlayerController.h"
 #include "ui/UIShowHide.h"
 
 namespace game {
@@ -114,6 +116,19 @@ void GameStateManager::update() {
   if (!isPlaying) Relax(dt());
   pl::Engine& e = engine();
   if (e.app().isMobile && e.input().keyDown(pl::Key::Escape)) e.app().quit();
+}
+
+void GameStateManager::check(pl::SceneCheck& check) const {
+  if (playerTemplate && !playerTemplate->getComponent<PlayerController>())
+    check.report(*this, "playerTemplate", "the template it spawns has no PlayerController: no run can start");
+  if (!check.isScene()) return;
+  bool hint = false;
+  for (const pl::Object* o : check.objects())
+    if (o->tag() == "TutorialInstructions" && o->getComponentInChildren<pl::SpriteRenderer>(true)) hint = true;
+  if (!hint)
+    check.report(*this, "",
+                 "the scene has no object tagged \"TutorialInstructions\" with a SpriteRenderer: the tap hint never "
+                 "shows");
 }
 
 }  // namespace game

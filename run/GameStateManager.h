@@ -52,6 +52,8 @@ class GameStateManager : public pl::Component, public IStartGameResponder, publi
   // (S, S) and offset ((1 - S) / 2, (1 - S) / 2), which zooms about the image's centre.
   static float CalmTiling(const pl::Vec3& warpPlaneScale);
 
+  void check(pl::SceneCheck& check) const override;
+
  protected:
   void create() override;
   void update() override;

@@ -5,6 +5,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneCheck.h"
+#include "engine/physics2d/Collider2D.h"
 #include "engine/render/Renderers.h"
 #include "engine/ui/EventSystem.h"
 #include "run/GameStateManager.h"
@@ -18,14 +20,14 @@ namespace {
 
 constexpr const char* kTutorialTag = "TutorialInstructions";
 constexpr float kBringInSeconds = 0.5f;
-// The rear corners of the marker, 0.3 behind its centre on its left and on its right.
-const pl::Vec3 kRearLeft(-0.3f, 0.3f, 0.0f);
-const pl::Vec3 kRearRight(-0.3f, -0.3f, 0.0f);
+// The rear corners of the marker, behind its centre on its left and on its right.
+const pl::Vec3 kRearLeft(-PlayerController::kProbeBack, PlayerController::kProbeSide, 0.0f);
+const pl::Vec3 kRearRight(-PlayerController::kProbeBack, -PlayerController::kProbeSide, 0.0f);
 // A cast covers the stretch from its move's rear corners (0.3 behind the new centre) up to the
 // old centre; the stretches of successive moves join when a move is at most half of 0.3.
 constexpr float kLongestContactMove = 0.15f;
 // The slow-downs keep this much room to a wall ahead.
-constexpr float kWallMargin = 1.5f;
+constexpr float kWallMargin = PlayerController::kWallMargin;
 
 float clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
 
@@ -68,6 +70,21 @@ void PlayerController::describe(pl::Describe<PlayerController>& d) {
 }
 
 pl::Vec2 PlayerController::facing() const { return xy(object().right()); }
+
+float PlayerController::runSpeed() const {
+  return std::min(maxSpeed, bpm / 60.0f / bpmSubdivisions * optimalCycleLength);
+}
+
+float PlayerController::autoPilotTurnDistance(float atSpeed, float slowest) const {
+  return easterEggTurnDistance +
+         (easterEggTurnDistanceHighSpeed - easterEggTurnDistance) * inverseLerp01(slowest, maxSpeed, atSpeed);
+}
+
+void PlayerController::check(pl::SceneCheck& check) const {
+  // The casts start inside the marker: a collider of its own would be the first thing they meet.
+  if (const auto* collider = object().getComponent<pl::Collider2D>())
+    check.report(*collider, "", "the player's object has a collider: its own casts hit it and the run fails at once");
+}
 
 void PlayerController::create() {
   minSpeed = speed;
@@ -169,8 +186,7 @@ void PlayerController::TutorialCue(float now, float tint) {
 bool PlayerController::SteerAutoPilot() {
   pl::Object& self = object();
   for (const pl::Vec3& probe : {kRearLeft, kRearRight}) {
-    const float reach = easterEggTurnDistance + (easterEggTurnDistanceHighSpeed - easterEggTurnDistance) *
-                                                    inverseLerp01(minSpeed, maxSpeed, speed);
+    const float reach = autoPilotTurnDistance(speed, minSpeed);
     const auto hit = rayCast(scene(), xy(self.transformPoint(probe)), facing());
     if (!hit || hit->isTrigger) continue;
     speed *= clamp01(std::max(hit->distance - kWallMargin, 0.0f) / reach);
@@ -194,7 +210,7 @@ void PlayerController::update() {
     return;
   }
   const float tint = clamp01(15.0f * dt());
-  speed = std::min(maxSpeed, bps / bpmSubdivisions * optimalCycleLength);
+  speed = std::min(maxSpeed, bps / bpmSubdivisions * optimalCycleLength);  // runSpeed() with the live fields
   TutorialCue(now, tint);
   if (isEasterEgg && !SteerAutoPilot()) return;
 

@@ -74,9 +74,23 @@ class PlayerController : public pl::Component {
 
   static void describe(pl::Describe<PlayerController>& d);
 
+  // The auto-pilot's probes: rays along the facing from the rear corners, this far to each side
+  // of the centre and this far behind it. It slows down for a solid wall nearer than its turn
+  // distance plus kWallMargin and turns when the wall is nearer than the turn distance.
+  static constexpr float kProbeSide = 0.3f;
+  static constexpr float kProbeBack = 0.3f;
+  static constexpr float kWallMargin = 1.5f;
+  // The tempo speed of a run (before the slow-downs), from the fields as scene data set them.
+  float runSpeed() const;
+  // The auto-pilot's turn distance at `atSpeed`, from easterEggTurnDistance at the scene value of
+  // speed to easterEggTurnDistanceHighSpeed at maxSpeed.
+  float autoPilotTurnDistance(float atSpeed, float slowest) const;
+
   // Facing direction in the world's xy plane.
   pl::Vec2 facing() const;
   bool hasFailed() const { return failed_; }
+
+  void check(pl::SceneCheck& check) const override;
 
  protected:
   void create() override;

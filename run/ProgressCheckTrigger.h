@@ -34,8 +34,14 @@ class ProgressCheckTrigger : public pl::Component, public IFailureResponder {
   void AddPoint(bool forward);
   void PlayerFailed() override;
 
+  // Its collider, its direction, its links, and whether it hides a wall from the auto-pilot.
+  void check(pl::SceneCheck& check) const override;
+
  protected:
   void create() override;
 };
+
+// The rings as a whole: each closes, has one finish line, and a lap count equal to its length.
+void checkCheckpointRings(pl::SceneCheck& check);
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Object.h"
+#include "engine/core/SceneCheck.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Widgets.h"
 
@@ -42,6 +43,10 @@ void LabelPop::update() {
   // The exact sizes again at the end, whatever the last frame's step.
   if (t >= popTime) popping_ = false;
   Apply(popping_ ? ScaleAt(t) : 1.0f);
+}
+
+void LabelPop::check(pl::SceneCheck& check) const {
+  check.needOnObject<pl::Label>(*this, "Label", "there is no text to pop");
 }
 
 }  // namespace game

@@ -24,6 +24,8 @@ class LabelPop : public pl::Component {
   // The size factor popTime seconds after a pop started at 0 (1 outside the pop).
   float ScaleAt(float sinceStart) const;
 
+  void check(pl::SceneCheck& check) const override;
+
  protected:
   void create() override;
   void update() override;

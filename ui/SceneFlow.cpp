@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/core/SceneCheck.h"
 #include "ui/UIShowHide.h"
 
 namespace game {
@@ -13,6 +14,18 @@ void SceneLoader::describe(pl::Describe<SceneLoader>& d) {
   d.field("sceneName", &SceneLoader::sceneName);
   d.field("isloading", &SceneLoader::isloading).internal();
   d.op("LoadScene", &SceneLoader::LoadScene);
+}
+
+void SceneLoader::check(pl::SceneCheck& check) const {
+  // Scene loads from the game take build-list names only; another name ends the run when the
+  // load comes. Without a build list (a folder of one's own) there is nothing to hold it to.
+  const pl::Engine& e = check.scene().engine();
+  if (e.buildList().empty() || e.buildIndexOf(sceneName) >= 0) return;
+  std::string names;
+  for (const std::string& n : e.buildList()) names += (names.empty() ? "" : ", ") + n;
+  check.report(
+      *this, "sceneName",
+      "\"" + sceneName + "\" is no scene of the build list (" + names + "): the load it asks for ends the run");
 }
 
 void SceneLoader::LoadScene() {

@@ -28,6 +28,8 @@ class SceneLoader : public pl::Component {
   // Later calls on the same loader are ignored.
   void LoadScene();
 
+  void check(pl::SceneCheck& check) const override;
+
  private:
   pl::Routine DelayedLoadScene();
 };

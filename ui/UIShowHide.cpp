@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/core/SceneCheck.h"
 #include "engine/ui/Canvas.h"
 
 namespace game {
@@ -196,6 +197,17 @@ void ShowHideOnPlaying::PlayerSpawned() {
 
 void ShowHideOnPlaying::GameStarted() {
   if (showHide) showHide->Hide();
+}
+
+void UIShowHide::check(pl::SceneCheck& check) const {
+  check.needOnObject<pl::CanvasGroup>(*this, "CanvasGroup", "the panel never fades");
+  if (_configureAsAnchoredRect)
+    check.needOnObject<pl::RectTransform>(*this, "RectTransform",
+                                          "_configureAsAnchoredRect slides its anchored position, and there is none");
+}
+
+void ShowHideOnPlaying::check(pl::SceneCheck& check) const {
+  check.needOnObject<UIShowHide>(*this, "UIShowHide", "there is no panel to show and hide");
 }
 
 }  // namespace game

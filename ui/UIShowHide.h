@@ -64,6 +64,8 @@ class UIShowHide : public pl::Component {
   pl::Vec3 position() const;
   void setPosition(const pl::Vec3& p);
 
+  void check(pl::SceneCheck& check) const override;
+
  protected:
   void wake() override;
   void create() override;
@@ -96,6 +98,8 @@ class ShowHideOnPlaying : public pl::Component, public ISpawnResponder, public I
 
   void PlayerSpawned() override;
   void GameStarted() override;
+
+  void check(pl::SceneCheck& check) const override;
 
  protected:
   void create() override;

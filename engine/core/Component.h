@@ -11,16 +11,19 @@
 // when the object or component is freed at the end of the frame it was destroyed in.
 //
 // Every component class starts with PL_COMPONENT(Name) and has a static describe() (Reflection.h).
+#include <memory>
 #include <string>
 
 #include "engine/core/Reflection.h"
 #include "engine/core/Routine.h"
+#include "engine/core/SourceSpot.h"
 
 namespace pl {
 
 class Engine;
 class Object;
 class Scene;
+class SceneCheck;
 
 #define PL_COMPONENT(T)                                                             \
  public:                                                                            \
@@ -66,6 +69,20 @@ class Component : public Tracked {
   // Calls a bound operation by name; false when this type has none of that name.
   bool invoke(const std::string& operation, const std::any& argument = {});
 
+  // Reports what in this component's data loads without an error but will not work (a
+  // checkpoint without a collider, a label outside a canvas); see SceneCheck.h. Runs on loaded
+  // objects before their first frame, so it reads fields as scene data set them.
+  virtual void check(SceneCheck& /*check*/) const {}
+
+  // Where scene data gave this component, or one of its fields (the component's own spot when
+  // data did not give that field); unknown for components made by code.
+  SourceSpot source(const std::string& field = {}) const {
+    if (!source_) return {};
+    return field.empty() ? source_->at : source_->field(field);
+  }
+  const std::shared_ptr<const ComponentSource>& sourceInfo() const { return source_; }
+  void setSource(std::shared_ptr<const ComponentSource> source) { source_ = std::move(source); }
+
  protected:
   Component() = default;
 
@@ -91,6 +108,7 @@ class Component : public Tracked {
   bool created_ = false;
   bool notifiedEnabled_ = false;
   bool destroyed_ = false;
+  std::shared_ptr<const ComponentSource> source_;  // shared with the copies made from this one
 };
 
 }  // namespace pl

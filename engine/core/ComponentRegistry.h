@@ -1,6 +1,8 @@
 #pragma once
 // Component types by name, for scene data. Each module registers its types in one function
-// (registerXxxComponents) that the executables call at start.
+// (registerXxxComponents) that the executables call at start, and there too the checks it makes
+// over whole files (SceneCheck.h).
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -8,6 +10,8 @@
 #include "engine/core/Reflection.h"
 
 namespace pl {
+
+class SceneCheck;
 
 class ComponentRegistry {
  public:
@@ -21,8 +25,14 @@ class ComponentRegistry {
   const TypeInfo* find(const std::string& name) const;
   std::vector<std::string> names() const;
 
+  // A check over each checked file; registering a name again replaces its check.
+  void addCheck(const std::string& name, std::function<void(SceneCheck&)> check) { checks_[name] = std::move(check); }
+  void removeCheck(const std::string& name) { checks_.erase(name); }
+  const std::map<std::string, std::function<void(SceneCheck&)>>& checks() const { return checks_; }
+
  private:
   std::map<std::string, const TypeInfo*> types_;
+  std::map<std::string, std::function<void(SceneCheck&)>> checks_;
 };
 
 }  // namespace pl

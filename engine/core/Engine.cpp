@@ -10,6 +10,7 @@
 #include "engine/core/DataJson.h"
 #include "engine/core/FileText.h"
 #include "engine/core/JsonLocator.h"
+#include "engine/core/SceneCheck.h"
 #include "engine/core/SceneData.h"
 
 namespace pl {
@@ -81,6 +82,19 @@ const TemplateTree& Engine::loadTemplateAt(const std::string& path, int depth) {
   }
 }
 
+std::vector<std::string> Engine::loadedTemplates() const {
+  std::vector<std::string> out;
+  for (const auto& [path, tree] : templateTrees_)
+    if (tree.root) out.push_back(path);
+  return out;
+}
+
+std::string Engine::templateNameOf(const Object& root) const {
+  for (const auto& [path, tree] : templateTrees_)
+    if (tree.root == &root) return path;
+  return {};
+}
+
 void Engine::loadBuildList() {
   const std::string display = "scenes/build.json";
   const FileText file = readFileText(assetPath(display));
@@ -142,8 +156,7 @@ void Engine::loadSceneNow(const std::string& nameOrPath) {
   // the asset folder all the same.
   const bool isPath = nameOrPath.find('/') != std::string::npos || fs::path(nameOrPath).extension() == ".json";
   if (!isPath || buildIndexOf(nameOrPath) >= 0) return loadListedScene(nameOrPath);
-  scene_->clear(true);
-  loadSceneFile(*this, *scene_, nameOrPath, nameOrPath);
+  loadAndCheck(nameOrPath, nameOrPath);
   sceneFile_ = sceneDisplay_ = nameOrPath;
   sceneName_ = fs::path(nameOrPath).stem().string();
   sceneIndex_ = buildIndexOf(sceneName_);
@@ -158,8 +171,7 @@ void Engine::loadListedScene(const std::string& name) {
   }
   const std::string display = "scenes/" + name + ".json";
   const std::string file = assetPath(display);
-  scene_->clear(true);
-  loadSceneFile(*this, *scene_, file, display);
+  loadAndCheck(file, display);
   sceneFile_ = file;
   sceneDisplay_ = display;
   sceneName_ = name;
@@ -194,6 +206,17 @@ std::string Engine::reloadScene() {
   oldScene.reset();
   oldTemplates.reset();
   return "";
+}
+
+void Engine::loadAndCheck(const std::string& file, const std::string& displayName) {
+  scene_->clear(true);
+  const std::vector<Object*> kept = scene_->roots();
+  loadSceneFile(*this, *scene_, file, displayName);
+  if (!loadCheck_) return;
+  std::vector<const Object*> loaded;  // the file's trees, not the objects kept from the last scene
+  for (Object* r : scene_->roots())
+    if (std::find(kept.begin(), kept.end(), r) == kept.end()) loaded.push_back(r);
+  for (const CheckFinding& f : checkTrees(*scene_, loaded, displayName, true)) loadCheck_(f);
 }
 
 void Engine::deliverPageCallback(const std::string& objectName, const std::string& operation, const std::string& text) {

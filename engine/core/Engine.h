@@ -26,6 +26,8 @@
 
 namespace pl {
 
+struct CheckFinding;
+
 struct EngineConfig {
   std::string assetDir = "assets";       // scene data, templates, shaders, settings
   std::optional<std::string> prefsPath;  // empty optional: preferences in memory only
@@ -84,6 +86,10 @@ class Engine {
   // The same for an instance whose parent is `depth` objects deep: the template's objects, and
   // those of the templates it names, count from there towards limits::kObjectDepth.
   const TemplateTree& loadTemplateAt(const std::string& path, int depth);
+  // The templates loaded so far, by the names the files gave: those that some file named.
+  std::vector<std::string> loadedTemplates() const;
+  // The name a loaded template's root was loaded by; empty for any other object.
+  std::string templateNameOf(const Object& root) const;
 
   // Scenes. The build list is the scene order (assets/scenes/build.json); a scene NAME is the
   // file scenes/NAME.json. Loads requested during a frame happen at its end.
@@ -99,6 +105,9 @@ class Engine {
   void loadSceneNow(const std::string& nameOrPath);
   // Loads the build-list scene NAME (scenes/NAME.json) at once; throws DataError for any other name.
   void loadListedScene(const std::string& name);
+  // Called with each finding of the scene checks (SceneCheck.h) on every scene this engine loads,
+  // once the scene is built and before its first frame; unset, scenes are not checked.
+  void setLoadCheck(std::function<void(const CheckFinding&)> report) { loadCheck_ = std::move(report); }
   const std::string& sceneName() const { return sceneName_; }
   int sceneBuildIndex() const { return sceneIndex_; }
   // Loads the current scene again from its file, as a fresh scene in place of the running one,
@@ -156,8 +165,11 @@ class Engine {
   int sceneIndex_ = -1;
   std::optional<std::string> pendingScene_;
   std::function<void()> renderHook_;
+  std::function<void(const CheckFinding&)> loadCheck_;
   std::vector<std::pair<int, std::function<void(Engine&)>>> frameServices_;
   int nextServiceId_ = 1;
+
+  void loadAndCheck(const std::string& file, const std::string& displayName);
 };
 
 }  // namespace pl

@@ -68,7 +68,7 @@ void FieldTraits<EventList>::read(const Json& v, EventList& out, LoadContext& ct
 Json FieldTraits<EventList>::write(const EventList& e) {
   Json a = Json::array();
   for (const EventCall& c : e.calls)
-    a.push_back({{"object", detail::refName(c.target.get())}, {"component", c.component}, {"operation", c.operation}});
+    a.push_back({{"object", detail::refPath(c.target.get())}, {"component", c.component}, {"operation", c.operation}});
   return a;
 }
 

@@ -108,7 +108,10 @@ Quat readRotation(const Json& v, LoadContext& ctx);
 Curve readCurve(const Json& v, LoadContext& ctx);
 Json writeCurve(const Curve& c);
 std::string readRefPath(const Json& v, LoadContext& ctx, std::string* componentType);
-Json refName(Tracked* target);
+// A reference as scene files write it, so that a dumped one can be pasted into a file: an
+// object's (or a component's object's) path from the roots, a template's root as
+// {"template": "templates/File.json"}, null for none.
+Json refPath(Tracked* target);
 }  // namespace detail
 
 template <class M, class = void>
@@ -361,7 +364,7 @@ struct FieldTraits<Ref<T>> : FieldTraitsBase<Ref<T>> {
       return true;
     });
   }
-  static Json write(const Ref<T>& r) { return detail::refName(dynamic_cast<Tracked*>(r.get())); }
+  static Json write(const Ref<T>& r) { return detail::refPath(dynamic_cast<Tracked*>(r.get())); }
   static void copy(const Ref<T>& src, Ref<T>& dst, CopyContext& ctx) {
     T* p = src.get();
     dst = p ? dynamic_cast<T*>(ctx.remap(dynamic_cast<Tracked*>(p))) : nullptr;

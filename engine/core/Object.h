@@ -12,6 +12,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SourceSpot.h"
 
 namespace pl {
 
@@ -113,6 +114,10 @@ class Object : public Tracked {
 
   bool isDestroyed() const { return destroyed_; }
 
+  // Where scene data gave this object (SourceSpot.h).
+  const SourceSpot& source() const { return source_; }
+  void setSource(SourceSpot spot) { source_ = std::move(spot); }
+
  private:
   friend class Scene;
   friend class Component;
@@ -134,6 +139,7 @@ class Object : public Tracked {
   Object* parent_ = nullptr;
   std::vector<Object*> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  SourceSpot source_;
 };
 
 }  // namespace pl

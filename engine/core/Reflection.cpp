@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 
 namespace pl {
@@ -188,11 +189,13 @@ std::string readRefPath(const Json& v, LoadContext& ctx, std::string* componentT
   return v["ref"].get<std::string>();
 }
 
-Json refName(Tracked* target) {
-  if (!target) return nullptr;
-  if (auto* o = dynamic_cast<Object*>(target)) return o->name();
-  if (auto* c = dynamic_cast<Component*>(target)) return c->object().name();
-  return nullptr;
+Json refPath(Tracked* target) {
+  Object* o = dynamic_cast<Object*>(target);
+  if (auto* c = dynamic_cast<Component*>(target)) o = &c->object();
+  if (!o) return nullptr;
+  if (o->isTemplate() && !o->parent())
+    if (const std::string name = o->engine().templateNameOf(*o); !name.empty()) return Json{{"template", name}};
+  return o->path();
 }
 
 }  // namespace detail

@@ -75,6 +75,7 @@ Object* Scene::copyTree(const Object& original, Object* parent, std::vector<std:
   copy->localPosition_ = original.localPosition_;
   copy->localRotation_ = original.localRotation_;
   copy->localScale_ = original.localScale_;
+  copy->source_ = original.source_;
   map.emplace_back(&original, copy);
   for (const auto& c : original.components_) {
     const TypeInfo& type = c->typeInfo();
@@ -85,6 +86,7 @@ Object* Scene::copyTree(const Object& original, Object* parent, std::vector<std:
     auto made = type.create();
     made->object_ = copy;
     made->enabled_ = c->enabled_;
+    made->source_ = c->source_;
     copy->components_.push_back(std::move(made));
   }
   for (const Object* child : original.children_) copyTree(*child, copy, map);

@@ -41,6 +41,7 @@ class FileLoader final : public LoadContext {
       : engine_(engine),
         scene_(scene),
         name_(std::move(displayName)),
+        file_(std::make_shared<const std::string>(name_)),
         text_(text),
         baseDepth_(depth),
         depth_(depth),
@@ -145,24 +146,33 @@ class FileLoader final : public LoadContext {
     return p;
   }
 
+  // The nearest enclosing value that the locator knows (keys that do not exist have no position).
+  // Runs for every value read (here()), so it builds the pointer once and shortens it in place;
+  // tokens are escaped, so each '/' starts one.
+  TextPosition position() const {
+    std::string p;
+    for (const std::string& t : pointer_) {
+      p += '/';
+      p += t;
+    }
+    for (;;) {
+      const TextPosition pos = locator_.find(p);
+      if (pos.line > 0 || p.empty()) return pos;
+      p.resize(p.rfind('/'));
+    }
+  }
+
+  // The line of the value being read, kept on what it builds for later checks.
+  SourceSpot here() const { return {file_, position().line}; }
+
   std::string where() const override {
     std::string out = name_;
-    // The nearest enclosing value that the locator knows (keys that do not exist have no position).
-    std::vector<std::string> tokens = pointer_;
-    for (;;) {
-      std::string p;
-      for (const std::string& t : tokens) p += "/" + t;
-      const TextPosition pos = locator_.find(p);
-      if (pos.line > 0) {
-        // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on "literal" + string&&.
-        out += ':';
-        out += std::to_string(pos.line);
-        out += ':';
-        out += std::to_string(pos.column);
-        break;
-      }
-      if (tokens.empty()) break;
-      tokens.pop_back();
+    if (const TextPosition pos = position(); pos.line > 0) {
+      // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on "literal" + string&&.
+      out += ':';
+      out += std::to_string(pos.line);
+      out += ':';
+      out += std::to_string(pos.column);
     }
     out += ": ";
     if (!objectPath_.empty()) out += "object '" + objectPath_ + "', ";
@@ -209,6 +219,7 @@ class FileLoader final : public LoadContext {
       o = scene_.constructObject("", parent);
       if (!parent) roots_.push_back(o);  // from here on a failure discards it
     }
+    o->setSource(here());  // an instance's root is where the instance is, its other objects in the template
     Object* savedObject = currentObject_;
     currentObject_ = o;
 
@@ -257,7 +268,8 @@ class FileLoader final : public LoadContext {
     return o;
   }
 
-  void readFields(const Json& j, Component& c, const std::set<std::string>& skip, std::set<std::string>& given) {
+  void readFields(const Json& j, Component& c, const std::set<std::string>& skip, std::set<std::string>& given,
+                  ComponentSource& source) {
     const TypeInfo& type = c.typeInfo();
     for (const auto& [key, value] : j.items()) {
       if (skip.count(key)) continue;
@@ -275,6 +287,7 @@ class FileLoader final : public LoadContext {
       if (f->required && value.is_null()) fail("a required " + f->typeName + " cannot be null");
       checkBounds(*f, value, *this);
       f->read(c.reflectedSelf(), value, *this);
+      source.setField(key, here());
       given.insert(key);
       field_.clear();
       pop();
@@ -292,6 +305,9 @@ class FileLoader final : public LoadContext {
     pop();
     component_ = typeName;
     Component* c = o.addComponent(*type);  // the object is under construction: no steps run yet
+    auto source = std::make_shared<ComponentSource>();
+    source->at = here();
+    c->setSource(source);
     if (j.contains("enabled")) {
       push("enabled");
       bool enabled = true;
@@ -300,7 +316,7 @@ class FileLoader final : public LoadContext {
       pop();
     }
     std::set<std::string> given;
-    readFields(j, *c, {"type", "enabled"}, given);
+    readFields(j, *c, {"type", "enabled"}, given, *source);
     for (const FieldInfo& f : type->fields) {
       if (given.count(f.name)) continue;
       if (f.required) fail("missing required field '" + f.name + "' (" + f.typeName + ")");
@@ -341,7 +357,10 @@ class FileLoader final : public LoadContext {
       Object* saved = currentObject_;
       currentObject_ = target;
       std::set<std::string> given;
-      readFields(j["fields"], *c, {}, given);
+      // The copy's own record: the template's component and other copies keep theirs.
+      auto source = std::make_shared<ComponentSource>(c->sourceInfo() ? *c->sourceInfo() : ComponentSource{});
+      readFields(j["fields"], *c, {}, given, *source);
+      c->setSource(source);
       currentObject_ = saved;
       pop();
     }
@@ -389,6 +408,7 @@ class FileLoader final : public LoadContext {
   Engine& engine_;
   Scene& scene_;
   std::string name_;
+  std::shared_ptr<const std::string> file_;
   const std::string& text_;
   DataDocument doc_;
   JsonLocator locator_;

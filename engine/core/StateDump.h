@@ -1,7 +1,8 @@
 #pragma once
 // The host's whole state as JSON (the runner's --dump): scene, frame count, clock, quit flag,
 // debug log, preferences, audio volume, full-screen flag, and every object with every component
-// and every reflected field (references as the referenced object's name, or null).
+// and every reflected field (references as scene files write them: an object's path from the
+// roots, {"template": FILE} for a template, or null).
 #include <nlohmann/json.hpp>
 
 namespace pl {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/Object.h"
+#include "engine/core/SceneCheck.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 
 namespace pl {
@@ -58,6 +61,10 @@ void GlowEffect::onRenderImage(RenderTexture& source, RenderTexture& destination
   pass_.threshold = threshold;
   pass_.blurIterations = blurIterations;
   pass_.render(source, &destination);
+}
+
+void GlowEffect::check(SceneCheck& check) const {
+  check.needOnObject<Camera>(*this, "Camera", "an image effect runs only after its camera renders");
 }
 
 }  // namespace pl

@@ -40,6 +40,7 @@ class GlowEffect : public Component, public ImageEffect {
   float threshold = 0.5f;
   int blurIterations = 2;
   void onRenderImage(RenderTexture& source, RenderTexture& destination) override;
+  void check(SceneCheck& check) const override;
 
  private:
   GlowPass pass_;

@@ -6,6 +6,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/SceneCheck.h"
 #include "engine/render/AssetFiles.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraShake.h"
@@ -18,6 +19,16 @@
 #include "engine/render/TextRenderer.h"
 
 namespace pl {
+namespace {
+
+// Renderers draw only through cameras: without one the screen shows the clear colour alone.
+void checkSceneHasCamera(SceneCheck& check) {
+  if (check.isScene() && check.all<Camera>().empty() && !check.all<Renderer>().empty())
+    check.report("the scene has renderers but no camera: it draws nothing but black");
+}
+
+}  // namespace
+
 void registerRenderComponents() {
   auto& r = ComponentRegistry::instance();
   r.add<Camera>();
@@ -31,6 +42,7 @@ void registerRenderComponents() {
   r.add<SkinnedMeshRenderer>();
   r.add<SpriteRenderer>();
   r.add<TextRenderer>();
+  r.addCheck("a camera", checkSceneHasCamera);
 }
 
 void installRenderer(Engine& engine) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Object.h"
+#include "engine/core/SceneCheck.h"
 #include "engine/render/BlendShapes.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Shapes.h"
@@ -221,6 +222,10 @@ void Light::describe(Describe<Light>& d) {
   d.field("color", &Light::color);
   d.field("intensity", &Light::intensity);
   d.field("ambientColor", &Light::ambientColor);
+}
+
+void MeshRenderer::check(SceneCheck& check) const {
+  check.needOnObject<MeshFilter>(*this, "MeshFilter", "there is no mesh to draw");
 }
 
 }  // namespace pl

@@ -58,6 +58,7 @@ class MeshRenderer : public Renderer {
  public:
   static void describe(Describe<MeshRenderer>& d);
   void collect(std::vector<DrawItem>& out) override;
+  void check(SceneCheck& check) const override;
 };
 
 // Draws its mesh deformed by its blend-shape weights (0..100, one per blend shape).

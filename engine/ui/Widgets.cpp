@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/core/SceneCheck.h"
 #include "engine/render/Font.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiContext.h"
@@ -42,7 +43,39 @@ AnchorParts partsOf(TextAnchor a) {
                      1.0f - 0.5f * static_cast<float>(row)};
 }
 
+// UI draws and takes the pointer only below a canvas. A template checked alone may yet be placed
+// under one, so only scenes are held to it.
+void checkInCanvas(const Component& c, SceneCheck& check) {
+  if (check.isScene() && !canvasOf(c.object()))
+    check.report(c, "", "is not on or below an object with a Canvas: it is never drawn and never takes the pointer");
+}
+
+bool takesPointerBelow(const Object& o) {
+  for (const auto& c : o.components())
+    if (const auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->raycastTarget) return true;
+  for (const Object* child : o.children())
+    if (takesPointerBelow(*child)) return true;
+  return false;
+}
+
 }  // namespace
+
+void Graphic::check(SceneCheck& check) const { checkInCanvas(*this, check); }
+
+void Selectable::check(SceneCheck& check) const {
+  checkInCanvas(*this, check);
+  // The pointer finds a selectable through a graphic it hits on its object or below it.
+  if (!takesPointerBelow(object()))
+    check.report(*this, "", "no graphic with raycastTarget on its object or below it: the pointer can never press it");
+}
+
+void CounterLabel::check(SceneCheck& check) const {
+  check.needOnObject<Label>(*this, "Label", "the count is shown nowhere");
+}
+
+void ToggleLabel::check(SceneCheck& check) const {
+  check.needOnObject<Label>(*this, "Label", "the toggle's state is shown nowhere");
+}
 
 void Graphic::describe(Describe<Graphic>& d) {
   d.field("color", &Graphic::color);

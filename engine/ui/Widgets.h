@@ -48,6 +48,8 @@ class Graphic : public Component {
   // The colour drawn with: color, tinted by a selectable that targets this graphic, times alpha.
   Color drawColor(float alpha) const;
 
+  void check(SceneCheck& check) const override;
+
  private:
   friend class Selectable;
   Ref<Selectable> tintedBy_;
@@ -109,6 +111,8 @@ class Selectable : public Component, public PointerDownHandler, public PointerUp
   Color currentTint() const;
   // Set by the event system each frame: the mouse is over this selectable.
   void setHovered(bool hovered) { hovered_ = hovered; }
+
+  void check(SceneCheck& check) const override;
 
   void onPointerDown(const PointerEvent& event) override;
   void onPointerUp(const PointerEvent& event) override;
@@ -177,6 +181,7 @@ class CounterLabel : public Component {
   void Increment();
   void Decrement();
   void Refresh();
+  void check(SceneCheck& check) const override;
 
  protected:
   void create() override { Refresh(); }
@@ -194,6 +199,7 @@ class ToggleLabel : public Component {
   std::string offText = "off";
 
   void Refresh();
+  void check(SceneCheck& check) const override;
 
  protected:
   void create() override { Refresh(); }

@@ -181,6 +181,28 @@ const Hostile kHostile[] = {
      },
      1, R"(nothing written to .*m\.wav: cannot write it: it is a folder)",
      [](const Scratch& s) { EXPECT_TRUE(fs::is_directory(s.dir / "m.wav")); }},
+    // --check reads what it is given without waiting on it: a FIFO fails as a file that does not load.
+    {"CheckOfAFifo",
+     Tool::Polyloop,
+     [](const Scratch& s) {
+       ::mkfifo((s.dir / "scene.json").c_str(), 0600);
+       return s.base() + " --check " + (s.dir / "scene.json").string();
+     },
+     2,
+     R"(scene\.json: )",
+     {}},
+    // A folder's files that do not read as JSON (binary bytes, past the size bound) fail as loads,
+    // rather than being passed over as other data.
+    {"CheckOfAFolderOfJunk",
+     Tool::Polyloop,
+     [](const Scratch& s) {
+       s.write("junk/a.json", std::string("\x9b\x00\xff{", 4));
+       s.write("junk/b.json", "{\"objects\": [" + std::string(17u << 20, ' ') + "]}");
+       return s.base() + " --check " + (s.dir / "junk").string();
+     },
+     2,
+     R"(b\.json: the file has \d+ bytes; scene and template files may have at most)",
+     {}},
     {"OptionRecordWithHeadless", Tool::Polyloop,
      [](const Scratch& s) { return s.base() + " --frames 2 --record " + (s.dir / "r.json").string(); }, 2,
      R"(option --record records a windowed run)", [](const Scratch& s) { EXPECT_FALSE(fs::exists(s.dir / "r.json")); }},

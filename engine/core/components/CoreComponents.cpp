@@ -2,6 +2,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Engine.h"
+#include "engine/core/SceneCheck.h"
 #include "engine/core/components/QuitAfter.h"
 #include "engine/core/components/Spinner.h"
 
@@ -24,6 +25,7 @@ void registerCoreComponents() {
   auto& r = ComponentRegistry::instance();
   r.add<Spinner>();
   r.add<QuitAfter>();
+  r.addCheck("sibling names", checkSiblingNames);
 }
 
 }  // namespace pl

@@ -92,10 +92,64 @@ TEST_F(SceneData, LoadsObjectsFieldsReferencesAndTemplates) {
 
   const auto dump = pl::dumpState(engine);
   EXPECT_EQ(dump["scene"], "Test");
-  EXPECT_EQ(dump["objects"][0]["components"][0]["fields"]["target"], "Child");
+  // References as the file wrote them: an object's path, a component's object's path.
+  EXPECT_EQ(dump["objects"][0]["components"][0]["fields"]["target"], "Holder/Child");
+  EXPECT_EQ(dump["objects"][0]["components"][0]["fields"]["tracer"], "Other");
   EXPECT_EQ(dump["objects"][0]["components"][0]["fields"]["mood"], "Angry");
   EXPECT_EQ(dump["objects"][0]["components"][0]["fields"]["internalState"], 7);
   EXPECT_EQ(dump["objects"][2]["children"][0]["name"], "Trail");
+}
+
+// What a check after the load names: the line of each object, component and given field; copies
+// of a template point into the template, but an instance's root and its overrides into the scene.
+TEST_F(SceneData, ObjectsComponentsAndFieldsKeepTheLinesDataGaveThem) {
+  pl::Engine engine(pl::EngineConfig{assets.string(), std::nullopt});
+  ASSERT_EQ(load(R"({ "objects": [
+    { "name": "Holder",
+      "components": [ { "type": "Pinger",
+        "label": "here", "spawnTemplate": {"template": "templates/Marker.json"} } ] },
+    { "template": "templates/Marker.json", "name": "Copy",
+      "overrides": [ { "component": "Pinger", "fields": {
+        "label": "changed" } } ] }
+  ] })",
+                 engine),
+            "");
+  const std::string scene = (assets / "scenes/Test.json").string();
+  const std::string marker = "templates/Marker.json";
+  const pl::Object* holder = engine.scene().find("Holder");
+  const pl::Object* copy = engine.scene().find("Copy");
+  const pl::Object* tmpl = engine.loadTemplate(marker);
+  ASSERT_TRUE(holder && copy && tmpl);
+  struct Spot {
+    const char* what;
+    pl::SourceSpot spot;
+    std::string file;
+    int line;
+  };
+  const Pinger& held = *holder->getComponent<Pinger>();
+  const Pinger& copied = *copy->getComponent<Pinger>();
+  const std::vector<Spot> spots = {
+      {"object", holder->source(), scene, 2},
+      {"component", held.source(), scene, 3},
+      {"field", held.source("label"), scene, 4},
+      {"field data left out: the component's", held.source("destroyTarget"), scene, 3},
+      {"instance root", copy->source(), scene, 5},
+      {"instance's component", copied.source(), marker, 2},
+      {"overridden field", copied.source("label"), scene, 7},
+      {"instance's child", copy->child("Trail")->source(), marker, 3},
+      {"the template's own field, not overridden", tmpl->getComponent<Pinger>()->source("label"), marker, 2},
+  };
+  for (const Spot& s : spots) {
+    ASSERT_TRUE(s.spot.known()) << s.what;
+    EXPECT_EQ(*s.spot.file, s.file) << s.what;
+    EXPECT_EQ(s.spot.line, s.line) << s.what;
+  }
+  EXPECT_FALSE(engine.scene().createObject("Made")->source().known()) << "made by code";
+
+  // The dump writes a template reference as the file does, and a reference into the scene by path.
+  const auto dump = pl::dumpState(engine);
+  EXPECT_EQ(dump["objects"][0]["components"][0]["fields"]["spawnTemplate"], (pl::Json{{"template", marker}}));
+  EXPECT_EQ(dump["objects"][1]["components"][0]["fields"]["spawnTemplate"], "Copy/Trail");
 }
 
 TEST_F(SceneData, BadDataGivesOneClearMessage) {
