@@ -9,7 +9,8 @@ namespace pl {
 const char* runnerUsage() {
   return "usage: polyloop [--scene NAME|FILE] [--headless] [--dt SECONDS] [--frames N] [--input FILE]\n"
          "                [--record FILE] [--dump FILE] [--screenshot FILE] [--prefs FILE] [--mobile] [--page-url URL]\n"
-         "                [--size WxH] [--log] [--assets DIR] [--help]\n";
+         "                [--size WxH] [--log] [--assets DIR] [--help]\n"
+         "       polyloop --reference | --schema FILE\n";
 }
 
 RunnerOptions parseRunnerOptions(const std::vector<std::string>& args) {
@@ -49,6 +50,8 @@ RunnerOptions parseRunnerOptions(const std::vector<std::string>& args) {
     } else if (a == "--log") o.log = true;
     else if (a == "--assets") o.assetDir = value(i);
     else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--reference") o.reference = true;
+    else if (a == "--schema") o.schemaFile = value(i);
     else throw std::invalid_argument("unknown option \"" + a + "\"");
   }
   if (o.headless && !o.recordFile.empty())

@@ -1,6 +1,7 @@
 #pragma once
 // Component types by name, for scene data. Each module registers its types in one function
-// (registerXxxComponents) that the executables call at start.
+// (registerXxxComponents) that the executables call at start, inside a Module scope that names
+// the module for the field reference.
 #include <map>
 #include <string>
 #include <vector>
@@ -21,8 +22,25 @@ class ComponentRegistry {
   const TypeInfo* find(const std::string& name) const;
   std::vector<std::string> names() const;
 
+  // Types added while a Module is alive belong to that module ("engine/render", "run", ...).
+  class Module {
+   public:
+    Module(ComponentRegistry& registry, std::string name);
+    ~Module();
+    Module(const Module&) = delete;
+    Module& operator=(const Module&) = delete;
+
+   private:
+    ComponentRegistry& registry_;
+    std::string outer_;
+  };
+  // The module a type was first added in; empty when it was added outside any.
+  std::string moduleOf(const std::string& name) const;
+
  private:
   std::map<std::string, const TypeInfo*> types_;
+  std::map<std::string, std::string> modules_;
+  std::string currentModule_;
 };
 
 }  // namespace pl

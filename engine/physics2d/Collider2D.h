@@ -43,6 +43,11 @@ struct FieldTraits<PointList2D<MinCount>> : FieldTraitsBase<PointList2D<MinCount
       ctx.fail("expected at least " + std::to_string(MinCount) + " points, got " + std::to_string(out.size()));
   }
   static Json write(const PointList2D<MinCount>& v) { return Points::write(v); }
+  static Json schema() {
+    Json s = Points::schema();
+    s["minItems"] = MinCount;
+    return s;
+  }
 };
 
 template <>
@@ -55,6 +60,7 @@ struct FieldTraits<CollisionLayer> : FieldTraitsBase<CollisionLayer> {
     out = static_cast<int>(v.get<long long>());
   }
   static Json write(const CollisionLayer& l) { return l.index; }
+  static Json schema() { return {{"type", "integer"}, {"minimum", 0}, {"maximum", 31}}; }
 };
 
 class Collider2D : public Component {

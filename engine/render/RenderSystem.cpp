@@ -35,6 +35,7 @@ Frame& frame() {
 
 void registerRenderComponents() {
   auto& r = ComponentRegistry::instance();
+  const ComponentRegistry::Module module(r, "engine/render");
   r.add<Camera>();
   r.add<CameraShaker>();
   r.add<GlowEffect>();
