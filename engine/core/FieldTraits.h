@@ -355,7 +355,12 @@ struct FieldTraits<std::vector<E>> : FieldTraitsBase<std::vector<E>> {
     return a;
   }
   static Json schema() {
-    return {{"type", "array"}, {"items", fieldValueSchema<E>()}, {"maxItems", limits::kArrayLength}};
+    Json item = fieldValueSchema<E>();
+    // An element reference or asset may be null (an empty slot), as a field that is not required.
+    if constexpr (Elem::kind == FieldKind::ObjectRef || Elem::kind == FieldKind::ComponentRef ||
+                  Elem::kind == FieldKind::AssetRef)
+      item = {{"anyOf", Json::array({item, {{"type", "null"}}})}};
+    return {{"type", "array"}, {"items", item}, {"maxItems", limits::kArrayLength}};
   }
   static void copy(const std::vector<E>& src, std::vector<E>& dst, CopyContext& ctx) {
     dst.resize(src.size());
@@ -462,6 +467,31 @@ struct RecordTypeOf<std::vector<E>> {
 template <class M>
 const TypeInfo* recordTypeOf() {
   return RecordTypeOf<M>::get();
+}
+
+template <class T, class = void>
+struct HasTypeName : std::false_type {};
+template <class T>
+struct HasTypeName<T, std::void_t<decltype(T::kTypeName)>> : std::true_type {};
+
+template <class M>
+struct RefTargetName {
+  static std::string get() { return {}; }
+};
+template <class T>
+struct RefTargetName<Ref<T>> {
+  static std::string get() {
+    if constexpr (HasTypeName<T>::value) return T::kTypeName;
+    else return {};
+  }
+};
+template <class E>
+struct RefTargetName<std::vector<E>> {
+  static std::string get() { return RefTargetName<E>::get(); }
+};
+template <class M>
+std::string refTargetName() {
+  return RefTargetName<M>::get();
 }
 
 // How the reference names an operation's argument.

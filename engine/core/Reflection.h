@@ -86,6 +86,8 @@ struct FieldInfo {
   bool nullable = false;
   // The described record the values are (or, for an array, its elements are); null when none.
   const TypeInfo* (*record)() = nullptr;
+  // References: the component type they point at ("" for objects and unnamed base classes).
+  std::string targetType;
   std::function<void(void* self, const Json& value, LoadContext& ctx)> read;
   std::function<Json(const void* self)> write;
   std::function<void(const void* src, void* dst, CopyContext& ctx)> copy;
@@ -225,6 +227,7 @@ class Describe {
     };
     f.schema = [] { return fieldValueSchema<M>(); };
     f.record = [] { return recordTypeOf<M>(); };
+    f.targetType = refTargetName<M>();
     // References and assets: null clears an optional one.
     f.nullable = Traits::kind == FieldKind::ObjectRef || Traits::kind == FieldKind::ComponentRef ||
                  Traits::kind == FieldKind::AssetRef;
