@@ -47,7 +47,7 @@ void PlayerController::describe(pl::Describe<PlayerController>& d) {
   d.field("turnDuration", &PlayerController::turnDuration).doc("Time one turn of rotAmount takes").unit("s");
   d.field("speed", &PlayerController::speed)
       .doc(
-          "Starting speed; while running it is min(maxSpeed, bpm / 60 / bpmSubdivisions × optimalCycleLength), slowed near a wall on the first lap")
+          "Starting speed; while running it is min(maxSpeed, bpm / 60 / bpmSubdivisions × optimalCycleLength), slowed near a wall ahead while the score is 0")
       .unit("world units/s");
   d.field("isMoving", &PlayerController::isMoving).internal().doc("The run is under way");
   d.field("failedParticleEffect", &PlayerController::failedParticleEffect)
@@ -70,7 +70,8 @@ void PlayerController::describe(pl::Describe<PlayerController>& d) {
   d.field("bpmSubdivisions", &PlayerController::bpmSubdivisions)
       .doc("Divides the speed: 2 runs at half speed (set by SetPlayerBeatSubdivisions)");
   d.field("tutorialDistance", &PlayerController::tutorialDistance)
-      .doc("First laps: a wall nearer than this ahead flashes the tap hint (and slows the first lap)")
+      .doc(
+          "While the score is -1 to 1, a wall nearer than this ahead flashes the tap hint (at score 0 it also slows the marker)")
       .unit("world units");
   d.field("tutorialSprite", &PlayerController::tutorialSprite)
       .internal()

@@ -195,3 +195,12 @@ TEST_P(SchemaRefuses, WhatTheLoaderRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(BrokenFiles, SchemaRefuses, ::testing::ValuesIn(kBroken),
                          [](const ::testing::TestParamInfo<Broken>& info) { return std::string(info.param.name); });
+
+TEST(Schema, AnOutputThatCannotBeWrittenFailsWithItsCause) {
+  const fs::path folder = scratch("folder");
+  fs::create_directories(folder);
+  const runner::Result r = runner::run("--schema " + folder.string());
+  fs::remove_all(folder);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("cannot write the schema to " + folder.string()), std::string::npos) << r.output;
+}
