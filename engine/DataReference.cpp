@@ -95,6 +95,7 @@ std::string kindOf(const FieldInfo& f) {
   if (const TypeInfo* r = f.record ? f.record() : nullptr)
     return f.kind == FieldKind::Array ? "array of " + r->name : r->name;
   if (f.kind == FieldKind::Record && f.typeName.rfind("timeline", 0) == 0) return "timeline";
+  if (f.kind == FieldKind::AssetRef) return f.typeName;  // "path of a material"
   if (!f.targetType.empty())
     return std::string(f.kind == FieldKind::Array ? "array of references" : "reference") + " to " + f.targetType;
   return fieldKindName(f.kind);
