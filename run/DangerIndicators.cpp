@@ -28,7 +28,7 @@ void DangerIndicatorManager::describe(pl::Describe<DangerIndicatorManager>& d) {
       .doc("Object whose right and up axes give the four directions");
   d.field("edgeDistBegin", &DangerIndicatorManager::edgeDistBegin)
       .doc(
-          "Distance of the player from the world origin along a direction at which its danger starts rising from 0 (facing within 60 degrees of it)")
+          "Distance from the world origin, along world x (right, left) or y (up, down), at which an edge's danger starts rising from 0; an edge warns only while the player faces within 60 degrees of it")
       .unit("world units");
   d.field("edgeDistEnd", &DangerIndicatorManager::edgeDistEnd)
       .doc("Distance at which the danger reaches 1")
