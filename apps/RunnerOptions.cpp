@@ -14,6 +14,7 @@ const char* runnerUsage() {
          "                [--size WxH] [--log] [--assets DIR] [--help]\n"
          "                [--dump-at N]... [--screenshot-at N]... [--audio-out FILE.wav]\n"
          "       polyloop --check [FILE|FOLDER...] [--assets DIR]\n"
+         "       polyloop --reference | --schema FILE\n"
          "  --dump-at N, --screenshot-at N: also capture frame N (repeatable), into the --dump or --screenshot\n"
          "  file with -N before its extension (--dump run.json --dump-at 30: run-30.json); without one,\n"
          "  dump-N.json and screenshot-N.png in the current folder.\n"
@@ -71,6 +72,8 @@ RunnerOptions parseRunnerOptions(const std::vector<std::string>& args) {
       while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.checkPaths.push_back(args[++i]);
     } else if (a == "--assets") o.assetDir = value(i);
     else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--reference") o.reference = true;
+    else if (a == "--schema") o.schemaFile = value(i);
     else throw std::invalid_argument("unknown option \"" + a + "\"");
   }
   for (auto* at : {&o.dumpAt, &o.screenshotAt}) {

@@ -29,6 +29,8 @@ struct RunnerOptions {
   std::vector<std::string> checkPaths;
   std::string assetDir;
   bool help = false;
+  bool reference = false;  // --reference: the field reference (Markdown) on standard output
+  std::string schemaFile;  // --schema FILE: the JSON Schema of the data files
 };
 
 // Limits of the numbers the options take (the README lists them).

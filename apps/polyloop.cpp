@@ -7,6 +7,8 @@
 #include "AssetLocation.h"
 #include "RunnerOptions.h"
 #include "SceneFileCheck.h"
+#include "engine/DataReference.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/core/DataError.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FileWrite.h"
@@ -202,6 +204,18 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::printf("%s", pl::runnerUsage());
+    return 0;
+  }
+  if (options.reference || !options.schemaFile.empty()) {  // written from the registered types; nothing runs
+    registerAll();
+    const pl::ComponentRegistry& registry = pl::ComponentRegistry::instance();
+    if (options.reference) std::fputs(pl::fieldReference(registry).c_str(), stdout);
+    std::string why;
+    if (!options.schemaFile.empty() &&
+        !pl::replaceFile(options.schemaFile, pl::dataSchema(registry).dump(1) + "\n", &why)) {
+      std::fprintf(stderr, "polyloop: cannot write the schema to %s: %s\n", options.schemaFile.c_str(), why.c_str());
+      return 1;
+    }
     return 0;
   }
   try {

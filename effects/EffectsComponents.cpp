@@ -9,6 +9,7 @@ namespace game {
 
 void registerEffectsComponents() {
   auto& r = pl::ComponentRegistry::instance();
+  const pl::ComponentRegistry::Module module(r, "effects");
   r.add<KaleidoscopeEffect>();
   r.add<KaleidoscopeIndieEffect>();
   r.add<WarpManager>();

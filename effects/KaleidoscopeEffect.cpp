@@ -16,13 +16,15 @@ namespace {
 
 template <class T>
 void describeSettings(pl::Describe<T>& d) {
-  d.field("effectType", &T::effectType);
-  d.field("number", &T::number);
-  d.field("center", &T::center);
-  d.field("radius", &T::radius);
-  d.field("angle", &T::angle);
-  d.field("scale", &T::scale);
-  d.field("shader", &T::shader).optional();
+  d.field("effectType", &T::effectType)
+      .doc(
+          "Pattern: Circle (a fan of wedges), Triangle60Tiling (a hexagon of equilateral triangles) or Triangle90Tiling (a square of right isosceles triangles)");
+  d.field("number", &T::number).doc("Circle: wedges (at least 4, even); tilings: rings of triangles (at least 1)");
+  d.field("center", &T::center).doc("Centre of the mirrored region, as a fraction of the picture").unit("0-1");
+  d.field("radius", &T::radius).doc("Size of the pattern").unit("picture heights");
+  d.field("angle", &T::angle).doc("Turn of the pattern, clockwise from up").unit("degrees");
+  d.field("scale", &T::scale).doc("Zoom of the mirrored region: source offsets are screen offsets divided by it");
+  d.field("shader", &T::shader).optional().doc("Shader drawing the pattern; none: the stock \"Kaleidoscope\" shader");
 }
 
 KaleidoscopeParams paramsOf(int effectType, const KaleidoscopeSettings& s, float aspect) {
@@ -94,7 +96,10 @@ std::shared_ptr<pl::Material>& KaleidoscopeEffect::m_Material() const {
   return engine().modules().get<ClassMaterial<KaleidoscopeEffect>>().material;
 }
 
-void KaleidoscopeEffect::describe(pl::Describe<KaleidoscopeEffect>& d) { describeSettings(d); }
+void KaleidoscopeEffect::describe(pl::Describe<KaleidoscopeEffect>& d) {
+  d.doc("A kaleidoscope image effect on a camera: mirrors one region of its picture into a pattern");
+  describeSettings(d);
+}
 
 KaleidoscopeParams KaleidoscopeEffect::Params(float aspect) const {
   return paramsOf(static_cast<int>(effectType), *this, aspect);
@@ -130,7 +135,10 @@ std::shared_ptr<pl::Material>& KaleidoscopeIndieEffect::m_Material() const {
   return engine().modules().get<ClassMaterial<KaleidoscopeIndieEffect>>().material;
 }
 
-void KaleidoscopeIndieEffect::describe(pl::Describe<KaleidoscopeIndieEffect>& d) { describeSettings(d); }
+void KaleidoscopeIndieEffect::describe(pl::Describe<KaleidoscopeIndieEffect>& d) {
+  d.doc("A kaleidoscope post-render hook: copies the camera's pixels and draws the pattern back over the same target");
+  describeSettings(d);
+}
 
 KaleidoscopeParams KaleidoscopeIndieEffect::Params(float aspect) const {
   return paramsOf(static_cast<int>(effectType), *this, aspect);

@@ -16,21 +16,38 @@
 namespace game {
 
 void WarpManager::describe(pl::Describe<WarpManager>& d) {
-  d.field("mainCamera", &WarpManager::mainCamera);
-  d.field("warpPlaneRenderer", &WarpManager::warpPlaneRenderer);
-  d.field("warpPlane", &WarpManager::warpPlane);
-  d.field("maxSuperSample", &WarpManager::maxSuperSample).between(1, 4);
-  d.field("maxSubSample", &WarpManager::maxSubSample).between(1, 16);
-  d.field("reduceResolutionFps", &WarpManager::reduceResolutionFps);
-  d.field("increasesResolutionFps", &WarpManager::increasesResolutionFps);
-  d.field("fpsCheckCooldown", &WarpManager::fpsCheckCooldown);
-  d.field("fpsSampleQty", &WarpManager::fpsSampleQty).internal();
-  d.field("curAvgFPS", &WarpManager::curAvgFPS).internal();
-  d.field("superSample", &WarpManager::superSample).internal();
-  d.field("sampleFactor", &WarpManager::sampleFactor).internal();
-  d.field("warpCamera", &WarpManager::warpCamera).internal();
-  d.field("lastScreenSize", &WarpManager::lastScreenSize).internal();
-  d.field("lastFPSCheck", &WarpManager::lastFPSCheck).internal();
+  d.doc(
+      "The warp view: the main camera renders into a square view image that the warp plane shows, filmed by this object's camera; adapts the image's resolution to the frame rate");
+  d.field("mainCamera", &WarpManager::mainCamera).doc("Camera that renders the world into the view image");
+  d.field("warpPlaneRenderer", &WarpManager::warpPlaneRenderer)
+      .doc("Renderer of the warp plane, given a private copy of its material");
+  d.field("warpPlane", &WarpManager::warpPlane).doc("The warp plane's object, scaled to the screen");
+  d.field("maxSuperSample", &WarpManager::maxSuperSample)
+      .between(1, 4)
+      .doc("Largest factor the view image's side may be the longer screen side times");
+  d.field("maxSubSample", &WarpManager::maxSubSample)
+      .between(1, 16)
+      .doc("Largest factor the view image's side may be the longer screen side divided by");
+  d.field("reduceResolutionFps", &WarpManager::reduceResolutionFps)
+      .doc("Average frame rate at or below which the resolution is lowered")
+      .unit("frames/s");
+  d.field("increasesResolutionFps", &WarpManager::increasesResolutionFps)
+      .doc("Average frame rate at or above which the resolution is raised")
+      .unit("frames/s");
+  d.field("fpsCheckCooldown", &WarpManager::fpsCheckCooldown)
+      .doc("Least time between two resolution changes by frame rate")
+      .unit("s");
+  d.field("fpsSampleQty", &WarpManager::fpsSampleQty).internal().doc("Frames in the running average");
+  d.field("curAvgFPS", &WarpManager::curAvgFPS).internal().doc("Running average of the frame rate").unit("frames/s");
+  d.field("superSample", &WarpManager::superSample)
+      .internal()
+      .doc("The view image is larger than the screen (else smaller or equal)");
+  d.field("sampleFactor", &WarpManager::sampleFactor)
+      .internal()
+      .doc("Factor between the longer screen side and the view image's side");
+  d.field("warpCamera", &WarpManager::warpCamera).internal().doc("The camera on this object, filming the plane");
+  d.field("lastScreenSize", &WarpManager::lastScreenSize).internal().doc("Screen size of the last rebuild").unit("px");
+  d.field("lastFPSCheck", &WarpManager::lastFPSCheck).internal().doc("Game clock of the last check").unit("s");
 }
 
 void WarpManager::create() {

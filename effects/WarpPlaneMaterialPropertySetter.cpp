@@ -8,15 +8,27 @@
 namespace game {
 
 void WarpPlaneMaterialPropertySetter::describe(pl::Describe<WarpPlaneMaterialPropertySetter>& d) {
-  d.field("targetInversionAmount", &WarpPlaneMaterialPropertySetter::targetInversionAmount);
-  d.field("targetNoiseAmount", &WarpPlaneMaterialPropertySetter::targetNoiseAmount);
-  d.field("targetNoiseScale", &WarpPlaneMaterialPropertySetter::targetNoiseScale);
-  d.field("targetPsychedelicAmount", &WarpPlaneMaterialPropertySetter::targetPsychedelicAmount);
-  d.field("targetPsychedelicScale", &WarpPlaneMaterialPropertySetter::targetPsychedelicScale);
-  d.field("targetBlackColor", &WarpPlaneMaterialPropertySetter::targetBlackColor);
-  d.field("targetWhiteColor", &WarpPlaneMaterialPropertySetter::targetWhiteColor);
-  d.field("scaleFactor", &WarpPlaneMaterialPropertySetter::scaleFactor);
-  d.op("UpdateMaterial", &WarpPlaneMaterialPropertySetter::UpdateMaterial);
+  d.doc(
+      "While enabled (during a run), copies its fields, which the run's timeline animates, into the warp material every frame");
+  d.field("targetInversionAmount", &WarpPlaneMaterialPropertySetter::targetInversionAmount)
+      .doc("_InversionAmount: how far the picture turns to its complement")
+      .unit("0-1");
+  d.field("targetNoiseAmount", &WarpPlaneMaterialPropertySetter::targetNoiseAmount)
+      .doc("_NoiseAmount: strength of the noise over the picture");
+  d.field("targetNoiseScale", &WarpPlaneMaterialPropertySetter::targetNoiseScale)
+      .doc("_NoiseScale: scale of that noise");
+  d.field("targetPsychedelicAmount", &WarpPlaneMaterialPropertySetter::targetPsychedelicAmount)
+      .doc("_PsychedelicAmount: strength of the colour cycling");
+  d.field("targetPsychedelicScale", &WarpPlaneMaterialPropertySetter::targetPsychedelicScale)
+      .doc("_PsychedelicScale: scale of the colour cycling");
+  d.field("targetBlackColor", &WarpPlaneMaterialPropertySetter::targetBlackColor)
+      .doc("_BlackColor: what black in the picture becomes");
+  d.field("targetWhiteColor", &WarpPlaneMaterialPropertySetter::targetWhiteColor)
+      .doc("_WhiteColor: what white in the picture becomes");
+  d.field("scaleFactor", &WarpPlaneMaterialPropertySetter::scaleFactor)
+      .doc("Zoom of the view image: tiling is the plane's mean x, y scale + 4 + 2 × scaleFactor, about the centre");
+  d.op("UpdateMaterial", &WarpPlaneMaterialPropertySetter::UpdateMaterial)
+      .doc("Targets the current material of the skinned-mesh renderer on this object");
 }
 
 void WarpPlaneMaterialPropertySetter::UpdateMaterial() {

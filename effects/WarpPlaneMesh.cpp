@@ -99,8 +99,11 @@ std::shared_ptr<pl::Mesh> buildWarpPlaneMesh(const WarpPlaneMeshOptions& options
 }
 
 void WarpPlaneMesh::describe(pl::Describe<WarpPlaneMesh>& d) {
-  d.field("cells", &WarpPlaneMesh::cells).between(1, 1024);
-  d.field("calmAspect", &WarpPlaneMesh::calmAspect);
+  d.doc(
+      "Gives the skinned-mesh renderer on its object the generated warp plane (seven deformation targets) when it wakes");
+  d.field("cells", &WarpPlaneMesh::cells).between(1, 1024).doc("Grid cells per side");
+  d.field("calmAspect", &WarpPlaneMesh::calmAspect)
+      .doc("Screen aspect (longer over shorter side) for which the calm view shows exactly the view image's height");
 }
 
 void WarpPlaneMesh::wake() {

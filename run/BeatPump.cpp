@@ -12,17 +12,18 @@
 namespace game {
 
 void BeatPump::describe(pl::Describe<BeatPump>& d) {
-  d.field("offset", &BeatPump::offset);
-  d.field("bpm", &BeatPump::bpm);
-  d.field("strength", &BeatPump::strength);
-  d.field("fade", &BeatPump::fade);
-  d.field("beatCurve", &BeatPump::beatCurve);
-  d.field("gameStarted", &BeatPump::gameStarted).internal();
-  d.field("startTime", &BeatPump::startTime).internal();
-  d.field("cam", &BeatPump::cam).internal();
-  d.field("bps", &BeatPump::bps).internal();
-  d.op("GameStarted", &BeatPump::GameStarted);
-  d.op("PlayerFailed", &BeatPump::PlayerFailed);
+  d.doc("Pulses the zoom of the camera on its object in time with the music while a run is under way");
+  d.field("offset", &BeatPump::offset).doc("Added to the run's time before the beat phase is taken").unit("s");
+  d.field("bpm", &BeatPump::bpm).doc("Tempo of the pulse").unit("beats/min");
+  d.field("strength", &BeatPump::strength).doc("Orthographic size added per unit of the curve").unit("world units");
+  d.field("fade", &BeatPump::fade).doc("Share of the scaled curve value added each frame").unit("0-1");
+  d.field("beatCurve", &BeatPump::beatCurve).doc("Pulse over one beat, phase 0 to 1");
+  d.field("gameStarted", &BeatPump::gameStarted).internal().doc("A run is under way");
+  d.field("startTime", &BeatPump::startTime).internal().doc("Game clock at the run's start").unit("s");
+  d.field("cam", &BeatPump::cam).internal().doc("The camera on the same object, found at creation");
+  d.field("bps", &BeatPump::bps).internal().doc("bpm / 60").unit("beats/s");
+  d.op("GameStarted", &BeatPump::GameStarted).doc("Starts the pulse from the beat's start").message(kStartedSender);
+  d.op("PlayerFailed", &BeatPump::PlayerFailed).doc("Stops the pulse").message(kFailedSender);
 }
 
 void BeatPump::create() {
@@ -50,8 +51,12 @@ void BeatPump::lateUpdate() {
 }
 
 void SetPlayerBeatSubdivisions::describe(pl::Describe<SetPlayerBeatSubdivisions>& d) {
-  d.field("beatSubdivisionTarget", &SetPlayerBeatSubdivisions::beatSubdivisionTarget);
-  d.field("player", &SetPlayerBeatSubdivisions::player).internal();
+  d.doc("Sets the current player's tempo divisor every frame (animated by the run's timeline)");
+  d.field("beatSubdivisionTarget", &SetPlayerBeatSubdivisions::beatSubdivisionTarget)
+      .doc("bpmSubdivisions given to the player: 2 halves its speed");
+  d.field("player", &SetPlayerBeatSubdivisions::player)
+      .internal()
+      .doc("The current player, found again once it is gone");
 }
 
 void SetPlayerBeatSubdivisions::update() {

@@ -16,14 +16,24 @@ constexpr float kFacingDot = 0.5f;
 }  // namespace
 
 void DangerIndicatorManager::describe(pl::Describe<DangerIndicatorManager>& d) {
-  d.field("upIndicator", &DangerIndicatorManager::upIndicator);
-  d.field("downIndicator", &DangerIndicatorManager::downIndicator);
-  d.field("leftIndicator", &DangerIndicatorManager::leftIndicator);
-  d.field("rightIndicator", &DangerIndicatorManager::rightIndicator);
-  d.field("player", &DangerIndicatorManager::player).optional();
-  d.field("camTransform", &DangerIndicatorManager::camTransform);
-  d.field("edgeDistBegin", &DangerIndicatorManager::edgeDistBegin);
-  d.field("edgeDistEnd", &DangerIndicatorManager::edgeDistEnd);
+  d.doc(
+      "Measures every frame how far the player has gone from the world origin towards each screen edge while facing it, as a danger level 0 to 1 for each bar");
+  d.field("upIndicator", &DangerIndicatorManager::upIndicator).doc("Bar for the camera's up direction");
+  d.field("downIndicator", &DangerIndicatorManager::downIndicator).doc("Bar for the camera's down direction");
+  d.field("leftIndicator", &DangerIndicatorManager::leftIndicator).doc("Bar for the camera's left");
+  d.field("rightIndicator", &DangerIndicatorManager::rightIndicator).doc("Bar for the camera's right");
+  d.field("player", &DangerIndicatorManager::player)
+      .optional()
+      .doc("The player measured; none: the first PlayerController found, again once it is gone");
+  d.field("camTransform", &DangerIndicatorManager::camTransform)
+      .doc("Object whose right and up axes give the four directions");
+  d.field("edgeDistBegin", &DangerIndicatorManager::edgeDistBegin)
+      .doc(
+          "Distance from the world origin, along world x (right, left) or y (up, down), at which an edge's danger starts rising from 0; an edge warns only while the player faces within 60 degrees of it")
+      .unit("world units");
+  d.field("edgeDistEnd", &DangerIndicatorManager::edgeDistEnd)
+      .doc("Distance at which the danger reaches 1")
+      .unit("world units");
 }
 
 DangerIndicatorManager::Levels DangerIndicatorManager::Measure(pl::Vec2 p, pl::Vec2 f, pl::Vec2 r, pl::Vec2 u) const {
@@ -57,17 +67,29 @@ void DangerIndicatorManager::update() {
 namespace game {
 
 void DangerIndicator::describe(pl::Describe<DangerIndicator>& d) {
-  d.field("alphaChangeSpeed", &DangerIndicator::alphaChangeSpeed);
-  d.field("sizeChangeSpeed", &DangerIndicator::sizeChangeSpeed);
-  d.field("minEdgeSize", &DangerIndicator::minEdgeSize);
-  d.field("maxEdgeSize", &DangerIndicator::maxEdgeSize);
-  d.field("flashSpeedMin", &DangerIndicator::flashSpeedMin);
-  d.field("flashSpeedMax", &DangerIndicator::flashSpeedMax);
-  d.field("vertical", &DangerIndicator::vertical);
-  d.field("dangerLevel", &DangerIndicator::dangerLevel).internal();
-  d.field("flashPhase", &DangerIndicator::flashPhase).internal();
-  d.field("canvasGroup", &DangerIndicator::canvasGroup).internal();
-  d.field("rectTransform", &DangerIndicator::rectTransform).internal();
+  d.doc("A warning bar on a UI element with an alpha group: fades in, grows and flashes faster as its danger rises");
+  d.field("alphaChangeSpeed", &DangerIndicator::alphaChangeSpeed)
+      .doc("How fast the alpha follows (0.2 + 0.8 × flash) × danger")
+      .unit("alpha/s");
+  d.field("sizeChangeSpeed", &DangerIndicator::sizeChangeSpeed)
+      .doc("How fast the bar's size follows the danger")
+      .unit("canvas units/s");
+  d.field("minEdgeSize", &DangerIndicator::minEdgeSize).doc("Bar size at danger 0").unit("canvas units");
+  d.field("maxEdgeSize", &DangerIndicator::maxEdgeSize).doc("Bar size at danger 1").unit("canvas units");
+  d.field("flashSpeedMin", &DangerIndicator::flashSpeedMin).doc("Flash rate at danger 0").unit("flashes/s");
+  d.field("flashSpeedMax", &DangerIndicator::flashSpeedMax).doc("Flash rate at danger 1").unit("flashes/s");
+  d.field("vertical", &DangerIndicator::vertical).doc("The danger drives the bar's height; false: its width");
+  d.field("dangerLevel", &DangerIndicator::dangerLevel)
+      .internal()
+      .doc("Written by the manager every frame")
+      .unit("0-1");
+  d.field("flashPhase", &DangerIndicator::flashPhase).internal().doc("Where the flash is in its cycle").unit("0-1");
+  d.field("canvasGroup", &DangerIndicator::canvasGroup)
+      .internal()
+      .doc("The alpha group on the same object, found at creation");
+  d.field("rectTransform", &DangerIndicator::rectTransform)
+      .internal()
+      .doc("The bar's own rectangle, found at creation");
 }
 
 void DangerIndicator::create() {

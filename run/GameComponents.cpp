@@ -25,6 +25,7 @@ void registerGameComponents() {
 
 void registerRunComponents() {
   auto& r = pl::ComponentRegistry::instance();
+  const pl::ComponentRegistry::Module module(r, "run");
   r.add<GameStateManager>();
   r.add<PlayerController>();
   r.add<ScoreManager>();

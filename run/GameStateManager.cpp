@@ -23,24 +23,40 @@ constexpr int kWarpDeformations = 7;  // deformation targets 0 to 6 of the warp 
 }  // namespace
 
 void GameStateManager::describe(pl::Describe<GameStateManager>& d) {
-  d.field("playableDirector", &GameStateManager::playableDirector);
-  d.field("playerTemplate", &GameStateManager::playerTemplate);
-  d.field("playerSpawnPoint", &GameStateManager::playerSpawnPoint);
-  d.field("camShaker", &GameStateManager::camShaker);
-  d.field("shakeMagnitude", &GameStateManager::shakeMagnitude);
-  d.field("shakeRoughness", &GameStateManager::shakeRoughness);
-  d.field("shakeFadeInTime", &GameStateManager::shakeFadeInTime);
-  d.field("shakeFadeOutTime", &GameStateManager::shakeFadeOutTime);
-  d.field("cam", &GameStateManager::cam);
-  d.field("cameraStartOrthoSize", &GameStateManager::cameraStartOrthoSize);
-  d.field("glow", &GameStateManager::glow);
-  d.field("warpPlaneRenderer", &GameStateManager::warpPlaneRenderer);
-  d.field("warpPlaneMaterialSetter", &GameStateManager::warpPlaneMaterialSetter);
-  d.field("chooseLevelButtons", &GameStateManager::chooseLevelButtons);
-  d.field("isPlaying", &GameStateManager::isPlaying).internal();
-  d.op("Failed", &GameStateManager::Failed);
-  d.op("GameStarted", &GameStateManager::GameStarted);
-  d.op("PlayerFailed", &GameStateManager::PlayerFailed);
+  d.doc(
+      "The level's game state: spawns the player, switches the run's visuals on at a start and off at a failure, relaxes camera, glow and warp between runs");
+  d.field("playableDirector", &GameStateManager::playableDirector)
+      .doc("The run's timeline player: played at a start, stopped at a failure");
+  d.field("playerTemplate", &GameStateManager::playerTemplate)
+      .doc("Player template copied at the spawn point at scene start and after each failure");
+  d.field("playerSpawnPoint", &GameStateManager::playerSpawnPoint)
+      .doc("Object whose position and rotation a new player gets");
+  d.field("camShaker", &GameStateManager::camShaker).doc("Shaker shaken once at each failure");
+  d.field("shakeMagnitude", &GameStateManager::shakeMagnitude)
+      .doc("Magnitude of the failure shake (multiplies the shaker's influences)");
+  d.field("shakeRoughness", &GameStateManager::shakeRoughness).doc("How fast the failure shake's jitter changes");
+  d.field("shakeFadeInTime", &GameStateManager::shakeFadeInTime).doc("Fade-in of the failure shake").unit("s");
+  d.field("shakeFadeOutTime", &GameStateManager::shakeFadeOutTime).doc("Fade-out of the failure shake").unit("s");
+  d.field("cam", &GameStateManager::cam)
+      .doc("Camera eased back between runs to cameraStartOrthoSize, no rotation, the origin");
+  d.field("cameraStartOrthoSize", &GameStateManager::cameraStartOrthoSize)
+      .doc("The camera's calm orthographic size between runs")
+      .unit("world units");
+  d.field("glow", &GameStateManager::glow).doc("Glow whose intensity falls to 0 between runs");
+  d.field("warpPlaneRenderer", &GameStateManager::warpPlaneRenderer)
+      .doc("Warp plane whose material and blend shapes relax between runs");
+  d.field("warpPlaneMaterialSetter", &GameStateManager::warpPlaneMaterialSetter).doc("Enabled during a run only");
+  d.field("chooseLevelButtons", &GameStateManager::chooseLevelButtons)
+      .doc("Level buttons panel: hidden at a start, shown after a failure");
+  d.field("isPlaying", &GameStateManager::isPlaying).internal().doc("A run is under way");
+  d.op("Failed", &GameStateManager::Failed)
+      .doc("Spawns the next player, shakes the camera and shows the level buttons (called by the failing player)");
+  d.op("GameStarted", &GameStateManager::GameStarted)
+      .doc("Enables the warp setter, plays the run's timeline, hides the level buttons")
+      .message(kStartedSender);
+  d.op("PlayerFailed", &GameStateManager::PlayerFailed)
+      .doc("Disables the warp setter and stops the run's timeline")
+      .message(kFailedSender);
 }
 
 float GameStateManager::CalmTiling(const pl::Vec3& warpPlaneScale) {

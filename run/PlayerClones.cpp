@@ -6,8 +6,12 @@
 namespace game {
 
 void PlayerCloneContainer::describe(pl::Describe<PlayerCloneContainer>& d) {
-  d.field("playerCloneTemplate", &PlayerCloneContainer::playerCloneTemplate);
-  d.op("PlayerSpawned", &PlayerCloneContainer::PlayerSpawned);
+  d.doc("Holds one clone of each spawned player, repeating its local pose in the container's frame");
+  d.field("playerCloneTemplate", &PlayerCloneContainer::playerCloneTemplate)
+      .doc("Object carrying a PlayerClone, copied into the container for each player");
+  d.op("PlayerSpawned", &PlayerCloneContainer::PlayerSpawned)
+      .doc("Makes a clone for the new player")
+      .message(kSpawnedSender);
 }
 
 void PlayerCloneContainer::PlayerSpawned() {
@@ -17,9 +21,13 @@ void PlayerCloneContainer::PlayerSpawned() {
 }
 
 void PlayerClone::describe(pl::Describe<PlayerClone>& d) {
-  d.field("destroyParticles", &PlayerClone::destroyParticles);
-  d.field("player", &PlayerClone::player).internal();
-  d.op("PlayerFailed", &PlayerClone::PlayerFailed);
+  d.doc("A copy of the player's local pose in its container; bursts into particles when the player fails");
+  d.field("destroyParticles", &PlayerClone::destroyParticles)
+      .doc("Object (a template) copied at the clone's place when the player fails");
+  d.field("player", &PlayerClone::player).internal().doc("The player copied");
+  d.op("PlayerFailed", &PlayerClone::PlayerFailed)
+      .doc("Bursts into particles and destroys the clone")
+      .message(kFailedSender);
 }
 
 // The clone is made by its player's PlayerSpawned, so the first player in the scene is that one.

@@ -44,29 +44,59 @@ pl::Vec2 xy(const pl::Vec3& v) { return {v.x, v.y}; }
 }  // namespace
 
 void PlayerController::describe(pl::Describe<PlayerController>& d) {
-  d.field("turnDuration", &PlayerController::turnDuration);
-  d.field("speed", &PlayerController::speed);
-  d.field("isMoving", &PlayerController::isMoving).internal();
-  d.field("failedParticleEffect", &PlayerController::failedParticleEffect);
-  d.field("maxSpeed", &PlayerController::maxSpeed);
-  d.field("easterEggSequence", &PlayerController::easterEggSequence);
-  d.field("isEasterEgg", &PlayerController::isEasterEgg).internal();
-  d.field("easterEggTurnDistance", &PlayerController::easterEggTurnDistance);
-  d.field("easterEggTurnDistanceHighSpeed", &PlayerController::easterEggTurnDistanceHighSpeed);
-  d.field("rotAmount", &PlayerController::rotAmount);
-  d.field("bpm", &PlayerController::bpm);
-  d.field("optimalCycleLength", &PlayerController::optimalCycleLength);
-  d.field("bpmSubdivisions", &PlayerController::bpmSubdivisions);
-  d.field("tutorialDistance", &PlayerController::tutorialDistance);
-  d.field("tutorialSprite", &PlayerController::tutorialSprite).internal();
-  d.field("tutorialRoot", &PlayerController::tutorialRoot).internal();
-  d.field("easterEggSequenceIndex", &PlayerController::easterEggSequenceIndex).internal();
-  d.field("scoreManager", &PlayerController::scoreManager).internal();
-  d.field("gameStateManager", &PlayerController::gameStateManager).internal();
-  d.field("isTurning", &PlayerController::isTurning).internal();
-  d.field("isAnimating", &PlayerController::isAnimating).internal();
-  d.field("minSpeed", &PlayerController::minSpeed).internal();
-  d.field("bps", &PlayerController::bps).internal();
+  d.doc(
+      "The player's marker: grows in at the spawn point, waits for the start input, then runs along its facing (local +x) at a tempo-derived speed, turning clockwise on each tap, click or Space; fails on the first wall");
+  d.field("turnDuration", &PlayerController::turnDuration).doc("Time one turn of rotAmount takes").unit("s");
+  d.field("speed", &PlayerController::speed)
+      .doc(
+          "Starting speed; while running it is min(maxSpeed, bpm / 60 / bpmSubdivisions × optimalCycleLength), slowed near a wall ahead while the score is 0")
+      .unit("world units/s");
+  d.field("isMoving", &PlayerController::isMoving).internal().doc("The run is under way");
+  d.field("failedParticleEffect", &PlayerController::failedParticleEffect)
+      .doc("Object (a template) copied at the marker's place when it fails");
+  d.field("maxSpeed", &PlayerController::maxSpeed).doc("Top speed").unit("world units/s");
+  d.field("easterEggSequence", &PlayerController::easterEggSequence)
+      .doc("Keys that, typed in order while the marker waits, start an auto-pilot run (never scored)");
+  d.field("isEasterEgg", &PlayerController::isEasterEgg).internal().doc("This run is an auto-pilot run");
+  d.field("easterEggTurnDistance", &PlayerController::easterEggTurnDistance)
+      .doc("Auto-pilot: distance from a rear corner to the wall ahead at which it turns, at the starting speed")
+      .unit("world units");
+  d.field("easterEggTurnDistanceHighSpeed", &PlayerController::easterEggTurnDistanceHighSpeed)
+      .doc("Auto-pilot: the same distance at maxSpeed (blended between by speed)")
+      .unit("world units");
+  d.field("rotAmount", &PlayerController::rotAmount).doc("Clockwise turn per tap").unit("degrees");
+  d.field("bpm", &PlayerController::bpm).doc("Tempo the speed follows (the level's music tempo)").unit("beats/min");
+  d.field("optimalCycleLength", &PlayerController::optimalCycleLength)
+      .doc("Distance run in one beat (at bpmSubdivisions 1)")
+      .unit("world units/beat");
+  d.field("bpmSubdivisions", &PlayerController::bpmSubdivisions)
+      .doc("Divides the speed: 2 runs at half speed (set by SetPlayerBeatSubdivisions)");
+  d.field("tutorialDistance", &PlayerController::tutorialDistance)
+      .doc(
+          "While the score is -1 to 1, a wall nearer than this ahead flashes the tap hint (at score 0 it also slows the marker)")
+      .unit("world units");
+  d.field("tutorialSprite", &PlayerController::tutorialSprite)
+      .internal()
+      .doc("The tap hint's sprite, found below the object tagged \"TutorialInstructions\"");
+  d.field("tutorialRoot", &PlayerController::tutorialRoot).internal().doc("The object tagged \"TutorialInstructions\"");
+  d.field("easterEggSequenceIndex", &PlayerController::easterEggSequenceIndex)
+      .internal()
+      .doc("How many keys of the auto-pilot sequence have been typed");
+  d.field("scoreManager", &PlayerController::scoreManager)
+      .internal()
+      .doc("The scene's ScoreManager, found at creation");
+  d.field("gameStateManager", &PlayerController::gameStateManager)
+      .internal()
+      .doc("The scene's GameStateManager, found at creation");
+  d.field("isTurning", &PlayerController::isTurning).internal().doc("A turn is under way (a tap meanwhile is dropped)");
+  d.field("isAnimating", &PlayerController::isAnimating)
+      .internal()
+      .doc("The grow-in (0.5 s) is under way: no input or movement");
+  d.field("minSpeed", &PlayerController::minSpeed)
+      .internal()
+      .doc("speed at creation, the low end of the auto-pilot's turn distance")
+      .unit("world units/s");
+  d.field("bps", &PlayerController::bps).internal().doc("bpm / 60").unit("beats/s");
 }
 
 pl::Vec2 PlayerController::facing() const { return xy(object().right()); }

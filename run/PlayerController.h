@@ -40,6 +40,11 @@ struct pl::FieldTraits<game::KeySequence> : pl::FieldTraitsBase<game::KeySequenc
     if (out.empty()) ctx.fail("expected at least one key");
   }
   static pl::Json write(const game::KeySequence& v) { return Keys::write(v); }
+  static pl::Json schema() {
+    pl::Json s = Keys::schema();
+    s["minItems"] = 1;
+    return s;
+  }
 };
 
 namespace game {

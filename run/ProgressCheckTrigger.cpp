@@ -36,16 +36,29 @@ bool& ProgressCheckTrigger::cycleAccumDirection() {
 }
 
 void ProgressCheckTrigger::describe(pl::Describe<ProgressCheckTrigger>& d) {
-  d.field("isFinishLine", &ProgressCheckTrigger::isFinishLine);
-  d.field("next", &ProgressCheckTrigger::next);
-  d.field("prev", &ProgressCheckTrigger::prev);
-  d.field("isCurrentActiveTrigger", &ProgressCheckTrigger::isCurrentActiveTrigger).internal();
-  d.field("forwardDirection", &ProgressCheckTrigger::forwardDirection);
-  d.field("cyclesForLap", &ProgressCheckTrigger::cyclesForLap);
-  d.field("scoreManager", &ProgressCheckTrigger::scoreManager).internal();
-  d.op("Triggered", &ProgressCheckTrigger::Triggered);
-  d.op("AddPoint", &ProgressCheckTrigger::AddPoint);
-  d.op("PlayerFailed", &ProgressCheckTrigger::PlayerFailed);
+  d.doc(
+      "A checkpoint across the track on a trigger collider, linked into a ring; the finish line scores a lap once enough checkpoints were passed in one direction");
+  d.field("isFinishLine", &ProgressCheckTrigger::isFinishLine)
+      .doc("Passing it after cyclesForLap checkpoints in one direction scores +1 forwards or -1 backwards");
+  d.field("next", &ProgressCheckTrigger::next).doc("The next checkpoint going forwards");
+  d.field("prev", &ProgressCheckTrigger::prev).doc("The previous checkpoint going forwards");
+  d.field("isCurrentActiveTrigger", &ProgressCheckTrigger::isCurrentActiveTrigger)
+      .internal()
+      .doc("The checkpoint passed last");
+  d.field("forwardDirection", &ProgressCheckTrigger::forwardDirection)
+      .doc("Direction of a forward pass, in the checkpoint's local xy plane (world after creation)");
+  d.field("cyclesForLap", &ProgressCheckTrigger::cyclesForLap)
+      .doc("Consecutive passes in one direction (the checkpoints of the ring) that make a lap");
+  d.field("scoreManager", &ProgressCheckTrigger::scoreManager)
+      .internal()
+      .doc("The scene's ScoreManager, found at creation");
+  d.op("Triggered", &ProgressCheckTrigger::Triggered)
+      .doc("Counts a pass in the player's direction (its facing)")
+      .message("the player's contact cast, each frame it meets the checkpoint's trigger collider");
+  d.op("AddPoint", &ProgressCheckTrigger::AddPoint).doc("Scores a lap: +1 when forward is true, else -1");
+  d.op("PlayerFailed", &ProgressCheckTrigger::PlayerFailed)
+      .doc("Forgets the passes counted so far")
+      .message(kFailedSender);
 }
 
 void ProgressCheckTrigger::create() {

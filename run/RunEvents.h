@@ -6,6 +6,13 @@
 //   pl::broadcast(scene(), &game::IFailureResponder::PlayerFailed);
 namespace game {
 
+// Who raises each event, and when: what the field reference says of the operations that answer it.
+inline constexpr const char* kSpawnedSender = "the player, broadcast as it is created at the spawn point";
+inline constexpr const char* kStartedSender =
+    "the player, broadcast at the first tap, click or Space of a run, or when the auto-pilot key sequence is complete";
+inline constexpr const char* kFailedSender =
+    "the player, broadcast when it touches a wall or leaves an auto-pilot run with Escape";
+
 // A newly spawned player runs its creation step (before its first per-frame step).
 class ISpawnResponder {
  public:

@@ -17,20 +17,31 @@ constexpr int kMedalScore = 24;
 }  // namespace
 
 void ScoreManager::describe(pl::Describe<ScoreManager>& d) {
-  d.field("curScore", &ScoreManager::curScore).internal();
-  d.field("scoreTopTab", &ScoreManager::scoreTopTab);
-  d.field("scoreTopTabText", &ScoreManager::scoreTopTabText);
-  d.field("bestScoreText", &ScoreManager::bestScoreText);
-  d.field("lastScoreText", &ScoreManager::lastScoreText);
-  d.field("topTabShowSpeed", &ScoreManager::topTabShowSpeed);
-  d.field("lastBestScore", &ScoreManager::lastBestScore).internal();
-  d.field("showTopTab", &ScoreManager::showTopTab).internal();
-  d.field("isEasterEgg", &ScoreManager::isEasterEgg).internal();
-  d.field("portalSettings", &ScoreManager::portalSettings).byDefault("settings/Portal.json");
-  d.field("onPointsAdded", &ScoreManager::onPointsAdded);
-  d.op("AddPoints", &ScoreManager::AddPoints);
-  d.op("GameStarted", &ScoreManager::GameStarted);
-  d.op("PlayerFailed", &ScoreManager::PlayerFailed);
+  d.doc(
+      "The run's score (laps forwards minus laps backwards), its tab, the level's best and last score, stored per level and sent to web portals");
+  d.field("curScore", &ScoreManager::curScore).internal().doc("The run's score so far");
+  d.field("scoreTopTab", &ScoreManager::scoreTopTab)
+      .doc("Tab that slides in (to anchoredPosition 0, 0) with the run's first point and out by 100 units after");
+  d.field("scoreTopTabText", &ScoreManager::scoreTopTabText).doc("Label on the tab showing the score");
+  d.field("bestScoreText", &ScoreManager::bestScoreText).doc("World text showing the level's best");
+  d.field("lastScoreText", &ScoreManager::lastScoreText).doc("World text showing the last finished run's score");
+  d.field("topTabShowSpeed", &ScoreManager::topTabShowSpeed).doc("Speed of the tab's slide").unit("canvas units/s");
+  d.field("lastBestScore", &ScoreManager::lastBestScore).internal().doc("The stored best as of the start of the run");
+  d.field("showTopTab", &ScoreManager::showTopTab).internal().doc("The tab is shown");
+  d.field("isEasterEgg", &ScoreManager::isEasterEgg)
+      .internal()
+      .doc("The run is an auto-pilot run: shown, never stored");
+  d.field("portalSettings", &ScoreManager::portalSettings)
+      .byDefault("settings/Portal.json")
+      .doc("Portal settings file: the statistic names scores are submitted under");
+  d.field("onPointsAdded", &ScoreManager::onPointsAdded).doc("Calls made after each AddPoints (the tab's pop)");
+  d.op("AddPoints", &ScoreManager::AddPoints).doc("Adds to the run's score (negative takes away) and shows it");
+  d.op("GameStarted", &ScoreManager::GameStarted)
+      .doc("Notes whether the run is an auto-pilot run")
+      .message(kStartedSender);
+  d.op("PlayerFailed", &ScoreManager::PlayerFailed)
+      .doc("Ends the run: shows and stores its score (\"HighestScore\"/\"LowestScore\" + scene name) and submits it")
+      .message(kFailedSender);
 }
 
 void ScoreManager::Show(pl::TextRenderer* label, int value) {

@@ -12,6 +12,7 @@ namespace game {
 
 void registerFlowComponents() {
   auto& r = pl::ComponentRegistry::instance();
+  const pl::ComponentRegistry::Module module(r, "ui");
   r.add<UIShowHide>();
   r.add<ShowHideOnPlaying>();
   r.add<SceneLoader>();

@@ -10,10 +10,13 @@
 namespace game {
 
 void LabelPop::describe(pl::Describe<LabelPop>& d) {
-  d.field("frame", &LabelPop::frame).optional();
-  d.field("popScale", &LabelPop::popScale);
-  d.field("popTime", &LabelPop::popTime);
-  d.op("Pop", &LabelPop::Pop);
+  d.doc("A HUD number that pops when it changes: grows its Label (and frame) and settles back along half a sine");
+  d.field("frame", &LabelPop::frame)
+      .optional()
+      .doc("Rectangle that grows with the text (the tab behind it); none: the text alone");
+  d.field("popScale", &LabelPop::popScale).doc("Size factor at the height of the pop");
+  d.field("popTime", &LabelPop::popTime).doc("Length of the pop").unit("s");
+  d.op("Pop", &LabelPop::Pop).doc("Starts a pop");
 }
 
 void LabelPop::create() {

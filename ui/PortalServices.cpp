@@ -81,9 +81,17 @@ bool addressIsOnDomain(const std::string& address, const std::string& domain) {
 // [SECTION] Kongregate
 
 void KongregateAPIManager::describe(pl::Describe<KongregateAPIManager>& d) {
-  d.field("settings", &KongregateAPIManager::settings).byDefault("settings/Kongregate.json");
-  d.op("OnKongregateAPILoaded", &KongregateAPIManager::OnKongregateAPILoaded);
-  d.op("OnKongregateUserInfo", &KongregateAPIManager::OnKongregateUserInfo);
+  d.doc(
+      "Talks to the Kongregate page when the page address is on the portal's domain; kept across scene loads as \"KongregateAPI\"");
+  d.field("settings", &KongregateAPIManager::settings)
+      .byDefault("settings/Kongregate.json")
+      .doc("Settings file with the portal's domain");
+  d.op("OnKongregateAPILoaded", &KongregateAPIManager::OnKongregateAPILoaded)
+      .doc("Takes the user's \"USERID|USERNAME\"")
+      .message("the hosting page, once the portal's script has loaded (a page callback)");
+  d.op("OnKongregateUserInfo", &KongregateAPIManager::OnKongregateUserInfo)
+      .doc("Takes the user's \"USERID|USERNAME\"")
+      .message("the hosting page when the user changes (a page callback)");
 }
 
 namespace {
@@ -161,7 +169,10 @@ void KongregateAPIManager::OnKongregateUserInfo(const std::string& userInfoStrin
 
 // [SECTION] Newgrounds
 
-void NGAPIManager::describe(pl::Describe<NGAPIManager>& d) { d.op("UnlockMedal", &NGAPIManager::UnlockMedal); }
+void NGAPIManager::describe(pl::Describe<NGAPIManager>& d) {
+  d.doc("Stands for the Newgrounds service, which this build does not talk to");
+  d.op("UnlockMedal", &NGAPIManager::UnlockMedal).doc("Does nothing in this build (the medal's id is its argument)");
+}
 
 void NGAPIManager::SubmitScore(int, int) {}
 

@@ -10,10 +10,11 @@
 namespace game {
 
 void SceneLoader::describe(pl::Describe<SceneLoader>& d) {
-  d.field("loadDelay", &SceneLoader::loadDelay);
-  d.field("sceneName", &SceneLoader::sceneName);
-  d.field("isloading", &SceneLoader::isloading).internal();
-  d.op("LoadScene", &SceneLoader::LoadScene);
+  d.doc("Loads a named scene loadDelay after its first LoadScene");
+  d.field("loadDelay", &SceneLoader::loadDelay).doc("Game time from LoadScene to the load").unit("s");
+  d.field("sceneName", &SceneLoader::sceneName).doc("Scene of the build list to load");
+  d.field("isloading", &SceneLoader::isloading).internal().doc("Set by the first LoadScene, never cleared");
+  d.op("LoadScene", &SceneLoader::LoadScene).doc("Loads sceneName after loadDelay; later calls are ignored");
 }
 
 void SceneLoader::check(pl::SceneCheck& check) const {
@@ -40,8 +41,11 @@ pl::Routine SceneLoader::DelayedLoadScene() {
 }
 
 void SplashScreenLoadScene::describe(pl::Describe<SplashScreenLoadScene>& d) {
-  d.field("setTrigger", &SplashScreenLoadScene::setTrigger).internal();
-  d.op("DoNextScene", &SplashScreenLoadScene::DoNextScene);
+  d.doc(
+      "Fires \"DoSplash\" on its object's animator on the first frame; DoNextScene loads the next scene in build order");
+  d.field("setTrigger", &SplashScreenLoadScene::setTrigger).internal().doc("\"DoSplash\" has been fired");
+  d.op("DoNextScene", &SplashScreenLoadScene::DoNextScene)
+      .doc("Loads the next scene in build order as soon as it can be loaded");
 }
 
 void SplashScreenLoadScene::update() {
@@ -74,9 +78,13 @@ pl::Routine SplashScreenLoadScene::LoadNextScene() {
 }
 
 void ClickOrSpaceToContinue::describe(pl::Describe<ClickOrSpaceToContinue>& d) {
-  d.field("mainShowhide", &ClickOrSpaceToContinue::mainShowhide);
-  d.field("disableDelay", &ClickOrSpaceToContinue::disableDelay);
-  d.field("startTime", &ClickOrSpaceToContinue::startTime).internal();
+  d.doc(
+      "After disableDelay, a click, tap or Space hides the main panel and loads the next scene in build order 1 s later");
+  d.field("mainShowhide", &ClickOrSpaceToContinue::mainShowhide).doc("Panel hidden when the player continues");
+  d.field("disableDelay", &ClickOrSpaceToContinue::disableDelay)
+      .doc("Time after creation during which input is ignored")
+      .unit("s");
+  d.field("startTime", &ClickOrSpaceToContinue::startTime).internal().doc("Game clock at creation").unit("s");
 }
 
 void ClickOrSpaceToContinue::create() { startTime = clock(); }

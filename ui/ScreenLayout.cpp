@@ -12,7 +12,11 @@
 namespace game {
 
 void CameraSizeOnMobile::describe(pl::Describe<CameraSizeOnMobile>& d) {
-  d.field("mobileOrthoSize", &CameraSizeOnMobile::mobileOrthoSize);
+  d.doc(
+      "On phones, the GameStateManager on the same object relaxes its camera to mobileOrthoSize instead of its start size");
+  d.field("mobileOrthoSize", &CameraSizeOnMobile::mobileOrthoSize)
+      .doc("The camera's calm orthographic size on phones")
+      .unit("world units");
 }
 
 void CameraSizeOnMobile::create() {
@@ -24,10 +28,17 @@ void CameraSizeOnMobile::create() {
 }
 
 void SquareCameraRect::describe(pl::Describe<SquareCameraRect>& d) {
-  d.field("side", &SquareCameraRect::side);
-  d.field("corner", &SquareCameraRect::corner);
-  d.field("margin", &SquareCameraRect::margin);
-  d.field("portraitMargin", &SquareCameraRect::portraitMargin);
+  d.doc("Keeps the rect of the camera on its object a square in pixels, in a corner of the screen");
+  d.field("side", &SquareCameraRect::side).doc("Side of the square as a share of the shorter screen side").unit("0-1");
+  d.field("corner", &SquareCameraRect::corner)
+      .doc("Corner it sits in, from the bottom-left: (1, 1) is the top-right")
+      .unit("0-1");
+  d.field("margin", &SquareCameraRect::margin)
+      .doc("Distance in from the corner as a share of the shorter screen side")
+      .unit("0-1");
+  d.field("portraitMargin", &SquareCameraRect::portraitMargin)
+      .doc("The margin while the screen is higher than wide")
+      .unit("0-1");
 }
 
 pl::Vec4 SquareCameraRect::rectFor(int width, int height) const {
@@ -49,18 +60,24 @@ void SquareCameraRect::lateUpdate() {
 }
 
 void PhoneLayout::describe(pl::Describe<PhoneLayout>& d) {
-  d.field("landscape", &PhoneLayout::landscape);
-  d.field("landscapeAnchorMin", &PhoneLayout::landscapeAnchorMin);
-  d.field("landscapeAnchorMax", &PhoneLayout::landscapeAnchorMax);
-  d.field("landscapePivot", &PhoneLayout::landscapePivot);
-  d.field("landscapeAnchoredPosition", &PhoneLayout::landscapeAnchoredPosition);
-  d.field("landscapeSizeDelta", &PhoneLayout::landscapeSizeDelta);
-  d.field("portrait", &PhoneLayout::portrait);
-  d.field("portraitAnchorMin", &PhoneLayout::portraitAnchorMin);
-  d.field("portraitAnchorMax", &PhoneLayout::portraitAnchorMax);
-  d.field("portraitPivot", &PhoneLayout::portraitPivot);
-  d.field("portraitAnchoredPosition", &PhoneLayout::portraitAnchoredPosition);
-  d.field("portraitSizeDelta", &PhoneLayout::portraitSizeDelta);
+  d.doc("On phones, places the RectTransform on its object by a landscape or a portrait placement");
+  d.field("landscape", &PhoneLayout::landscape).doc("Uses the landscape placement while the screen is wider than high");
+  d.field("landscapeAnchorMin", &PhoneLayout::landscapeAnchorMin).doc("Landscape anchorMin").unit("0-1");
+  d.field("landscapeAnchorMax", &PhoneLayout::landscapeAnchorMax).doc("Landscape anchorMax").unit("0-1");
+  d.field("landscapePivot", &PhoneLayout::landscapePivot).doc("Landscape pivot").unit("0-1");
+  d.field("landscapeAnchoredPosition", &PhoneLayout::landscapeAnchoredPosition)
+      .doc("Landscape anchoredPosition")
+      .unit("canvas units");
+  d.field("landscapeSizeDelta", &PhoneLayout::landscapeSizeDelta).doc("Landscape sizeDelta").unit("canvas units");
+  d.field("portrait", &PhoneLayout::portrait)
+      .doc("Uses the portrait placement while the screen is not wider than high");
+  d.field("portraitAnchorMin", &PhoneLayout::portraitAnchorMin).doc("Portrait anchorMin").unit("0-1");
+  d.field("portraitAnchorMax", &PhoneLayout::portraitAnchorMax).doc("Portrait anchorMax").unit("0-1");
+  d.field("portraitPivot", &PhoneLayout::portraitPivot).doc("Portrait pivot").unit("0-1");
+  d.field("portraitAnchoredPosition", &PhoneLayout::portraitAnchoredPosition)
+      .doc("Portrait anchoredPosition")
+      .unit("canvas units");
+  d.field("portraitSizeDelta", &PhoneLayout::portraitSizeDelta).doc("Portrait sizeDelta").unit("canvas units");
 }
 
 PhoneLayout::Placement PhoneLayout::Current() const {

@@ -19,34 +19,48 @@ constexpr float kStartHideLinger = 5.0f;
 }  // namespace
 
 void UIShowHide::describe(pl::Describe<UIShowHide>& d) {
-  d.field("_showDelay", &UIShowHide::_showDelay);
-  d.field("_hideDelay", &UIShowHide::_hideDelay);
-  d.field("_showTime", &UIShowHide::_showTime);
-  d.field("_hideTime", &UIShowHide::_hideTime);
-  d.field("_showOnStart", &UIShowHide::_showOnStart);
-  d.field("_hideOnStart", &UIShowHide::_hideOnStart);
-  d.field("_immediateHideOnStart", &UIShowHide::_immediateHideOnStart);
-  d.field("_immediateShowOnStart", &UIShowHide::_immediateShowOnStart);
+  d.doc("A panel that fades and slides in and out on request; requests cancel one another, nothing is queued");
+  d.field("_showDelay", &UIShowHide::_showDelay).doc("Wait before a show's transition starts").unit("s");
+  d.field("_hideDelay", &UIShowHide::_hideDelay).doc("Wait before a hide's transition starts").unit("s");
+  d.field("_showTime", &UIShowHide::_showTime).doc("Length of the show transition (0: at once)").unit("s");
+  d.field("_hideTime", &UIShowHide::_hideTime).doc("Length of the hide transition (0: at once)").unit("s");
+  d.field("_showOnStart", &UIShowHide::_showOnStart).doc("Shows (with its transition) at creation");
+  d.field("_hideOnStart", &UIShowHide::_hideOnStart).doc("Hides (with its transition) at creation");
+  d.field("_immediateHideOnStart", &UIShowHide::_immediateHideOnStart)
+      .doc("Hidden at creation without a transition (alpha 0)");
+  d.field("_immediateShowOnStart", &UIShowHide::_immediateShowOnStart)
+      .doc("Shown at creation without a transition (alpha 1)");
   // The curves are read only while a transition runs: a panel that shows and hides at once
   // needs neither (see Ease()).
-  d.field("_alphaTweenCurve", &UIShowHide::_alphaTweenCurve);
-  d.field("_shownAlpha", &UIShowHide::_shownAlpha);
-  d.field("_hiddenAlpha", &UIShowHide::_hiddenAlpha);
-  d.field("_shownPosition", &UIShowHide::_shownPosition);
-  d.field("_hiddenPosition", &UIShowHide::_hiddenPosition);
-  d.field("_positionsAreOffsets", &UIShowHide::_positionsAreOffsets);
-  d.field("_positionTweenCurve", &UIShowHide::_positionTweenCurve);
-  d.field("HandleShown", &UIShowHide::HandleShown);
-  d.field("HandleHidden", &UIShowHide::HandleHidden);
-  d.field("HandleShowing", &UIShowHide::HandleShowing);
-  d.field("HandleHiding", &UIShowHide::HandleHiding);
-  d.field("_configureAsAnchoredRect", &UIShowHide::_configureAsAnchoredRect);
-  d.field("_enableAndDisableChildren", &UIShowHide::_enableAndDisableChildren);
-  d.field("canvasGroup", &UIShowHide::canvasGroup).internal();
-  d.field("_isShown", &UIShowHide::_isShown).internal();
-  d.op("Show", &UIShowHide::Show);
-  d.op("Hide", &UIShowHide::Hide);
-  d.op("Toggle", &UIShowHide::Toggle);
+  d.field("_alphaTweenCurve", &UIShowHide::_alphaTweenCurve)
+      .doc("Easing of the alpha over normalised time 0 to 1 (clamped to 0..1); read only when a transition takes time");
+  d.field("_shownAlpha", &UIShowHide::_shownAlpha).doc("Alpha of the CanvasGroup when shown").unit("0-1");
+  d.field("_hiddenAlpha", &UIShowHide::_hiddenAlpha).doc("Alpha of the CanvasGroup when hidden").unit("0-1");
+  d.field("_shownPosition", &UIShowHide::_shownPosition)
+      .doc("Position when shown (anchored position, or local position without _configureAsAnchoredRect)")
+      .unit("canvas units");
+  d.field("_hiddenPosition", &UIShowHide::_hiddenPosition).doc("Position when hidden").unit("canvas units");
+  d.field("_positionsAreOffsets", &UIShowHide::_positionsAreOffsets)
+      .doc("The two positions are offsets from the creation position");
+  d.field("_positionTweenCurve", &UIShowHide::_positionTweenCurve)
+      .doc("Easing of the slide over normalised time 0 to 1, not clamped (may overshoot)");
+  d.field("HandleShown", &UIShowHide::HandleShown).doc("Calls made when a show that changed the state has finished");
+  d.field("HandleHidden", &UIShowHide::HandleHidden).doc("Calls made when a hide that changed the state has finished");
+  d.field("HandleShowing", &UIShowHide::HandleShowing)
+      .doc("Calls made when a show that changes the state starts its transition");
+  d.field("HandleHiding", &UIShowHide::HandleHiding)
+      .doc("Calls made when a hide that changes the state starts its transition");
+  d.field("_configureAsAnchoredRect", &UIShowHide::_configureAsAnchoredRect)
+      .doc("Moves the RectTransform's anchored position; false: the object's local position");
+  d.field("_enableAndDisableChildren", &UIShowHide::_enableAndDisableChildren)
+      .doc("Activates the children when showing, deactivates them 1 s after hiding");
+  d.field("canvasGroup", &UIShowHide::canvasGroup)
+      .internal()
+      .doc("The alpha group on the same object, found at wake-up");
+  d.field("_isShown", &UIShowHide::_isShown).internal().doc("The state most recently requested");
+  d.op("Show", &UIShowHide::Show).doc("Shows the panel from where it is now");
+  d.op("Hide", &UIShowHide::Hide).doc("Hides the panel from where it is now");
+  d.op("Toggle", &UIShowHide::Toggle).doc("Hides a shown panel, shows a hidden one");
 }
 
 void UIShowHide::wake() {
@@ -184,9 +198,10 @@ void UIShowHide::EnableTransforms(bool enable) {
 }
 
 void ShowHideOnPlaying::describe(pl::Describe<ShowHideOnPlaying>& d) {
-  d.field("showHide", &ShowHideOnPlaying::showHide).internal();
-  d.op("PlayerSpawned", &ShowHideOnPlaying::PlayerSpawned);
-  d.op("GameStarted", &ShowHideOnPlaying::GameStarted);
+  d.doc("Shows the UIShowHide on its object whenever a player is spawned and hides it when a run starts");
+  d.field("showHide", &ShowHideOnPlaying::showHide).internal().doc("The panel on the same object, found at creation");
+  d.op("PlayerSpawned", &ShowHideOnPlaying::PlayerSpawned).doc("Shows the panel").message(kSpawnedSender);
+  d.op("GameStarted", &ShowHideOnPlaying::GameStarted).doc("Hides the panel").message(kStartedSender);
 }
 
 void ShowHideOnPlaying::create() { showHide = object().getComponent<UIShowHide>(); }

@@ -8,6 +8,7 @@ namespace pl {
 
 void registerAnimComponents() {
   auto& r = ComponentRegistry::instance();
+  const ComponentRegistry::Module module(r, "engine/anim");
   r.add<TimelinePlayer>();
   r.add<Animator>();
 }

@@ -7,9 +7,10 @@
 namespace pl {
 
 void AnimatorClip::describe(Describe<AnimatorClip>& d) {
-  d.field("trigger", &AnimatorClip::trigger);
-  d.field("timeline", &AnimatorClip::timeline);
-  d.field("wrap", &AnimatorClip::wrap);
+  d.doc("A timeline started by a trigger name");
+  d.field("trigger", &AnimatorClip::trigger).doc("Name that SetTrigger starts this clip by (not empty)");
+  d.field("timeline", &AnimatorClip::timeline).doc("Timeline file or a timeline written in place");
+  d.field("wrap", &AnimatorClip::wrap).doc("At the end: Hold keeps the last values, Loop starts over, None stops");
 }
 
 void FieldTraits<AnimatorClip>::read(const Json& v, AnimatorClip& out, LoadContext& ctx) {
@@ -19,13 +20,15 @@ void FieldTraits<AnimatorClip>::read(const Json& v, AnimatorClip& out, LoadConte
 }
 
 void Animator::describe(Describe<Animator>& d) {
-  d.field("clips", &Animator::clips);
-  d.field("entryTrigger", &Animator::entryTrigger);
-  d.field("currentClip", &Animator::currentClip).internal();
-  d.field("time", &Animator::time).internal();
-  d.field("isPlaying", &Animator::isPlaying).internal();
-  d.op("SetTrigger", &Animator::SetTrigger);
-  d.op("Stop", &Animator::Stop);
+  d.doc("Plays named clips (timelines) on its object when triggered");
+  d.field("clips", &Animator::clips).doc("The clips by trigger");
+  d.field("entryTrigger", &Animator::entryTrigger).doc("Clip started at creation; empty: none");
+  d.field("currentClip", &Animator::currentClip).internal().doc("Trigger of the clip playing or last played");
+  d.field("time", &Animator::time).internal().doc("Time into the current clip").unit("s");
+  d.field("isPlaying", &Animator::isPlaying).internal().doc("A clip is playing");
+  d.op("SetTrigger", &Animator::SetTrigger)
+      .doc("Starts the clip of that trigger from 0 (restarting it if playing); an unknown name is reported");
+  d.op("Stop", &Animator::Stop).doc("Halts the current clip; the driven values stay");
 }
 
 const AnimatorClip* Animator::findClip(const std::string& trigger) const {

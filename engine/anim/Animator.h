@@ -31,6 +31,7 @@ struct FieldTraits<AnimatorClip> : FieldTraitsBase<AnimatorClip> {
   }
   static void read(const Json& v, AnimatorClip& out, LoadContext& ctx);
   static Json write(const AnimatorClip& c) { return writeRecord(typeInfoOf<AnimatorClip>(), &c); }
+  static Json schema() { return schema::record(typeInfoOf<AnimatorClip>()); }
   static void copy(const AnimatorClip& src, AnimatorClip& dst, CopyContext& ctx) {
     copyRecord(typeInfoOf<AnimatorClip>(), &src, &dst, ctx);
   }

@@ -358,6 +358,55 @@ std::string TimelineTrack::describe() const {
   return objectPath;
 }
 
+Json timelineSchema() {
+  const Json name = {{"type", "string"}, {"minLength", 1}};
+  const Json path = {
+      {"type", "string"}, {"minLength", 1}, {"description", "\".\", \"./Child\" or a path from the roots"}};
+  auto required = [](std::initializer_list<const char*> keys) {
+    Json a = Json::array();
+    for (const char* k : keys) a.push_back(k);
+    return Json{{"required", a}};
+  };
+  const Json track = {
+      {"type", "object"},
+      {"properties",
+       {{"object", path},
+        {"component", name},
+        {"field", {{"type", "string"}, {"minLength", 1}, {"description", "a reflected field with numeric channels"}}},
+        {"transform", {{"enum", Json::array({"position", "rotation", "scale"})}}},
+        {"blendShape",
+         {{"type", "integer"}, {"minimum", 0}, {"maximum", 1000000}, {"description", "a SkinnedMeshRenderer weight"}}},
+        {"material", {{"type", "string"}, {"minLength", 1}, {"description", "a property of the shared material"}}},
+        {"kind", {{"enum", Json::array({"float", "color", "vector", "tiling", "offset"})}}},
+        {"curve", schema::def("curve")},
+        {"curves", {{"type", "object"}, {"additionalProperties", schema::def("curve")}}},
+        {"channel", {{"anyOf", Json::array({name, {{"type", "integer"}, {"minimum", 0}}})}}}}},
+      {"additionalProperties", false},
+      {"dependentRequired", {{"kind", Json::array({"material"})}, {"field", Json::array({"component"})}}},
+      {"allOf", Json::array({{{"oneOf", Json::array({required({"field"}), required({"transform"}),
+                                                     required({"blendShape"}), required({"material"})})}},
+                             {{"oneOf", Json::array({required({"curve"}), required({"curves"})})}}})}};
+  const Json event = {{"type", "object"},
+                      {"$ref", "#/$defs/callTarget"},
+                      {"properties",
+                       {{"time", {{"type", "number"}, {"minimum", 0}, {"description", "seconds from the start"}}},
+                        {"object", path},
+                        {"component", name},
+                        {"operation", name}}},
+                      {"required", Json::array({"time", "component", "operation"})},
+                      {"additionalProperties", false}};
+  return {{"type", "object"},
+          {"description", "curves that drive scene values over time, and operations called at set times"},
+          {"properties",
+           {{"duration",
+             {{"type", "number"},
+              {"minimum", 0},
+              {"description", "the end of playback in seconds; default: the last curve key or event"}}},
+            {"tracks", {{"type", "array"}, {"items", track}}},
+            {"events", {{"type", "array"}, {"items", event}}}}},
+          {"additionalProperties", false}};
+}
+
 void readTimeline(const Json& v, Timeline& out, LoadContext& ctx) {
   if (!v.is_object()) ctx.fail("expected a timeline {\"tracks\": [...], \"events\": [...], \"duration\": seconds}");
   for (const auto& [key, value] : v.items())

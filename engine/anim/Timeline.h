@@ -74,6 +74,9 @@ void readTimeline(const Json& v, Timeline& out, LoadContext& ctx);
 std::shared_ptr<Timeline> loadTimelineFile(const std::string& file, const std::string& displayName);
 // Parses a timeline from JSON text (tools and tests); throws DataError.
 std::shared_ptr<Timeline> parseTimeline(const std::string& text, const std::string& displayName);
+// The JSON Schema of a timeline (a file's whole content, or a field's inline value), for the
+// data schema's "$defs" entry "timeline"; it uses the scene's shared "curve" and "callTarget".
+Json timelineSchema();
 
 // What one track drives: the object, and for component tracks the component.
 struct TrackTarget {
@@ -111,6 +114,10 @@ struct FieldTraits<TimelineBinding> : FieldTraitsBase<TimelineBinding> {
   static std::string typeName() { return "timeline (an asset path or {\"tracks\": [...], \"events\": [...]})"; }
   static void read(const Json& v, TimelineBinding& out, LoadContext& ctx);
   static Json write(const TimelineBinding& b);
+  // An asset path, or a timeline written in place (timelineSchema()).
+  static Json schema() {
+    return {{"anyOf", Json::array({{{"type", "string"}, {"minLength", 1}}, schema::def("timeline")})}};
+  }
   static void copy(const TimelineBinding& src, TimelineBinding& dst, CopyContext& ctx);
 };
 

@@ -6,15 +6,21 @@
 namespace pl {
 
 void TimelinePlayer::describe(Describe<TimelinePlayer>& d) {
-  d.field("timeline", &TimelinePlayer::timeline).optional();  // may be set by code
-  d.field("wrapMode", &TimelinePlayer::wrapMode);
-  d.field("playOnAwake", &TimelinePlayer::playOnAwake);
-  d.field("time", &TimelinePlayer::time).internal();
-  d.field("isPlaying", &TimelinePlayer::isPlaying).internal();
-  d.field("isPaused", &TimelinePlayer::isPaused).internal();
-  d.op("Play", &TimelinePlayer::Play);
-  d.op("Stop", &TimelinePlayer::Stop);
-  d.op("Pause", &TimelinePlayer::Pause);
+  d.doc("Plays one timeline on the scene it was loaded with");
+  d.field("timeline", &TimelinePlayer::timeline)
+      .optional()
+      .doc("Timeline file (below the asset folder) or a timeline written in place; none: set by code");  // may be set
+                                                                                                         // by code
+  d.field("wrapMode", &TimelinePlayer::wrapMode)
+      .doc("At the end: Hold keeps the last values (still playing), Loop starts over, None stops");
+  d.field("playOnAwake", &TimelinePlayer::playOnAwake).doc("Starts playing when created");
+  d.field("time", &TimelinePlayer::time).internal().doc("Time into the timeline").unit("s");
+  d.field("isPlaying", &TimelinePlayer::isPlaying).internal().doc("Started and not stopped (paused counts as playing)");
+  d.field("isPaused", &TimelinePlayer::isPaused).internal().doc("Halted by Pause at the current time");
+  d.op("Play", &TimelinePlayer::Play)
+      .doc("Plays from time 0 (a paused player resumes); the values and events at 0 apply at once");
+  d.op("Stop", &TimelinePlayer::Stop).doc("Halts and rewinds to 0; the driven values stay where they are");
+  d.op("Pause", &TimelinePlayer::Pause).doc("Halts at the current time");
 }
 
 void TimelinePlayer::create() {

@@ -5,6 +5,10 @@
 
 namespace pl {
 
-void registerAudioComponents() { ComponentRegistry::instance().add<MusicPlayer>(); }
+void registerAudioComponents() {
+  auto& r = ComponentRegistry::instance();
+  const ComponentRegistry::Module module(r, "engine/audio");
+  r.add<MusicPlayer>();
+}
 
 }  // namespace pl

@@ -6,14 +6,18 @@
 namespace pl {
 
 void MusicPlayer::describe(Describe<MusicPlayer>& d) {
-  d.field("bpm", &MusicPlayer::bpm);
-  d.field("pattern", &MusicPlayer::pattern);
-  d.field("volume", &MusicPlayer::volume);
-  d.field("playOnAwake", &MusicPlayer::playOnAwake);
-  d.field("isPlaying", &MusicPlayer::isPlaying).internal();
-  d.field("musicTime", &MusicPlayer::musicTime).internal();
-  d.op("Play", &MusicPlayer::Play);
-  d.op("Stop", &MusicPlayer::Stop);
+  d.doc("A level's music, synthesised from its tempo and pattern; the first playing one is heard");
+  d.field("bpm", &MusicPlayer::bpm).doc("Tempo (clamped to 1 to 1000)").unit("beats/min");
+  d.field("pattern", &MusicPlayer::pattern).doc("Kick, hat and bass steps the music is made of");
+  d.field("volume", &MusicPlayer::volume).doc("The music's own gain under the global volume").unit("0-1");
+  d.field("playOnAwake", &MusicPlayer::playOnAwake).doc("Starts at creation");
+  d.field("isPlaying", &MusicPlayer::isPlaying).internal().doc("The music is playing");
+  d.field("musicTime", &MusicPlayer::musicTime)
+      .internal()
+      .doc("Music rendered since the last start (stays 0 without a sound device)")
+      .unit("s");
+  d.op("Play", &MusicPlayer::Play).doc("Starts the music from the top of the pattern");
+  d.op("Stop", &MusicPlayer::Stop).doc("Silences the music");
 }
 
 void MusicPlayer::create() {

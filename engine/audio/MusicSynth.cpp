@@ -56,11 +56,14 @@ float noise(std::uint64_t seed, std::uint64_t k) {
 }  // namespace
 
 void MusicPattern::describe(Describe<MusicPattern>& d) {
-  d.field("stepsPerBeat", &MusicPattern::stepsPerBeat);
-  d.field("kick", &MusicPattern::kick);
-  d.field("hat", &MusicPattern::hat);
-  d.field("bass", &MusicPattern::bass);
-  d.field("root", &MusicPattern::root);
+  d.doc("Steps of the three voices, stepsPerBeat steps to a beat, each voice looping on its own");
+  d.field("stepsPerBeat", &MusicPattern::stepsPerBeat).doc("Steps in one beat");
+  d.field("kick", &MusicPattern::kick)
+      .doc("Kick steps: \"x\" hits (a sine falling from 150 Hz to 48 Hz, 0.25 s), \".\" rests");
+  d.field("hat", &MusicPattern::hat).doc("Hi-hat steps: \"x\" hits (50 ms of high-passed noise), \".\" rests");
+  d.field("bass", &MusicPattern::bass)
+      .doc("Bass tokens, one a step, space-separated: semitones above root start a note, \"-\" holds, \".\" rests");
+  d.field("root", &MusicPattern::root).doc("MIDI note of bass token 0 (33: A1, 55 Hz)");
 }
 
 std::string MusicPattern::problem(std::string* field) const {

@@ -39,6 +39,7 @@ struct FieldTraits<MusicPattern> : FieldTraitsBase<MusicPattern> {
   static std::string typeName() { return "music pattern {\"stepsPerBeat\", \"kick\", \"hat\", \"bass\", \"root\"}"; }
   static void read(const Json& v, MusicPattern& out, LoadContext& ctx);
   static Json write(const MusicPattern& p) { return writeRecord(typeInfoOf<MusicPattern>(), &p); }
+  static Json schema() { return schema::record(typeInfoOf<MusicPattern>()); }
 };
 
 class MusicSynth {

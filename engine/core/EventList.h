@@ -30,6 +30,7 @@ struct FieldTraits<EventList> : FieldTraitsBase<EventList> {
   static std::string typeName() { return "event list"; }
   static void read(const Json& v, EventList& out, LoadContext& ctx);
   static Json write(const EventList& e);
+  static Json schema() { return schema::def("eventList"); }
   static void copy(const EventList& src, EventList& dst, CopyContext& ctx);
 };
 

@@ -89,6 +89,16 @@ struct IsRecord : std::false_type {};
 template <class T>
 struct IsRecord<T, std::void_t<decltype(T::kTypeName), decltype(&T::describe)>> : std::true_type {};
 
+// JSON Schema (draft 2020-12) of the values each kind reads, for editors (DataSchema.h writes the
+// whole files). `def` names a shared definition of the schema's "$defs".
+namespace schema {
+Json def(const char* name);
+Json numbers(int count);  // an array of exactly `count` numbers
+Json keyName();
+Json forKind(FieldKind kind);  // for a kind whose traits give no schema()
+Json record(const TypeInfo& info);
+}  // namespace schema
+
 namespace detail {
 std::string describeJson(const Json& v);
 float number(const Json& v, LoadContext& ctx);
@@ -117,6 +127,10 @@ Json refPath(Tracked* target);
 template <class M, class = void>
 struct FieldTraits;
 
+// The schema of a member of type M: its traits' schema(), or the generic one of its kind.
+template <class M>
+Json fieldValueSchema();
+
 template <class M>
 struct FieldTraitsBase {
   static constexpr bool requiredByDefault = false;
@@ -133,6 +147,7 @@ struct FieldTraits<bool> : FieldTraitsBase<bool> {
     out = v.get<bool>();
   }
   static Json write(bool v) { return v; }
+  static Json schema() { return {{"type", "boolean"}}; }
   static constexpr int channels = 1;
   static float getChannel(const bool& v, int) { return v ? 1.0f : 0.0f; }
   static void setChannel(bool& v, int, float f) { v = f >= 0.5f; }
@@ -149,6 +164,7 @@ struct FieldTraits<int> : FieldTraitsBase<int> {
     out = static_cast<int>(x);
   }
   static Json write(int v) { return v; }
+  static Json schema() { return {{"type", "integer"}, {"minimum", INT32_MIN}, {"maximum", INT32_MAX}}; }
   static constexpr int channels = 1;
   static float getChannel(const int& v, int) { return static_cast<float>(v); }
   static void setChannel(int& v, int, float f) { v = static_cast<int>(std::lround(f)); }
@@ -160,6 +176,7 @@ struct FieldTraits<float> : FieldTraitsBase<float> {
   static std::string typeName() { return "float"; }
   static void read(const Json& v, float& out, LoadContext& ctx) { out = detail::number(v, ctx); }
   static Json write(float v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
+  static Json schema() { return {{"type", "number"}}; }
   static constexpr int channels = 1;
   static float getChannel(const float& v, int) { return v; }
   static void setChannel(float& v, int, float f) { v = f; }
@@ -177,6 +194,7 @@ struct FieldTraits<std::string> : FieldTraitsBase<std::string> {
     out = v.get<std::string>();
   }
   static Json write(const std::string& v) { return v; }
+  static Json schema() { return {{"type", "string"}, {"maxLength", limits::kTextBytes}}; }
 };
 
 template <int N, class V, FieldKind K>
@@ -193,6 +211,7 @@ struct VecTraits : FieldTraitsBase<V> {
     for (int i = 0; i < N; ++i) a.push_back(v[i]);
     return a;
   }
+  static Json schema() { return schema::numbers(N); }
   static constexpr int channels = N;
   static float getChannel(const V& v, int c) { return v[c]; }
   static void setChannel(V& v, int c, float f) { v[c] = f; }
@@ -211,6 +230,7 @@ struct FieldTraits<Quat> : FieldTraitsBase<Quat> {
   static std::string typeName() { return "rotation ([x, y, z] degrees or [x, y, z, w] quaternion)"; }
   static void read(const Json& v, Quat& out, LoadContext& ctx) { out = detail::readRotation(v, ctx); }
   static Json write(const Quat& q) { return Json::array({q.x, q.y, q.z, q.w}); }
+  static Json schema() { return schema::def("rotation"); }
   static constexpr int channels = 4;
   static float getChannel(const Quat& q, int c) { return c == 0 ? q.x : c == 1 ? q.y : c == 2 ? q.z : q.w; }
   static void setChannel(Quat& q, int c, float f) { (c == 0 ? q.x : c == 1 ? q.y : c == 2 ? q.z : q.w) = f; }
@@ -229,6 +249,7 @@ struct FieldTraits<Color> : FieldTraitsBase<Color> {
     out = {f[0], f[1], f[2], f[3]};
   }
   static Json write(const Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
+  static Json schema() { return schema::def("colour"); }
   static constexpr int channels = 4;
   static float getChannel(const Color& c, int i) { return i == 0 ? c.r : i == 1 ? c.g : i == 2 ? c.b : c.a; }
   static void setChannel(Color& c, int i, float f) { (i == 0 ? c.r : i == 1 ? c.g : i == 2 ? c.b : c.a) = f; }
@@ -257,6 +278,7 @@ struct FieldTraits<Color32> : FieldTraitsBase<Color32> {
     out = {b[0], b[1], b[2], b[3]};
   }
   static Json write(const Color32& c) { return Json::array({c.r, c.g, c.b, c.a}); }
+  static Json schema() { return schema::def("byteColour"); }
 };
 
 template <>
@@ -270,6 +292,7 @@ struct FieldTraits<Key> : FieldTraitsBase<Key> {
     out = *k;
   }
   static Json write(Key k) { return keyName(k); }
+  static Json schema() { return schema::keyName(); }
 };
 
 template <class E>
@@ -294,6 +317,11 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E> && HasEnumNames<E>::val
       if (value == e) return name;
     return static_cast<long long>(e);
   }
+  static Json schema() {
+    Json names = Json::array();
+    for (const auto& [value, name] : EnumNames<E>::entries()) names.push_back(name);
+    return {{"enum", names}};
+  }
 };
 
 template <>
@@ -302,6 +330,7 @@ struct FieldTraits<Curve> : FieldTraitsBase<Curve> {
   static std::string typeName() { return "curve"; }
   static void read(const Json& v, Curve& out, LoadContext& ctx) { out = detail::readCurve(v, ctx); }
   static Json write(const Curve& c) { return detail::writeCurve(c); }
+  static Json schema() { return schema::def("curve"); }
 };
 
 template <class E>
@@ -327,6 +356,14 @@ struct FieldTraits<std::vector<E>> : FieldTraitsBase<std::vector<E>> {
     Json a = Json::array();
     for (const E& e : v) a.push_back(Elem::write(e));
     return a;
+  }
+  static Json schema() {
+    Json item = fieldValueSchema<E>();
+    // An element reference or asset may be null (an empty slot), as a field that is not required.
+    if constexpr (Elem::kind == FieldKind::ObjectRef || Elem::kind == FieldKind::ComponentRef ||
+                  Elem::kind == FieldKind::AssetRef)
+      item = {{"anyOf", Json::array({item, {{"type", "null"}}})}};
+    return {{"type", "array"}, {"items", item}, {"maxItems", limits::kArrayLength}};
   }
   static void copy(const std::vector<E>& src, std::vector<E>& dst, CopyContext& ctx) {
     dst.resize(src.size());
@@ -365,6 +402,7 @@ struct FieldTraits<Ref<T>> : FieldTraitsBase<Ref<T>> {
     });
   }
   static Json write(const Ref<T>& r) { return detail::refPath(dynamic_cast<Tracked*>(r.get())); }
+  static Json schema() { return schema::def(isObject ? "objectRef" : "componentRef"); }
   static void copy(const Ref<T>& src, Ref<T>& dst, CopyContext& ctx) {
     T* p = src.get();
     dst = p ? dynamic_cast<T*>(ctx.remap(dynamic_cast<Tracked*>(p))) : nullptr;
@@ -389,6 +427,7 @@ struct FieldTraits<AssetRef<T>> : FieldTraitsBase<AssetRef<T>> {
     }));
   }
   static Json write(const AssetRef<T>& a) { return a.asset ? Json(a.path) : Json(nullptr); }
+  static Json schema() { return {{"type", "string"}, {"minLength", 1}, {"maxLength", limits::kTextBytes}}; }
 };
 
 // Records: plain structs with kTypeName and describe(), read as JSON objects.
@@ -402,7 +441,71 @@ struct FieldTraits<R, std::enable_if_t<IsRecord<R>::value && !std::is_base_of_v<
   static std::string typeName() { return std::string("record ") + R::kTypeName; }
   static void read(const Json& v, R& out, LoadContext& ctx) { readRecord(typeInfoOf<R>(), &out, v, ctx); }
   static Json write(const R& r) { return writeRecord(typeInfoOf<R>(), &r); }
+  static Json schema() { return schema::record(typeInfoOf<R>()); }
   static void copy(const R& src, R& dst, CopyContext& ctx) { copyRecord(typeInfoOf<R>(), &src, &dst, ctx); }
 };
+
+template <class Tr, class = void>
+struct HasSchema : std::false_type {};
+template <class Tr>
+struct HasSchema<Tr, std::void_t<decltype(Tr::schema())>> : std::true_type {};
+
+template <class M>
+Json fieldValueSchema() {
+  if constexpr (HasSchema<FieldTraits<M>>::value) return FieldTraits<M>::schema();
+  else return schema::forKind(FieldTraits<M>::kind);
+}
+
+template <class M>
+struct RecordTypeOf {
+  static const TypeInfo* get() {
+    if constexpr (IsRecord<M>::value && !std::is_base_of_v<Tracked, M>) return &typeInfoOf<M>();
+    else return nullptr;
+  }
+};
+template <class E>
+struct RecordTypeOf<std::vector<E>> {
+  static const TypeInfo* get() { return RecordTypeOf<E>::get(); }
+};
+template <class M>
+const TypeInfo* recordTypeOf() {
+  return RecordTypeOf<M>::get();
+}
+
+template <class T, class = void>
+struct HasTypeName : std::false_type {};
+template <class T>
+struct HasTypeName<T, std::void_t<decltype(T::kTypeName)>> : std::true_type {};
+
+template <class M>
+struct RefTargetName {
+  static std::string get() { return {}; }
+};
+template <class T>
+struct RefTargetName<Ref<T>> {
+  static std::string get() {
+    if constexpr (HasTypeName<T>::value) return T::kTypeName;
+    else return {};
+  }
+};
+template <class E>
+struct RefTargetName<std::vector<E>> {
+  static std::string get() { return RefTargetName<E>::get(); }
+};
+template <class M>
+std::string refTargetName() {
+  return RefTargetName<M>::get();
+}
+
+// How the reference names an operation's argument.
+template <class A>
+std::string argumentTypeName() {
+  if constexpr (std::is_same_v<A, std::string>) return "text";
+  else if constexpr (std::is_same_v<A, bool>) return "bool";
+  else if constexpr (std::is_same_v<A, int>) return "int";
+  else if constexpr (std::is_same_v<A, float>) return "float";
+  else if constexpr (std::is_same_v<A, Vec2>) return "vector2";
+  else return "value";
+}
 
 }  // namespace pl

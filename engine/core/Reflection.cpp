@@ -50,7 +50,22 @@ ComponentRegistry& ComponentRegistry::instance() {
   return registry;
 }
 
-void ComponentRegistry::add(const TypeInfo& info) { types_[info.name] = &info; }
+void ComponentRegistry::add(const TypeInfo& info) {
+  types_[info.name] = &info;
+  if (!currentModule_.empty()) modules_.emplace(info.name, currentModule_);
+}
+
+ComponentRegistry::Module::Module(ComponentRegistry& registry, std::string name)
+    : registry_(registry), outer_(std::move(registry.currentModule_)) {
+  registry_.currentModule_ = std::move(name);
+}
+
+ComponentRegistry::Module::~Module() { registry_.currentModule_ = std::move(outer_); }
+
+std::string ComponentRegistry::moduleOf(const std::string& name) const {
+  const auto it = modules_.find(name);
+  return it == modules_.end() ? std::string() : it->second;
+}
 
 const TypeInfo* ComponentRegistry::find(const std::string& name) const {
   const auto it = types_.find(name);

@@ -5,13 +5,16 @@
 // from that one list, so adding a field is one line:
 //
 //   static void describe(pl::Describe<Foo>& d) {
-//     d.field("speed", &Foo::speed);
-//     d.field("target", &Foo::target).optional();
-//     d.field("isMoving", &Foo::isMoving).internal();
-//     d.op("Failed", &Foo::Failed);
+//     d.field("speed", &Foo::speed).doc("How fast the marker runs").unit("world units/s").between(0, 100);
+//     d.field("target", &Foo::target).optional().doc("What the marker runs at; null: straight on");
+//     d.field("isMoving", &Foo::isMoving).internal().doc("Set while the run goes on");
+//     d.op("Failed", &Foo::Failed).doc("Ends the run").message(kFailedSender);
 //   }
 //
 // A base class with fields of its own is described once and pulled in with d.base<Base>().
+// The one-line descriptions, units and bounds written here are what the generated field
+// reference (`polyloop --reference`) and the data schema (`polyloop --schema`) show; a field's
+// default is its .byDefault() value, else what a default-made instance holds.
 #include <any>
 #include <functional>
 #include <memory>
@@ -30,6 +33,7 @@ class Component;
 class Object;
 class LoadContext;
 class CopyContext;
+struct TypeInfo;
 
 using Json = nlohmann::json;
 
@@ -72,6 +76,18 @@ struct FieldInfo {
   std::size_t maxLength = 0;
   // Read in place of a value that scene data leaves out; null: the field keeps its initial value.
   Json byDefault;
+  // For the reference and the schema: one line on what the field means, and the unit of its
+  // numbers ("s", "beats", "world units", "px", "degrees", "0-1", ...; empty when none applies).
+  std::string doc;
+  std::string unit;
+  // The JSON Schema of the values scene data may give (bounds and nullability added by the
+  // schema writer, DataSchema.h); `nullable`: null is a value when the field is not required.
+  std::function<Json()> schema;
+  bool nullable = false;
+  // The described record the values are (or, for an array, its elements are); null when none.
+  const TypeInfo* (*record)() = nullptr;
+  // References: the component type they point at ("" for objects and unnamed base classes).
+  std::string targetType;
   std::function<void(void* self, const Json& value, LoadContext& ctx)> read;
   std::function<Json(const void* self)> write;
   std::function<void(const void* src, void* dst, CopyContext& ctx)> copy;
@@ -86,13 +102,19 @@ struct OpInfo {
   std::string name;
   bool takesArgument = false;
   std::function<void(void* self, const std::any& argument)> invoke;
+  std::string argumentType;  // the argument's kind ("text", "float", ...), for the reference
+  std::string doc;           // one line on what it does
+  std::string sender;        // a message: who sends it by name at run time, and when; else empty
 };
 
 struct TypeInfo {
   std::string name;
+  std::string doc;  // one line on what the type is for (Describe::doc)
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
   std::function<std::unique_ptr<Component>()> create;  // empty for abstract types and records
+  // The written value of every field of a default-made instance (empty for abstract types).
+  std::function<Json()> defaults;
 
   const FieldInfo* findField(const std::string& n) const;
   const OpInfo* findOp(const std::string& n) const;
@@ -136,9 +158,37 @@ class FieldOptions {
     f_.required = false;
     return *this;
   }
+  // One line on what the field means, for the reference and the schema.
+  FieldOptions& doc(const char* text) {
+    f_.doc = text;
+    return *this;
+  }
+  // The unit of the field's numbers.
+  FieldOptions& unit(const char* text) {
+    f_.unit = text;
+    return *this;
+  }
 
  private:
   FieldInfo& f_;
+};
+
+class OpOptions {
+ public:
+  explicit OpOptions(OpInfo& o) : o_(o) {}
+  // One line on what the operation does.
+  OpOptions& doc(const char* text) {
+    o_.doc = text;
+    return *this;
+  }
+  // The operation is also a message: sent by name at run time by `sender` (who, and when).
+  OpOptions& message(const char* sender) {
+    o_.sender = sender;
+    return *this;
+  }
+
+ private:
+  OpInfo& o_;
 };
 
 template <class T>
@@ -175,6 +225,12 @@ class Describe {
     f.copy = [member](const void* src, void* dst, CopyContext& ctx) {
       Traits::copy(static_cast<const T*>(src)->*member, static_cast<T*>(dst)->*member, ctx);
     };
+    f.schema = [] { return fieldValueSchema<M>(); };
+    f.record = [] { return recordTypeOf<M>(); };
+    f.targetType = refTargetName<M>();
+    // References and assets: null clears an optional one.
+    f.nullable = Traits::kind == FieldKind::ObjectRef || Traits::kind == FieldKind::ComponentRef ||
+                 Traits::kind == FieldKind::AssetRef;
     f.channels = Traits::channels;
     if constexpr (Traits::channels > 0) {
       f.getChannel = [member](const void* self, int c) {
@@ -186,24 +242,36 @@ class Describe {
     return FieldOptions(info_.fields.back());
   }
 
+  // One line on what the described type is for.
+  void doc(const char* text) { info_.doc = text; }
+
   template <class C>
-  void op(const char* name, void (C::*fn)()) {
+  OpOptions op(const char* name, void (C::*fn)()) {
     static_assert(std::is_base_of_v<C, T>);
-    info_.ops.push_back({name, false, [fn](void* self, const std::any&) { (static_cast<T*>(self)->*fn)(); }});
+    OpInfo o;
+    o.name = name;
+    o.invoke = [fn](void* self, const std::any&) { (static_cast<T*>(self)->*fn)(); };
+    info_.ops.push_back(std::move(o));
+    return OpOptions(info_.ops.back());
   }
 
   template <class C, class A>
-  void op(const char* name, void (C::*fn)(A)) {
+  OpOptions op(const char* name, void (C::*fn)(A)) {
     static_assert(std::is_base_of_v<C, T>);
     using Arg = std::decay_t<A>;
-    info_.ops.push_back({name, true, [fn, name](void* self, const std::any& a) {
-                           if (!a.has_value()) return (static_cast<T*>(self)->*fn)(Arg{});
-                           const Arg* value = std::any_cast<Arg>(&a);
-                           if (!value)
-                             throw std::invalid_argument(std::string("operation ") + name +
-                                                         " was given an argument of the wrong type");
-                           (static_cast<T*>(self)->*fn)(*value);
-                         }});
+    OpInfo o;
+    o.name = name;
+    o.takesArgument = true;
+    o.argumentType = argumentTypeName<Arg>();
+    o.invoke = [fn, name](void* self, const std::any& a) {
+      if (!a.has_value()) return (static_cast<T*>(self)->*fn)(Arg{});
+      const Arg* value = std::any_cast<Arg>(&a);
+      if (!value)
+        throw std::invalid_argument(std::string("operation ") + name + " was given an argument of the wrong type");
+      (static_cast<T*>(self)->*fn)(*value);
+    };
+    info_.ops.push_back(std::move(o));
+    return OpOptions(info_.ops.back());
   }
 
   // Pulls in the fields and operations of a described base class, adjusting `self` to it.
@@ -228,9 +296,11 @@ class Describe {
       }
       info_.fields.push_back(std::move(g));
     }
-    for (OpInfo& o : tmp.ops)
-      info_.ops.push_back(
-          {o.name, o.takesArgument, [inv = o.invoke, toBase](void* self, const std::any& a) { inv(toBase(self), a); }});
+    for (OpInfo& o : tmp.ops) {
+      OpInfo p = o;
+      p.invoke = [inv = o.invoke, toBase](void* self, const std::any& a) { inv(toBase(self), a); };
+      info_.ops.push_back(std::move(p));
+    }
   }
 
  private:
@@ -245,6 +315,13 @@ const TypeInfo& typeInfoOf() {
     i.name = T::kTypeName;
     if constexpr (!std::is_abstract_v<T> && std::is_base_of_v<Component, T> && std::is_default_constructible_v<T>)
       i.create = [] { return std::unique_ptr<Component>(new T()); };
+    if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+      i.defaults = [] {
+        const T made{};
+        Json out = Json::object();
+        for (const FieldInfo& f : typeInfoOf<T>().fields) out[f.name] = f.write(&made);
+        return out;
+      };
     Describe<T> d(i);
     T::describe(d);
     return i;

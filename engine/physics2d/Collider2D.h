@@ -43,6 +43,11 @@ struct FieldTraits<PointList2D<MinCount>> : FieldTraitsBase<PointList2D<MinCount
       ctx.fail("expected at least " + std::to_string(MinCount) + " points, got " + std::to_string(out.size()));
   }
   static Json write(const PointList2D<MinCount>& v) { return Points::write(v); }
+  static Json schema() {
+    Json s = Points::schema();
+    s["minItems"] = MinCount;
+    return s;
+  }
 };
 
 template <>
@@ -55,6 +60,7 @@ struct FieldTraits<CollisionLayer> : FieldTraitsBase<CollisionLayer> {
     out = static_cast<int>(v.get<long long>());
   }
   static Json write(const CollisionLayer& l) { return l.index; }
+  static Json schema() { return {{"type", "integer"}, {"minimum", 0}, {"maximum", 31}}; }
 };
 
 class Collider2D : public Component {
@@ -64,9 +70,10 @@ class Collider2D : public Component {
   Vec2 offset{0.0f, 0.0f};  // moves the shape in the object's local plane
 
   static void describe(Describe<Collider2D>& d) {
-    d.field("isTrigger", &Collider2D::isTrigger);
-    d.field("layer", &Collider2D::layer);
-    d.field("offset", &Collider2D::offset);
+    d.field("isTrigger", &Collider2D::isTrigger)
+        .doc("A trigger: casts that ask for triggers report it, solid-only casts pass through");
+    d.field("layer", &Collider2D::layer).doc("Layer 0 to 31; a cast's layer mask selects colliders by it");
+    d.field("offset", &Collider2D::offset).doc("Moves the shape in the object's local xy plane").unit("local units");
   }
 
   // The local shape as the fields describe it now. Reuses `out`'s arrays.
@@ -98,8 +105,11 @@ class BoxCollider2D : public Collider2D {
   Vec2 size{1.0f, 1.0f};  // full width and height; a negative size counts by its magnitude
 
   static void describe(Describe<BoxCollider2D>& d) {
+    d.doc("A rectangle collider centred on the object (plus offset) for casts");
     d.base<Collider2D>();
-    d.field("size", &BoxCollider2D::size);
+    d.field("size", &BoxCollider2D::size)
+        .doc("Full width and height (a negative size counts by its magnitude)")
+        .unit("local units");
   }
   void buildShape(Shape2D& out) const override;
   bool shapeDiffers(const Shape2D& built) const override;
@@ -113,8 +123,11 @@ class CircleCollider2D : public Collider2D {
   float radius = 0.5f;
 
   static void describe(Describe<CircleCollider2D>& d) {
+    d.doc("A circle collider for casts; stays round under a non-uniform scale (the larger axis)");
     d.base<Collider2D>();
-    d.field("radius", &CircleCollider2D::radius);
+    d.field("radius", &CircleCollider2D::radius)
+        .doc("Radius (a negative radius counts by its magnitude)")
+        .unit("local units");
   }
   void buildShape(Shape2D& out) const override;
   bool shapeDiffers(const Shape2D& built) const override;
@@ -129,9 +142,12 @@ class PolygonCollider2D : public Collider2D {
   std::vector<PointList2D<3>> holes;
 
   static void describe(Describe<PolygonCollider2D>& d) {
+    d.doc("A filled polygon collider, concave allowed, with holes by the even-odd rule; casts from inside hit at 0");
     d.base<Collider2D>();
-    d.field("points", &PolygonCollider2D::points);
-    d.field("holes", &PolygonCollider2D::holes);
+    d.field("points", &PolygonCollider2D::points).doc("Outline [x, y] points in order, at least 3").unit("local units");
+    d.field("holes", &PolygonCollider2D::holes)
+        .doc("Further loops of at least 3 points; a loop inside the outline cuts a hole")
+        .unit("local units");
   }
   void buildShape(Shape2D& out) const override;
   bool shapeDiffers(const Shape2D& built) const override;
@@ -146,9 +162,10 @@ class EdgeCollider2D : public Collider2D {
   bool closed = false;
 
   static void describe(Describe<EdgeCollider2D>& d) {
+    d.doc("Connected line segments with no inside (track walls) for casts");
     d.base<Collider2D>();
-    d.field("points", &EdgeCollider2D::points);
-    d.field("closed", &EdgeCollider2D::closed);
+    d.field("points", &EdgeCollider2D::points).doc("Points of the path in order, at least 2").unit("local units");
+    d.field("closed", &EdgeCollider2D::closed).doc("Joins the last point back to the first");
   }
   void buildShape(Shape2D& out) const override;
   bool shapeDiffers(const Shape2D& built) const override;

@@ -258,6 +258,7 @@ bool EdgeCollider2D::shapeDiffers(const Shape2D& b) const {
 
 void registerPhysics2DComponents() {
   auto& r = ComponentRegistry::instance();
+  const ComponentRegistry::Module module(r, "engine/physics2d");
   r.add<BoxCollider2D>();
   r.add<CircleCollider2D>();
   r.add<PolygonCollider2D>();

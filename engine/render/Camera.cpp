@@ -13,16 +13,23 @@
 namespace pl {
 
 void Camera::describe(Describe<Camera>& d) {
-  d.field("orthographic", &Camera::orthographic);
-  d.field("orthographicSize", &Camera::orthographicSize);
-  d.field("fieldOfView", &Camera::fieldOfView);
-  d.field("nearClipPlane", &Camera::nearClipPlane);
-  d.field("farClipPlane", &Camera::farClipPlane);
-  d.field("clearFlags", &Camera::clearFlags);
-  d.field("backgroundColor", &Camera::backgroundColor);
-  d.field("depth", &Camera::depth);
-  d.field("cullingMask", &Camera::cullingMask);
-  d.field("rect", &Camera::rect);
+  d.doc(
+      "Draws the renderers of its culling mask into its target rectangle, then runs its object's image effects and post-render hooks");
+  d.field("orthographic", &Camera::orthographic).doc("Orthographic projection; false: perspective");
+  d.field("orthographicSize", &Camera::orthographicSize)
+      .doc("Half the view's height when orthographic")
+      .unit("world units");
+  d.field("fieldOfView", &Camera::fieldOfView).doc("Vertical field of view when perspective").unit("degrees");
+  d.field("nearClipPlane", &Camera::nearClipPlane).doc("Distance of the near clip plane").unit("world units");
+  d.field("farClipPlane", &Camera::farClipPlane).doc("Distance of the far clip plane").unit("world units");
+  d.field("clearFlags", &Camera::clearFlags)
+      .doc("What is cleared before drawing: colour and depth, depth only, or nothing");
+  d.field("backgroundColor", &Camera::backgroundColor).doc("Clear colour when clearFlags is SolidColor");
+  d.field("depth", &Camera::depth).doc("Cameras draw in order of depth, lowest first");
+  d.field("cullingMask", &Camera::cullingMask).doc("Bit n set: draws renderers on layer n (-1: all layers)");
+  d.field("rect", &Camera::rect)
+      .doc("x, y, width, height of the drawn rectangle as fractions of the target, from its bottom-left")
+      .unit("0-1");
 }
 
 FloatRect Camera::pixelRect() const {

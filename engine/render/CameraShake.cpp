@@ -37,8 +37,13 @@ Vec3 ShakeInstance::update(float dt) {
 }
 
 void CameraShaker::describe(Describe<CameraShaker>& d) {
-  d.field("defaultPosInfluence", &CameraShaker::defaultPosInfluence);
-  d.field("defaultRotInfluence", &CameraShaker::defaultRotInfluence);
+  d.doc("Shakes the cameras on its object or below it while they draw (the transform itself never changes)");
+  d.field("defaultPosInfluence", &CameraShaker::defaultPosInfluence)
+      .doc("How far a shake of magnitude 1 moves the camera along x, y, z")
+      .unit("world units");
+  d.field("defaultRotInfluence", &CameraShaker::defaultRotInfluence)
+      .doc("How far a shake of magnitude 1 turns the camera about x, y, z")
+      .unit("degrees");
 }
 
 void CameraShaker::shakeOnce(float magnitude, float roughness, float fadeInTime, float fadeOutTime) {

@@ -51,9 +51,15 @@ void GlowPass::render(Texture& src, RenderTexture* dst) {
 namespace pl {
 
 void GlowEffect::describe(Describe<GlowEffect>& d) {
-  d.field("innerGlowIntensity", &GlowEffect::innerGlowIntensity);
-  d.field("threshold", &GlowEffect::threshold);
-  d.field("blurIterations", &GlowEffect::blurIterations).between(0, 16);
+  d.doc("Bloom image effect: bright parts blurred at a quarter size and added back");
+  d.field("innerGlowIntensity", &GlowEffect::innerGlowIntensity)
+      .doc("Scales the added glow (0 leaves the image unchanged)");
+  d.field("threshold", &GlowEffect::threshold)
+      .doc("Brightness (largest channel) from which light starts to glow")
+      .unit("0-1");
+  d.field("blurIterations", &GlowEffect::blurIterations)
+      .between(0, 16)
+      .doc("Blur passes over the bright image; more spreads the glow further");
 }
 
 void GlowEffect::onRenderImage(RenderTexture& source, RenderTexture& destination) {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Color.h"
 #include "engine/core/Math.h"
 #include "engine/render/Shader.h"
@@ -21,6 +23,8 @@ class Material {
   // {"texture": PATH, "tiling": [x, y], "offset": [x, y]}. Throws DataError naming file and line.
   static constexpr const char* kAssetType = "material";
   static std::shared_ptr<Material> loadAsset(const std::string& path);
+  // The JSON Schema of a material file, for the data schema.
+  static nlohmann::json fileSchema();
   Material(const Material&) = default;
   Material& operator=(const Material&) = default;
 

@@ -7,6 +7,42 @@
 
 namespace pl {
 
+nlohmann::json Material::fileSchema() {
+  using Json = nlohmann::json;
+  const Json pair = {
+      {"type", "array"},
+      {"items", {{"type", "number"}, {"minimum", -limits::kMaterialTiling}, {"maximum", limits::kMaterialTiling}}},
+      {"minItems", 2},
+      {"maxItems", 2}};
+  const Json property = {
+      {"anyOf",
+       Json::array({{{"type", "number"}},
+                    {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 2}, {"maxItems", 4}},
+                    {{"type", "object"},
+                     {"properties",
+                      {{"texture",
+                        {{"type", "string"}, {"minLength", 1}, {"description", "a PNG file below the asset folder"}}},
+                       {"tiling", pair},
+                       {"offset", pair}}},
+                     {"required", Json::array({"texture"})},
+                     {"additionalProperties", false}}})},
+      {"description", "a float, a vector or colour of 2 to 4 numbers, or a texture with its tiling and offset"}};
+  return {
+      {"type", "object"},
+      {"description", "named shader properties over a shader"},
+      {"properties",
+       {{"shader", {{"type", "string"}, {"minLength", 1}, {"description", "a shader of the shader folder, by name"}}},
+        {"renderQueue",
+         {{"type", "integer"},
+          {"minimum", 0},
+          {"maximum", limits::kMaterialRenderQueue},
+          {"default", 2000},
+          {"description", "lower draws first; 3000 and up is blended geometry"}}},
+        {"properties", {{"type", "object"}, {"additionalProperties", property}}}}},
+      {"required", Json::array({"shader"})},
+      {"additionalProperties", false}};
+}
+
 std::shared_ptr<Material> Material::loadAsset(const std::string& path) {
   const AssetFile f(path);
   const auto& doc = f.root();

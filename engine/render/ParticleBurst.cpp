@@ -10,19 +10,25 @@
 namespace pl {
 
 void ParticleBurst::describe(Describe<ParticleBurst>& d) {
+  d.doc("A burst of fading discs thrown outwards from the object's position");
   d.base<Renderer>();
-  d.field("count", &ParticleBurst::count).between(0, 4096);
-  d.field("lifetime", &ParticleBurst::lifetime);
-  d.field("speedMin", &ParticleBurst::speedMin);
-  d.field("speedMax", &ParticleBurst::speedMax);
-  d.field("size", &ParticleBurst::size);
-  d.field("endSize", &ParticleBurst::endSize);
-  d.field("color", &ParticleBurst::color);
-  d.field("gravity", &ParticleBurst::gravity);
-  d.field("segments", &ParticleBurst::segments).between(0, 64);
-  d.field("emitOnCreate", &ParticleBurst::emitOnCreate);
-  d.field("destroyWhenDone", &ParticleBurst::destroyWhenDone);
-  d.op("Emit", &ParticleBurst::Emit);
+  d.field("count", &ParticleBurst::count).between(0, 4096).doc("Particles thrown by each burst");
+  d.field("lifetime", &ParticleBurst::lifetime).doc("Time each particle takes to shrink and fade out").unit("s");
+  d.field("speedMin", &ParticleBurst::speedMin)
+      .doc("Slowest starting speed, in a random direction")
+      .unit("world units/s");
+  d.field("speedMax", &ParticleBurst::speedMax).doc("Fastest starting speed").unit("world units/s");
+  d.field("size", &ParticleBurst::size).doc("Particle diameter at the start").unit("world units");
+  d.field("endSize", &ParticleBurst::endSize).doc("Particle diameter at the end of its lifetime").unit("world units");
+  d.field("color", &ParticleBurst::color).doc("Particle colour; the alpha fades to 0 over the lifetime");
+  d.field("gravity", &ParticleBurst::gravity)
+      .doc("Acceleration of every particle in the xy plane")
+      .unit("world units/s²");
+  d.field("segments", &ParticleBurst::segments).between(0, 64).doc("Segments around each particle's disc");
+  d.field("emitOnCreate", &ParticleBurst::emitOnCreate).doc("Bursts once when the component is created");
+  d.field("destroyWhenDone", &ParticleBurst::destroyWhenDone)
+      .doc("Destroys the object once the last particle of a burst has faded");
+  d.op("Emit", &ParticleBurst::Emit).doc("Throws a new burst of count particles");
 }
 
 std::shared_ptr<Material> ParticleBurst::defaultMaterial() const {

@@ -31,6 +31,7 @@ void checkSceneHasCamera(SceneCheck& check) {
 
 void registerRenderComponents() {
   auto& r = ComponentRegistry::instance();
+  const ComponentRegistry::Module module(r, "engine/render");
   r.add<Camera>();
   r.add<CameraShaker>();
   r.add<GlowEffect>();

@@ -29,9 +29,11 @@ std::shared_ptr<Material> stockMaterial(const char* shader, int queue) {
 // --- Renderer ---
 
 void Renderer::describe(Describe<Renderer>& d) {
-  d.field("material", &Renderer::material).optional();
-  d.field("layer", &Renderer::layer);
-  d.field("sortingOrder", &Renderer::sortingOrder);
+  d.field("material", &Renderer::material)
+      .optional()
+      .doc("Material file drawn with (shared with every renderer naming it); none: the renderer's stock material");
+  d.field("layer", &Renderer::layer).doc("Layer 0 to 31; cameras draw it when their culling mask has this layer's bit");
+  d.field("sortingOrder", &Renderer::sortingOrder).doc("Draw order among items of the same render queue, lowest first");
 }
 
 std::shared_ptr<Material> Renderer::sharedMaterial() const {
@@ -67,9 +69,17 @@ void Renderer::emit(std::vector<DrawItem>& out, const Mesh& mesh, const Mat4& mo
 
 // --- MeshFilter / MeshRenderer ---
 
-void MeshFilter::describe(Describe<MeshFilter>& d) { d.field("mesh", &MeshFilter::mesh).optional(); }
+void MeshFilter::describe(Describe<MeshFilter>& d) {
+  d.doc("Holds the mesh a MeshRenderer on the same object draws");
+  d.field("mesh", &MeshFilter::mesh)
+      .optional()
+      .doc("Mesh file (JSON or PLY below the asset folder); none: nothing to draw");
+}
 
-void MeshRenderer::describe(Describe<MeshRenderer>& d) { d.base<Renderer>(); }
+void MeshRenderer::describe(Describe<MeshRenderer>& d) {
+  d.doc("Draws its object's MeshFilter mesh with its material");
+  d.base<Renderer>();
+}
 
 void MeshRenderer::collect(std::vector<DrawItem>& out) {
   const MeshFilter* f = object().getComponent<MeshFilter>();
@@ -80,9 +90,14 @@ void MeshRenderer::collect(std::vector<DrawItem>& out) {
 // --- SkinnedMeshRenderer ---
 
 void SkinnedMeshRenderer::describe(Describe<SkinnedMeshRenderer>& d) {
+  d.doc("Draws its mesh deformed by its blend-shape weights");
   d.base<Renderer>();
-  d.field("sharedMesh", &SkinnedMeshRenderer::sharedMesh).optional();
-  d.field("blendShapeWeights", &SkinnedMeshRenderer::blendShapeWeights);
+  d.field("sharedMesh", &SkinnedMeshRenderer::sharedMesh)
+      .optional()
+      .doc("Mesh file whose blend shapes the weights deform; none: nothing to draw");
+  d.field("blendShapeWeights", &SkinnedMeshRenderer::blendShapeWeights)
+      .doc("Weight of each blend shape in mesh order (100: the full shape)")
+      .unit("0-100");
 }
 
 int SkinnedMeshRenderer::blendShapeCount() const {
@@ -127,12 +142,15 @@ void SkinnedMeshRenderer::collect(std::vector<DrawItem>& out) {
 // --- SpriteRenderer ---
 
 void SpriteRenderer::describe(Describe<SpriteRenderer>& d) {
+  d.doc("A textured quad the size of the sprite (pixels / pixelsPerUnit), centred, tinted");
   d.base<Renderer>();
-  d.field("sprite", &SpriteRenderer::sprite).optional();
-  d.field("color", &SpriteRenderer::color);
-  d.field("pixelsPerUnit", &SpriteRenderer::pixelsPerUnit);
-  d.field("flipX", &SpriteRenderer::flipX);
-  d.field("flipY", &SpriteRenderer::flipY);
+  d.field("sprite", &SpriteRenderer::sprite).optional().doc("PNG image drawn; none: nothing is drawn");
+  d.field("color", &SpriteRenderer::color).doc("Tint multiplied into the image");
+  d.field("pixelsPerUnit", &SpriteRenderer::pixelsPerUnit)
+      .doc("Image pixels per world unit: the quad's size is the image size over this")
+      .unit("px/world unit");
+  d.field("flipX", &SpriteRenderer::flipX).doc("Mirrors the image left to right");
+  d.field("flipY", &SpriteRenderer::flipY).doc("Mirrors the image top to bottom");
 }
 
 std::shared_ptr<Material> SpriteRenderer::defaultMaterial() const {
@@ -179,15 +197,19 @@ void SpriteRenderer::collect(std::vector<DrawItem>& out) {
 // --- ShapeRenderer ---
 
 void ShapeRenderer::describe(Describe<ShapeRenderer>& d) {
+  d.doc("A flat 2D shape in the object's xy plane in one colour: walls, markers, hints");
   d.base<Renderer>();
-  d.field("shape", &ShapeRenderer::shape);
-  d.field("points", &ShapeRenderer::points);
-  d.field("width", &ShapeRenderer::width);
-  d.field("closed", &ShapeRenderer::closed);
-  d.field("radius", &ShapeRenderer::radius);
-  d.field("segments", &ShapeRenderer::segments).between(0, 1024);
-  d.field("size", &ShapeRenderer::size);
-  d.field("color", &ShapeRenderer::color);
+  d.field("shape", &ShapeRenderer::shape)
+      .doc("What is drawn: a filled polygon, a polyline strip, a disc or a rounded rectangle");
+  d.field("points", &ShapeRenderer::points).doc("Polygon and Polyline: the [x, y] points in order").unit("local units");
+  d.field("width", &ShapeRenderer::width).doc("Polyline: width of the strip").unit("local units");
+  d.field("closed", &ShapeRenderer::closed).doc("Polyline: joins the last point back to the first");
+  d.field("radius", &ShapeRenderer::radius).doc("Disc: its radius; RoundedRect: the corner radius").unit("local units");
+  d.field("segments", &ShapeRenderer::segments)
+      .between(0, 1024)
+      .doc("Disc: segments around it; RoundedRect: segments for all four corners together");
+  d.field("size", &ShapeRenderer::size).doc("RoundedRect: full width and height").unit("local units");
+  d.field("color", &ShapeRenderer::color).doc("Colour of the whole shape (alpha blends)");
 }
 
 std::shared_ptr<Material> ShapeRenderer::defaultMaterial() const {
@@ -219,9 +241,10 @@ void ShapeRenderer::collect(std::vector<DrawItem>& out) {
 // --- Light ---
 
 void Light::describe(Describe<Light>& d) {
-  d.field("color", &Light::color);
-  d.field("intensity", &Light::intensity);
-  d.field("ambientColor", &Light::ambientColor);
+  d.doc("A directional light along its object's forward axis; the first enabled one lights the frame");
+  d.field("color", &Light::color).doc("Colour of the light");
+  d.field("intensity", &Light::intensity).doc("Scales the light's colour");
+  d.field("ambientColor", &Light::ambientColor).doc("Light that reaches every face, lit or not");
 }
 
 void MeshRenderer::check(SceneCheck& check) const {

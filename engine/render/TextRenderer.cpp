@@ -11,12 +11,13 @@
 namespace pl {
 
 void TextRenderer::describe(Describe<TextRenderer>& d) {
+  d.doc("A text label in the world, in the object's xy plane, aligned about its origin");
   d.base<Renderer>();
-  d.field("text", &TextRenderer::text).maxLength(1024);
-  d.field("fontSize", &TextRenderer::fontSize).between(0, 512);
-  d.field("alignment", &TextRenderer::alignment);
-  d.field("verticalAlignment", &TextRenderer::verticalAlignment);
-  d.field("color", &TextRenderer::color);
+  d.field("text", &TextRenderer::text).maxLength(1024).doc("Text shown (lines split at line breaks)");
+  d.field("fontSize", &TextRenderer::fontSize).between(0, 512).doc("Height of one line").unit("world units");
+  d.field("alignment", &TextRenderer::alignment).doc("Horizontal alignment about the object's origin");
+  d.field("verticalAlignment", &TextRenderer::verticalAlignment).doc("Vertical alignment about the object's origin");
+  d.field("color", &TextRenderer::color).doc("Colour of the glyphs");
 }
 
 std::shared_ptr<Material> TextRenderer::defaultMaterial() const {

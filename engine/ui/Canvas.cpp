@@ -10,12 +10,20 @@
 namespace pl {
 
 void Canvas::describe(Describe<Canvas>& d) {
-  d.field("scaleMode", &Canvas::scaleMode);
-  d.field("scaleFactor", &Canvas::scaleFactor);
-  d.field("referenceResolution", &Canvas::referenceResolution);
-  d.field("screenMatchMode", &Canvas::screenMatchMode);
-  d.field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
-  d.field("sortingOrder", &Canvas::sortingOrder);
+  d.doc("A screen-space UI root covering the whole screen, laid out in canvas units");
+  d.field("scaleMode", &Canvas::scaleMode)
+      .doc("ConstantPixelSize: scaleFactor pixels per unit; ScaleWithScreenSize: scaled from referenceResolution");
+  d.field("scaleFactor", &Canvas::scaleFactor).doc("ConstantPixelSize: pixels per canvas unit").unit("px");
+  d.field("referenceResolution", &Canvas::referenceResolution)
+      .doc("ScaleWithScreenSize: the screen size the layout was made for")
+      .unit("px");
+  d.field("screenMatchMode", &Canvas::screenMatchMode)
+      .doc("How the width and height ratios to the reference become one scale");
+  d.field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+      .doc("MatchWidthOrHeight: 0 follows the width, 1 the height, between blends")
+      .unit("0-1");
+  d.field("sortingOrder", &Canvas::sortingOrder)
+      .doc("Canvases draw by sorting order, then scene order; the last is on top");
 }
 
 void Canvas::create() {
@@ -56,11 +64,22 @@ bool Canvas::isRoot() const {
 }
 
 void RectTransform::describe(Describe<RectTransform>& d) {
-  d.field("anchorMin", &RectTransform::anchorMin);
-  d.field("anchorMax", &RectTransform::anchorMax);
-  d.field("pivot", &RectTransform::pivot);
-  d.field("anchoredPosition", &RectTransform::anchoredPosition);
-  d.field("sizeDelta", &RectTransform::sizeDelta);
+  d.doc("Places its object's rectangle against its parent's by anchors, pivot, position and size");
+  d.field("anchorMin", &RectTransform::anchorMin)
+      .doc("Lower-left anchor as a fraction of the parent rectangle")
+      .unit("0-1");
+  d.field("anchorMax", &RectTransform::anchorMax)
+      .doc("Upper-right anchor as a fraction of the parent rectangle")
+      .unit("0-1");
+  d.field("pivot", &RectTransform::pivot)
+      .doc("Point of the rectangle placed at the anchors plus anchoredPosition, as a fraction of its size")
+      .unit("0-1");
+  d.field("anchoredPosition", &RectTransform::anchoredPosition)
+      .doc("Offset of the pivot from its anchor point")
+      .unit("canvas units");
+  d.field("sizeDelta", &RectTransform::sizeDelta)
+      .doc("Size beyond the anchors' span (equal anchors: the size itself)")
+      .unit("canvas units");
 }
 
 FloatRect RectTransform::placeIn(const FloatRect& parent) const {
@@ -83,10 +102,12 @@ std::optional<FloatRect> RectTransform::screenRect() const {
 }
 
 void CanvasGroup::describe(Describe<CanvasGroup>& d) {
-  d.field("alpha", &CanvasGroup::alpha);
-  d.field("blocksPointer", &CanvasGroup::blocksPointer);
-  d.field("interactable", &CanvasGroup::interactable);
-  d.field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+  d.doc("Fades and locks a UI subtree: alpha, pointer blocking, interactability");
+  d.field("alpha", &CanvasGroup::alpha).doc("Opacity of the subtree; multiplies down the tree").unit("0-1");
+  d.field("blocksPointer", &CanvasGroup::blocksPointer)
+      .doc("False lets the pointer pass through the subtree to what lies beneath");
+  d.field("interactable", &CanvasGroup::interactable).doc("False disables every button and toggle in the subtree");
+  d.field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups).doc("The groups above do not apply to this subtree");
 }
 
 GroupState applyGroups(const GroupState& parent, const Object& object) {

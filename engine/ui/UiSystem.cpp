@@ -18,6 +18,7 @@ namespace pl {
 
 void registerUiComponents() {
   auto& r = ComponentRegistry::instance();
+  const ComponentRegistry::Module module(r, "engine/ui");
   r.add<Canvas>();
   r.add<RectTransform>();
   r.add<CanvasGroup>();

@@ -78,8 +78,8 @@ void ToggleLabel::check(SceneCheck& check) const {
 }
 
 void Graphic::describe(Describe<Graphic>& d) {
-  d.field("color", &Graphic::color);
-  d.field("raycastTarget", &Graphic::raycastTarget);
+  d.field("color", &Graphic::color).doc("Colour drawn (an image's texture is tinted by it)");
+  d.field("raycastTarget", &Graphic::raycastTarget).doc("The pointer can hit it (and is then over the UI)");
 }
 
 Color Graphic::drawColor(float alpha) const {
@@ -91,9 +91,11 @@ Color Graphic::drawColor(float alpha) const {
 }
 
 void UIImage::describe(Describe<UIImage>& d) {
+  d.doc("Fills its rectangle with a colour, or a texture tinted by it");
   d.base<Graphic>();
-  d.field("sprite", &UIImage::sprite).optional();
-  d.field("preserveAspect", &UIImage::preserveAspect);
+  d.field("sprite", &UIImage::sprite).optional().doc("PNG image drawn; none fills the rectangle with the colour");
+  d.field("preserveAspect", &UIImage::preserveAspect)
+      .doc("Fits the image inside the rectangle, centred, at its own aspect");
 }
 
 void UIImage::draw(UiPainter& painter, const FloatRect& pixels, float, float alpha) {
@@ -109,10 +111,11 @@ void UIImage::draw(UiPainter& painter, const FloatRect& pixels, float, float alp
 }
 
 void Label::describe(Describe<Label>& d) {
+  d.doc("Text in its rectangle, from the font atlas");
   d.base<Graphic>();
-  d.field("text", &Label::text).maxLength(1024);
-  d.field("fontSize", &Label::fontSize).between(0, 512);
-  d.field("alignment", &Label::alignment);
+  d.field("text", &Label::text).maxLength(1024).doc("Text shown");
+  d.field("fontSize", &Label::fontSize).between(0, 512).doc("Height of one line").unit("canvas units");
+  d.field("alignment", &Label::alignment).doc("Where the text sits in the rectangle");
 }
 
 float Label::preferredWidth() const {
@@ -139,12 +142,15 @@ void Label::draw(UiPainter& painter, const FloatRect& pixels, float scale, float
 }
 
 void Selectable::describe(Describe<Selectable>& d) {
-  d.field("interactable", &Selectable::interactable);
-  d.field("targetGraphic", &Selectable::targetGraphic).optional();
-  d.field("normalColor", &Selectable::normalColor);
-  d.field("highlightedColor", &Selectable::highlightedColor);
-  d.field("pressedColor", &Selectable::pressedColor);
-  d.field("disabledColor", &Selectable::disabledColor);
+  d.field("interactable", &Selectable::interactable)
+      .doc("Reacts to the pointer; a CanvasGroup above with interactable false also disables it");
+  d.field("targetGraphic", &Selectable::targetGraphic)
+      .optional()
+      .doc("Graphic tinted by the state; none: the first graphic on this object");
+  d.field("normalColor", &Selectable::normalColor).doc("Tint while idle");
+  d.field("highlightedColor", &Selectable::highlightedColor).doc("Tint while the mouse is over it");
+  d.field("pressedColor", &Selectable::pressedColor).doc("Tint while pressed");
+  d.field("disabledColor", &Selectable::disabledColor).doc("Tint while not interactable");
 }
 
 void Selectable::wake() {
@@ -180,20 +186,23 @@ void Selectable::onPointerClick(const PointerEvent&) {
 }
 
 void Button::describe(Describe<Button>& d) {
+  d.doc("A selectable that calls its onClick list when clicked");
   d.base<Selectable>();
-  d.field("onClick", &Button::onClick);
-  d.op("Press", &Button::Press);
+  d.field("onClick", &Button::onClick).doc("Calls made on a click while interactable");
+  d.op("Press", &Button::Press).doc("Calls onClick, as a click does");
 }
 
 void Button::Press() { onClick.invoke(); }
 
 void Toggle::describe(Describe<Toggle>& d) {
+  d.doc("A selectable with an on/off state, switched by a click; shows graphic while on");
   d.base<Selectable>();
-  d.field("isOn", &Toggle::isOn);
-  d.field("graphic", &Toggle::graphic).optional();
-  d.field("offGraphic", &Toggle::offGraphic).optional();
-  d.field("onValueChanged", &Toggle::onValueChanged);
-  d.op("Invert", &Toggle::Invert);
+  d.field("isOn", &Toggle::isOn)
+      .doc("The state; scene code and timelines may set it (the graphic follows once a frame)");
+  d.field("graphic", &Toggle::graphic).optional().doc("Shown while on (the check mark); none: nothing");
+  d.field("offGraphic", &Toggle::offGraphic).optional().doc("Shown while off (an icon's other state); none: nothing");
+  d.field("onValueChanged", &Toggle::onValueChanged).doc("Calls made when the state changes");
+  d.op("Invert", &Toggle::Invert).doc("Switches the state and calls onValueChanged");
 }
 
 void Toggle::create() {
@@ -219,11 +228,12 @@ void Toggle::showGraphic() {
 }
 
 void CounterLabel::describe(Describe<CounterLabel>& d) {
-  d.field("prefix", &CounterLabel::prefix).maxLength(1024);
-  d.field("count", &CounterLabel::count);
-  d.op("Increment", &CounterLabel::Increment);
-  d.op("Decrement", &CounterLabel::Decrement);
-  d.op("Refresh", &CounterLabel::Refresh);
+  d.doc("Shows prefix + count on its object's Label");
+  d.field("prefix", &CounterLabel::prefix).maxLength(1024).doc("Text shown before the count");
+  d.field("count", &CounterLabel::count).doc("The number shown");
+  d.op("Increment", &CounterLabel::Increment).doc("Adds 1 to count and shows it");
+  d.op("Decrement", &CounterLabel::Decrement).doc("Takes 1 from count and shows it");
+  d.op("Refresh", &CounterLabel::Refresh).doc("Shows the current count");
 }
 
 void CounterLabel::Increment() {
@@ -241,10 +251,11 @@ void CounterLabel::Refresh() {
 }
 
 void ToggleLabel::describe(Describe<ToggleLabel>& d) {
-  d.field("toggle", &ToggleLabel::toggle);
-  d.field("onText", &ToggleLabel::onText).maxLength(1024);
-  d.field("offText", &ToggleLabel::offText).maxLength(1024);
-  d.op("Refresh", &ToggleLabel::Refresh);
+  d.doc("Shows onText or offText on its object's Label after a toggle's state");
+  d.field("toggle", &ToggleLabel::toggle).doc("Toggle whose state picks the text");
+  d.field("onText", &ToggleLabel::onText).maxLength(1024).doc("Text while the toggle is on");
+  d.field("offText", &ToggleLabel::offText).maxLength(1024).doc("Text while the toggle is off");
+  d.op("Refresh", &ToggleLabel::Refresh).doc("Shows the text for the toggle's state now");
 }
 
 void ToggleLabel::Refresh() {

@@ -11,7 +11,10 @@ namespace VoxelEngine {
 class NoiseSetSource : public NoiseSourceBase {
   PL_COMPONENT(NoiseSetSource)
  public:
-  static void describe(pl::Describe<NoiseSetSource>& d) { d.base<NoiseSourceBase>(); }
+  static void describe(pl::Describe<NoiseSetSource>& d) {
+    d.doc("A batch (SIMD) coherent-noise generator for the SIMD generators' noiseSetSources, built at wake-up");
+    d.base<NoiseSourceBase>();
+  }
 
   void Rebuild() override;
   const pl::noise::BatchNoise& noise() const;

@@ -10,15 +10,18 @@
 namespace VoxelEngine {
 
 void NoiseSourceBase::describe(pl::Describe<NoiseSourceBase>& d) {
-  d.field("noiseType", &NoiseSourceBase::noiseType);
-  d.field("seed", &NoiseSourceBase::seed);
-  d.field("frequency", &NoiseSourceBase::frequency);
-  d.field("octaves", &NoiseSourceBase::octaves);
-  d.field("lacunarity", &NoiseSourceBase::lacunarity);
-  d.field("gain", &NoiseSourceBase::gain);
-  d.field("fractalType", &NoiseSourceBase::fractalType);
-  d.field("perturbAmp", &NoiseSourceBase::perturbAmp);
-  d.field("perturbFrequency", &NoiseSourceBase::perturbFrequency);
+  d.field("noiseType", &NoiseSourceBase::noiseType).doc("Gradient or value noise");
+  d.field("seed", &NoiseSourceBase::seed).doc("Seed of the noise");
+  d.field("frequency", &NoiseSourceBase::frequency).doc("Frequency of the first octave").unit("1/voxel");
+  d.field("octaves", &NoiseSourceBase::octaves).doc("Octaves summed");
+  d.field("lacunarity", &NoiseSourceBase::lacunarity).doc("Frequency factor from one octave to the next");
+  d.field("gain", &NoiseSourceBase::gain).doc("Amplitude factor from one octave to the next");
+  d.field("fractalType", &NoiseSourceBase::fractalType)
+      .doc("How octaves combine: FBm (sum), Billow (absolute values) or Ridged");
+  d.field("perturbAmp", &NoiseSourceBase::perturbAmp)
+      .doc("Amplitude of the gradient perturbation of the input position (0: none)")
+      .unit("voxels");
+  d.field("perturbFrequency", &NoiseSourceBase::perturbFrequency).doc("Frequency of the perturbation").unit("1/voxel");
 }
 
 pl::noise::NoiseSettings NoiseSourceBase::Settings() const {

@@ -11,7 +11,10 @@ namespace VoxelEngine {
 class NoiseSource : public NoiseSourceBase {
   PL_COMPONENT(NoiseSource)
  public:
-  static void describe(pl::Describe<NoiseSource>& d) { d.base<NoiseSourceBase>(); }
+  static void describe(pl::Describe<NoiseSource>& d) {
+    d.doc("A scalar coherent-noise generator for TerrainGenerator's noiseSources, built at wake-up");
+    d.base<NoiseSourceBase>();
+  }
 
   void Rebuild() override;
   // Throws std::logic_error when the source has not been built.

@@ -11,7 +11,10 @@ namespace VoxelEngine {
 
 class TerrainGenerator : public TerrainGeneratorBase {
  public:
-  static void describe(pl::Describe<TerrainGenerator>& d) { d.field("noiseSources", &TerrainGenerator::noiseSources); }
+  static void describe(pl::Describe<TerrainGenerator>& d) {
+    d.field("noiseSources", &TerrainGenerator::noiseSources)
+        .doc("Noise slots the generator samples (their number is the generator's; slot meanings per generator)");
+  }
 
   // Slots filled from scene data; Configure sets their number.
   std::vector<pl::Ref<NoiseSource>> noiseSources = std::vector<pl::Ref<NoiseSource>>(1);

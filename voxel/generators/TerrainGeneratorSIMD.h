@@ -12,7 +12,8 @@ namespace VoxelEngine {
 class TerrainGeneratorSIMD : public TerrainGeneratorBase {
  public:
   static void describe(pl::Describe<TerrainGeneratorSIMD>& d) {
-    d.field("noiseSetSources", &TerrainGeneratorSIMD::noiseSetSources);
+    d.field("noiseSetSources", &TerrainGeneratorSIMD::noiseSetSources)
+        .doc("Batch noise slots the generator samples (their number is the generator's)");
   }
 
   std::vector<pl::Ref<NoiseSetSource>> noiseSetSources = std::vector<pl::Ref<NoiseSetSource>>(1);

@@ -8,10 +8,12 @@ class TerrainGeneratorSIMD_Caves : public TerrainGeneratorSIMD {
   PL_COMPONENT(TerrainGeneratorSIMD_Caves)
  public:
   static void describe(pl::Describe<TerrainGeneratorSIMD_Caves>& d) {
+    d.doc("Caves: solid rock wherever the noise stays below caveRatio, at every height");
     d.base<TerrainGeneratorSIMD>();
-    d.field("caveRatio", &TerrainGeneratorSIMD_Caves::caveRatio);
-    d.field("stoneMinColor", &TerrainGeneratorSIMD_Caves::stoneMinColor);
-    d.field("stoneMaxColor", &TerrainGeneratorSIMD_Caves::stoneMaxColor);
+    d.field("caveRatio", &TerrainGeneratorSIMD_Caves::caveRatio)
+        .doc("Noise value below which rock is solid (higher: less cave)");
+    d.field("stoneMinColor", &TerrainGeneratorSIMD_Caves::stoneMinColor).doc("Rock colour at the lowest density");
+    d.field("stoneMaxColor", &TerrainGeneratorSIMD_Caves::stoneMaxColor).doc("Rock colour at the highest density");
   }
 
   float caveRatio = 0.88f;

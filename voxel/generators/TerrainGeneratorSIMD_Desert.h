@@ -9,12 +9,16 @@ class TerrainGeneratorSIMD_Desert : public TerrainGeneratorSIMD {
   PL_COMPONENT(TerrainGeneratorSIMD_Desert)
  public:
   static void describe(pl::Describe<TerrainGeneratorSIMD_Desert>& d) {
+    d.doc("A desert with canyons: ground height (slot 0) raised into mesas where the canyon noise (slot 1) is high");
     d.base<TerrainGeneratorSIMD>();
-    d.field("terrainScale", &TerrainGeneratorSIMD_Desert::terrainScale);
-    d.field("canyonMaxHeight", &TerrainGeneratorSIMD_Desert::canyonMaxHeight);
-    d.field("canyonGradient", &TerrainGeneratorSIMD_Desert::canyonGradient);
-    d.field("sandColor", &TerrainGeneratorSIMD_Desert::sandColor);
-    d.field("stoneColor", &TerrainGeneratorSIMD_Desert::stoneColor);
+    d.field("terrainScale", &TerrainGeneratorSIMD_Desert::terrainScale)
+        .doc("Height of the terrain's relief: the noise is scaled by it against the height")
+        .unit("voxels");
+    d.field("canyonMaxHeight", &TerrainGeneratorSIMD_Desert::canyonMaxHeight)
+        .doc("Most a mesa rises above the ground, in units of terrainScale");
+    d.field("canyonGradient", &TerrainGeneratorSIMD_Desert::canyonGradient).doc("Steepness of the canyon walls");
+    d.field("sandColor", &TerrainGeneratorSIMD_Desert::sandColor).doc("Colour of sand");
+    d.field("stoneColor", &TerrainGeneratorSIMD_Desert::stoneColor).doc("Colour of the mesas' stone");
   }
 
   float terrainScale = 20.0f;

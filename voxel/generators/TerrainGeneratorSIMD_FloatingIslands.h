@@ -8,11 +8,14 @@ class TerrainGeneratorSIMD_FloatingIslands : public TerrainGeneratorSIMD {
   PL_COMPONENT(TerrainGeneratorSIMD_FloatingIslands)
  public:
   static void describe(pl::Describe<TerrainGeneratorSIMD_FloatingIslands>& d) {
+    d.doc("Floating islands at any height from two noise fields and no height term");
     d.base<TerrainGeneratorSIMD>();
-    d.field("terrainScale", &TerrainGeneratorSIMD_FloatingIslands::terrainScale);
-    d.field("grassColor", &TerrainGeneratorSIMD_FloatingIslands::grassColor);
-    d.field("dirtColor", &TerrainGeneratorSIMD_FloatingIslands::dirtColor);
-    d.field("stoneColor", &TerrainGeneratorSIMD_FloatingIslands::stoneColor);
+    d.field("terrainScale", &TerrainGeneratorSIMD_FloatingIslands::terrainScale)
+        .doc("Strength of the noise shaping the islands")
+        .unit("voxels");
+    d.field("grassColor", &TerrainGeneratorSIMD_FloatingIslands::grassColor).doc("Colour of the islands' tops");
+    d.field("dirtColor", &TerrainGeneratorSIMD_FloatingIslands::dirtColor).doc("Colour under the grass");
+    d.field("stoneColor", &TerrainGeneratorSIMD_FloatingIslands::stoneColor).doc("Colour of the islands' cores");
   }
 
   float terrainScale = 20.0f;

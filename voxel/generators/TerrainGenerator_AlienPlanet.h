@@ -8,10 +8,13 @@ class TerrainGenerator_AlienPlanet : public TerrainGenerator {
   PL_COMPONENT(TerrainGenerator_AlienPlanet)
  public:
   static void describe(pl::Describe<TerrainGenerator_AlienPlanet>& d) {
+    d.doc("An alien planet: full 3D noise against height, with overhangs and floating lumps");
     d.base<TerrainGenerator>();
-    d.field("terrainScale", &TerrainGenerator_AlienPlanet::terrainScale);
-    d.field("surfaceColor", &TerrainGenerator_AlienPlanet::surfaceColor);
-    d.field("coreColor", &TerrainGenerator_AlienPlanet::coreColor);
+    d.field("terrainScale", &TerrainGenerator_AlienPlanet::terrainScale)
+        .doc("Height of the terrain's relief: the noise is scaled by it against the height")
+        .unit("voxels");
+    d.field("surfaceColor", &TerrainGenerator_AlienPlanet::surfaceColor).doc("Colour near the surface");
+    d.field("coreColor", &TerrainGenerator_AlienPlanet::coreColor).doc("Colour deep inside");
   }
 
   float terrainScale = 40.0f;

@@ -9,11 +9,15 @@ class TerrainGenerator_CrackedSurface : public TerrainGenerator {
   PL_COMPONENT(TerrainGenerator_CrackedSurface)
  public:
   static void describe(pl::Describe<TerrainGenerator_CrackedSurface>& d) {
+    d.doc("A cracked crust over lava: cracks run straight down; deep down everything is lava");
     d.base<TerrainGenerator>();
-    d.field("terrainScale", &TerrainGenerator_CrackedSurface::terrainScale);
-    d.field("surfaceColor", &TerrainGenerator_CrackedSurface::surfaceColor);
-    d.field("coreColor", &TerrainGenerator_CrackedSurface::coreColor);
-    d.field("lavaColor", &TerrainGenerator_CrackedSurface::lavaColor);
+    d.field("terrainScale", &TerrainGenerator_CrackedSurface::terrainScale)
+        .doc("Height of the terrain's relief: the noise is scaled by it against the height")
+        .unit("voxels");
+    d.field("surfaceColor", &TerrainGenerator_CrackedSurface::surfaceColor).doc("Colour of the crust");
+    d.field("coreColor", &TerrainGenerator_CrackedSurface::coreColor).doc("Colour below the crust");
+    d.field("lavaColor", &TerrainGenerator_CrackedSurface::lavaColor)
+        .doc("Colour of the lava (below 0.6 × terrainScale down)");
   }
 
   float terrainScale = 30.0f;

@@ -9,11 +9,14 @@ class TerrainGenerator_GrassLand : public TerrainGenerator {
   PL_COMPONENT(TerrainGenerator_GrassLand)
  public:
   static void describe(pl::Describe<TerrainGenerator_GrassLand>& d) {
+    d.doc("Rolling grass hills: height-field noise (slot 0) over coordinates moved by a perturbation (slot 1)");
     d.base<TerrainGenerator>();
-    d.field("terrainScale", &TerrainGenerator_GrassLand::terrainScale);
-    d.field("grassColor", &TerrainGenerator_GrassLand::grassColor);
-    d.field("dirtColor", &TerrainGenerator_GrassLand::dirtColor);
-    d.field("stoneColor", &TerrainGenerator_GrassLand::stoneColor);
+    d.field("terrainScale", &TerrainGenerator_GrassLand::terrainScale)
+        .doc("Height of the terrain's relief: the noise is scaled by it against the height")
+        .unit("voxels");
+    d.field("grassColor", &TerrainGenerator_GrassLand::grassColor).doc("Colour of the top layer");
+    d.field("dirtColor", &TerrainGenerator_GrassLand::dirtColor).doc("Colour under the grass");
+    d.field("stoneColor", &TerrainGenerator_GrassLand::stoneColor).doc("Colour deeper down");
   }
 
   float terrainScale = 20.0f;

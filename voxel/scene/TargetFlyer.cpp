@@ -25,14 +25,24 @@ int FingersHeld(const pl::Input& in) {
 }  // namespace
 
 void TargetFlyer::describe(pl::Describe<TargetFlyer>& d) {
-  d.field("automatic", &TargetFlyer::automatic);
-  d.field("speed", &TargetFlyer::speed).between(0, 1000);
-  d.field("turnDegreesPerSecond", &TargetFlyer::turnDegreesPerSecond).between(0, 3600);
-  d.field("mouseDegreesPerPixel", &TargetFlyer::mouseDegreesPerPixel).between(0, 10);
-  d.field("pathSwingDegrees", &TargetFlyer::pathSwingDegrees);
-  d.field("pathPeriod", &TargetFlyer::pathPeriod);
-  d.field("yaw", &TargetFlyer::yaw);
-  d.field("pitch", &TargetFlyer::pitch);
+  d.doc(
+      "The terrain scene's streaming target: flies an automatic path until flying keys, a drag or a touch hand it to the user (P: automatic again)");
+  d.field("automatic", &TargetFlyer::automatic).doc("Flies the automatic path");
+  d.field("speed", &TargetFlyer::speed).between(0, 1000).doc("Flying speed (LeftShift: four times)").unit("voxels/s");
+  d.field("turnDegreesPerSecond", &TargetFlyer::turnDegreesPerSecond)
+      .between(0, 3600)
+      .doc("Turn rate with the turn keys")
+      .unit("degrees/s");
+  d.field("mouseDegreesPerPixel", &TargetFlyer::mouseDegreesPerPixel)
+      .between(0, 10)
+      .doc("Look turn per pixel of drag")
+      .unit("degrees/px");
+  d.field("pathSwingDegrees", &TargetFlyer::pathSwingDegrees)
+      .doc("The automatic heading swings this far either side")
+      .unit("degrees");
+  d.field("pathPeriod", &TargetFlyer::pathPeriod).doc("Time of one full swing of the automatic heading").unit("s");
+  d.field("yaw", &TargetFlyer::yaw).doc("Heading about +y; 0 flies along +z").unit("degrees");
+  d.field("pitch", &TargetFlyer::pitch).doc("Pitch; positive looks down").unit("degrees");
 }
 
 void TargetFlyer::create() {
@@ -97,11 +107,14 @@ void TargetFlyer::update() {
 }
 
 void FollowCamera::describe(pl::Describe<FollowCamera>& d) {
-  d.field("target", &FollowCamera::target);
-  d.field("distance", &FollowCamera::distance);
-  d.field("height", &FollowCamera::height);
-  d.field("stiffness", &FollowCamera::stiffness);
-  d.field("lookHeight", &FollowCamera::lookHeight);
+  d.doc("Keeps its camera behind and above a target, looking at it, easing towards that place");
+  d.field("target", &FollowCamera::target).doc("Object followed");
+  d.field("distance", &FollowCamera::distance).doc("How far behind the target the camera sits").unit("world units");
+  d.field("height", &FollowCamera::height).doc("How far above the target the camera sits").unit("world units");
+  d.field("stiffness", &FollowCamera::stiffness).doc("How tightly the camera follows; larger is tighter").unit("1/s");
+  d.field("lookHeight", &FollowCamera::lookHeight)
+      .doc("The camera looks at the target moved this far up (negative: below)")
+      .unit("world units");
 }
 
 pl::Quat FollowCamera::LookRotation(const pl::Vec3& dir) {

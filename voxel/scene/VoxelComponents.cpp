@@ -16,6 +16,7 @@ namespace VoxelEngine {
 
 void registerVoxelComponents() {
   auto& r = pl::ComponentRegistry::instance();
+  const pl::ComponentRegistry::Module module(r, "voxel");
   r.add(VoxelEngineManagerOverlay::Type());
   r.add<NoiseSource>();
   r.add<NoiseSetSource>();

@@ -46,29 +46,65 @@ TerrainGeneratorBase* FirstActive(const pl::Scene& scene) {
 }  // namespace
 
 void VoxelEngineManager::describe(pl::Describe<VoxelEngineManager>& d) {
-  d.field("terrainGenerator", &VoxelEngineManager::terrainGeneratorRef);
+  d.doc(
+      "Keeps the terrain loaded around a moving target: queues, generates on workers, meshes and unloads 32³ chunks; quits on Escape");
+  d.field("terrainGenerator", &VoxelEngineManager::terrainGeneratorRef)
+      .doc("Generator of new chunks (its overlay button switches generators)");
   // Without a target nothing streams: tools and tests load chunks themselves.
-  d.field("targetTransform", &VoxelEngineManager::targetTransform).optional();
-  d.field("loadDistance", &VoxelEngineManager::loadDistance).between(0, 512);
-  d.field("unloadDistanceModifier", &VoxelEngineManager::unloadDistanceModifier).between(1, 8);
-  d.field("yDistanceModifier", &VoxelEngineManager::yDistanceModifier).between(0.1, 10);
-  d.field("maxThreads", &VoxelEngineManager::maxThreads).between(1, 64);
-  d.field("targetFPS", &VoxelEngineManager::targetFPS).between(1, 1000);
+  d.field("targetTransform", &VoxelEngineManager::targetTransform)
+      .optional()
+      .doc("Object the terrain streams around; none: nothing streams");
+  d.field("loadDistance", &VoxelEngineManager::loadDistance)
+      .between(0, 512)
+      .doc("Chunks nearer than this to the target load; also the fog's far end")
+      .unit("voxels");
+  d.field("unloadDistanceModifier", &VoxelEngineManager::unloadDistanceModifier)
+      .between(1, 8)
+      .doc("Chunks beyond loadDistance times this unload");
+  d.field("yDistanceModifier", &VoxelEngineManager::yDistanceModifier)
+      .between(0.1, 10)
+      .doc("Vertical differences count this many times in distances");
+  d.field("maxThreads", &VoxelEngineManager::maxThreads)
+      .between(1, 64)
+      .doc("Most worker loads at once (fewer while meshes are pending)");
+  d.field("targetFPS", &VoxelEngineManager::targetFPS)
+      .between(1, 1000)
+      .doc("Frame rate whose surplus is spent meshing (at least one mesh a frame)")
+      .unit("frames/s");
   // Without one the renderer draws with its default material.
-  d.field("meshMaterial", &VoxelEngineManager::meshMaterial).optional();
-  d.field("showDebugInfo", &VoxelEngineManager::showDebugInfo);
+  d.field("meshMaterial", &VoxelEngineManager::meshMaterial)
+      .optional()
+      .doc("Material of the chunk meshes (its fog is set from the distances); none: the renderer's stock one");
+  d.field("showDebugInfo", &VoxelEngineManager::showDebugInfo).doc("The overlay shows its counters");
   // The lights are switched only when both are set.
-  d.field("directionalLight", &VoxelEngineManager::directionalLight).optional();
-  d.field("cameraLight", &VoxelEngineManager::cameraLight).optional();
-  d.field("yLoadTick", &VoxelEngineManager::yLoadTick).internal();
-  d.field("unloadTick", &VoxelEngineManager::unloadTick).internal();
-  d.field("threadCount", &VoxelEngineManager::threadCount).internal();
-  d.field("meshesLastFrame", &VoxelEngineManager::meshesLastFrame).internal();
-  d.field("updateTimerLastFrame", &VoxelEngineManager::updateTimerLastFrame).internal();
-  d.field("averageFPS", &VoxelEngineManager::averageFPS).internal();
-  d.field("deltaTimeFPS", &VoxelEngineManager::deltaTimeFPS).internal();
-  d.op("UnloadAllChunks", &VoxelEngineManager::UnloadAllChunks);
-  d.op("ResetAll", &VoxelEngineManager::ResetAll);
+  d.field("directionalLight", &VoxelEngineManager::directionalLight)
+      .optional()
+      .doc("Sun light, on unless the camera light is chosen");
+  d.field("cameraLight", &VoxelEngineManager::cameraLight)
+      .optional()
+      .doc("Headlight on the camera, switched with the sun by ResetAll");
+  d.field("yLoadTick", &VoxelEngineManager::yLoadTick)
+      .internal()
+      .doc("Vertical layer of the load scan this frame (one of 8)");
+  d.field("unloadTick", &VoxelEngineManager::unloadTick)
+      .internal()
+      .doc("Chunk layer spared by the unload check this frame (one of 32)");
+  d.field("threadCount", &VoxelEngineManager::threadCount).internal().doc("Worker loads running");
+  d.field("meshesLastFrame", &VoxelEngineManager::meshesLastFrame).internal().doc("Chunks meshed in the last frame");
+  d.field("updateTimerLastFrame", &VoxelEngineManager::updateTimerLastFrame)
+      .internal()
+      .doc("Time the last frame's streaming took")
+      .unit("ms");
+  d.field("averageFPS", &VoxelEngineManager::averageFPS).internal().doc("Averaged frame rate").unit("frames/s");
+  d.field("deltaTimeFPS", &VoxelEngineManager::deltaTimeFPS)
+      .internal()
+      .doc("Frame rate of the last frame")
+      .unit("frames/s");
+  d.op("UnloadAllChunks", &VoxelEngineManager::UnloadAllChunks)
+      .doc("Unloads every chunk (loads in flight are abandoned safely)");
+  d.op("ResetAll", &VoxelEngineManager::ResetAll)
+      .doc(
+          "Unloads everything, moves the target to (0, 50, 0) and, given true, lights by the camera light instead of the sun");
 }
 
 VoxelEngineManager::VoxelEngineManager() = default;

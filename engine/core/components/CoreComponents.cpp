@@ -23,6 +23,7 @@ void QuitAfter::update() {
 
 void registerCoreComponents() {
   auto& r = ComponentRegistry::instance();
+  const ComponentRegistry::Module module(r, "engine/core");
   r.add<Spinner>();
   r.add<QuitAfter>();
   r.addCheck("sibling names", checkSiblingNames);

@@ -13,8 +13,9 @@ class QuitAfter : public Component {
   float quitTime = 0.0f;  // internal: clock at which to quit
 
   static void describe(Describe<QuitAfter>& d) {
-    d.field("seconds", &QuitAfter::seconds);
-    d.field("quitTime", &QuitAfter::quitTime).internal();
+    d.doc("Quits the application once the game clock passes a time after its creation");
+    d.field("seconds", &QuitAfter::seconds).doc("Game time from creation to the quit").unit("s");
+    d.field("quitTime", &QuitAfter::quitTime).internal().doc("Game clock at which it quits").unit("s");
   }
 
  protected:

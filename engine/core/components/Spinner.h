@@ -12,8 +12,11 @@ class Spinner : public Component {
   float degreesPerSecond = 90.0f;
 
   static void describe(Describe<Spinner>& d) {
-    d.field("axis", &Spinner::axis);
-    d.field("degreesPerSecond", &Spinner::degreesPerSecond);
+    d.doc("Turns its object about an axis at a steady rate");
+    d.field("axis", &Spinner::axis).doc("Axis of the turn in the object's local frame (any length; zero: no turn)");
+    d.field("degreesPerSecond", &Spinner::degreesPerSecond)
+        .doc("Turning rate, counter-clockwise about the axis")
+        .unit("degrees/s");
   }
 
  protected:
