@@ -19,16 +19,7 @@
 
 namespace VoxelEngine {
 
-// [SECTION] Class-wide state
-
-MeshContext& MeshBuilder::SharedContext() {
-  static MeshContext context;
-  return context;
-}
-
-Chunk* MeshBuilder::chunk = nullptr;
-std::vector<MeshBuilder::Quad>& MeshBuilder::quads = MeshBuilder::SharedContext().quads;
-MeshBuilder::CornerMap& MeshBuilder::gradientVerts = MeshBuilder::SharedContext().gradientVerts;
+// [SECTION] Corner map
 
 void MeshBuilder::CornerMap::OutOfGrid(std::int32_t key) {
   throw std::out_of_range("MeshBuilder: corner key " + std::to_string(key) + " outside the grid");
@@ -230,55 +221,45 @@ class ColorCache {
   pl::Color32 colors_[256];
 };
 
-// The number of faces the walk over cells lo..lo + 31 emits: one per differing pair. The
-// baseline x86-64 has no population-count instruction, and the portable count costs a dozen
-// operations a word, so CPUs that have it (all since 2008) get a version compiled for it.
-// Each row's count is kept too, in the context's rowFaces, and which rows have any.
-using RowFaces = std::uint8_t[32][32];
-using RowsWithFaces = std::uint32_t[32];
-
-#define PL_COUNT_FACES_BODY(POPCOUNT)                                                                          \
-  const std::uint64_t low32 = 0xffffffffull;                                                                   \
-  std::size_t count = 0;                                                                                       \
-  for (std::int32_t x = lo; x <= lo + 31; ++x) {                                                               \
-    std::uint32_t faceRows = 0;                                                                                \
-    for (std::int32_t y = lo; y <= lo + 31; ++y) {                                                             \
-      const std::uint64_t r = rowMasks.Row(x, y);                                                              \
-      const std::uint64_t o = (r >> (lo + 2)) & low32;                                                         \
-      const std::uint64_t l = (rowMasks.Row(x - 1, y) >> (lo + 2)) & low32;                                    \
-      const std::uint64_t d = (rowMasks.Row(x, y - 1) >> (lo + 2)) & low32;                                    \
-      const std::uint64_t b = (r >> (lo + 1)) & low32;                                                         \
-      const std::size_t row = static_cast<std::size_t>(POPCOUNT((o ^ l) | ((o ^ d) << 32)) + POPCOUNT(o ^ b)); \
-      rowFaces[x - lo][y - lo] = static_cast<std::uint8_t>(row);                                               \
-      faceRows |= static_cast<std::uint32_t>(row != 0) << (y - lo);                                            \
-      count += row;                                                                                            \
-    }                                                                                                          \
-    rowsWithFaces[x - lo] = faceRows;                                                                          \
-  }                                                                                                            \
-  return count;
+// The number of faces the walk over cells lo..lo + 31 emits: one per differing pair. Each
+// row's count is kept too, in the context's rowFaces, and which rows have any; a row without a
+// differing pair (most rows of a chunk that is mostly air or rock) is passed over before it is
+// counted. The baseline x86-64 has no population-count instruction, and the portable count costs
+// a dozen operations a word, so the loader picks a version compiled for the CPUs that have it
+// (all since 2008).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+#define PL_WITH_POPCNT __attribute__((target_clones("popcnt", "default")))
+#else
+#define PL_WITH_POPCNT
+#endif
 
 // The masks and the counts never overlap (__restrict): told so, the compiler keeps each row it
 // has loaded for the next row's neighbour instead of reading it again after every count stored.
-std::size_t CountFacesPortable(std::int32_t lo, const RowMasks& __restrict rowMasks, RowFaces& __restrict rowFaces,
-                               RowsWithFaces& __restrict rowsWithFaces) {
-  PL_COUNT_FACES_BODY(std::popcount)
+PL_WITH_POPCNT std::size_t CountFaces(std::int32_t lo, const RowMasks& __restrict rowMasks,
+                                      std::uint8_t (&__restrict rowFaces)[32][32],
+                                      std::uint32_t (&__restrict rowsWithFaces)[32]) {
+  const std::uint64_t low32 = 0xffffffffull;
+  std::size_t count = 0;
+  for (std::int32_t x = lo; x <= lo + 31; ++x) {
+    std::uint32_t faceRows = 0;
+    for (std::int32_t y = lo; y <= lo + 31; ++y) {
+      const std::uint64_t r = rowMasks.Row(x, y);
+      const std::uint64_t o = (r >> (lo + 2)) & low32;
+      const std::uint64_t l = (rowMasks.Row(x - 1, y) >> (lo + 2)) & low32;
+      const std::uint64_t d = (rowMasks.Row(x, y - 1) >> (lo + 2)) & low32;
+      const std::uint64_t b = (r >> (lo + 1)) & low32;
+      const std::uint64_t sides = (o ^ l) | ((o ^ d) << 32), back = o ^ b;
+      if ((sides | back) == 0) continue;
+      const std::size_t row = static_cast<std::size_t>(std::popcount(sides) + std::popcount(back));
+      rowFaces[x - lo][y - lo] = static_cast<std::uint8_t>(row);
+      faceRows |= 1u << (y - lo);
+      count += row;
+    }
+    rowsWithFaces[x - lo] = faceRows;
+  }
+  return count;
 }
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
-__attribute__((target("popcnt"))) std::size_t CountFacesPopcnt(std::int32_t lo, const RowMasks& __restrict rowMasks,
-                                                               RowFaces& __restrict rowFaces,
-                                                               RowsWithFaces& __restrict rowsWithFaces){
-    PL_COUNT_FACES_BODY(__builtin_popcountll)}
-#endif
-#undef PL_COUNT_FACES_BODY
-
-std::size_t CountFaces(std::int32_t lo, MeshContext& ctx) {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
-  static const bool hasPopcnt = __builtin_cpu_supports("popcnt");
-  if (hasPopcnt) return CountFacesPopcnt(lo, ctx.rowMasks, ctx.rowFaces, ctx.rowsWithFaces);
-#endif
-  return CountFacesPortable(lo, ctx.rowMasks, ctx.rowFaces, ctx.rowsWithFaces);
-}
+#undef PL_WITH_POPCNT
 
 // The corner table as half-voxel offsets, made once from the signs.
 struct CornerOffsets {
@@ -489,7 +470,7 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
   constexpr bool kShaded = kKind == FaceKind::Shaded;
   const RowMasks& rowMasks = ctx.rowMasks;
   BuildRowMasks(n, lo, ctx.rowMasks);
-  const std::size_t count = CountFaces(lo, ctx);
+  const std::size_t count = CountFaces(lo, ctx.rowMasks, ctx.rowFaces, ctx.rowsWithFaces);
   if (count == 0) return nullptr;
   static_assert(sizeof(pl::Vec3) == 12 && sizeof(pl::Color32) == 4);
   auto mesh = std::make_unique<pl::Mesh>();
@@ -688,8 +669,9 @@ std::unique_ptr<pl::Mesh> MeshBuilder::BuildMesh(const MeshInput& input, MeshTyp
   const std::int32_t type = static_cast<std::int32_t>(meshType);
   if (type < 0 || type > 2) { throw std::out_of_range("meshType: unknown mesh type " + std::to_string(type)); }
   // A failed earlier build left nothing behind, but a collection filled by anything else must
-  // not leak into this one either.
-  context.Clean();
+  // not leak into this one either. (The chunk is the caller's to name.)
+  context.quads.clear();
+  context.gradientVerts.clear();
   CleanGuard guard{context};
   switch (meshType) {
     case MeshType::Gradient: return GradientMesh(input, context);
@@ -715,20 +697,20 @@ MeshInput MeshBuilder::InputOf(const Chunk& c, const DensityColors* colors) {
   return in;
 }
 
+std::unique_ptr<pl::Mesh> MeshBuilder::BuildMesh(Chunk& c, MeshType meshType, const DensityColors& colors,
+                                                 MeshContext& context) {
+  struct Naming {
+    MeshContext& ctx;
+    ~Naming() { ctx.chunk = nullptr; }
+  } naming{context};
+  context.chunk = &c;
+  return BuildMesh(InputOf(c, &colors), meshType, context);
+}
+
 std::unique_ptr<pl::Mesh> MeshBuilder::BuildMesh(Chunk& c, MeshType meshType, const DensityColors& colors) {
-  struct Current {
-    ~Current() { chunk = nullptr; }
-  } current;
-  chunk = &c;
-  return BuildMesh(InputOf(c, &colors), meshType, SharedContext());
+  MeshContext context;
+  return BuildMesh(c, meshType, colors, context);
 }
-
-void MeshBuilder::Clean() {
-  chunk = nullptr;
-  SharedContext().Clean();
-}
-
-bool MeshBuilder::IsClean() { return chunk == nullptr && SharedContext().IsClean(); }
 
 Voxel MeshBuilder::GetAdjVoxel(const Chunk& c, std::int32_t x, std::int32_t y, std::int32_t z) {
   static constexpr std::int32_t kSlot[8] = {-1, 0, 1, 3, 2, 4, 5, 6};

@@ -13,10 +13,10 @@
 //
 // A mesher is a function of its input: the chunk's voxels, those of the neighbours it needs
 // (NeedsNeighbour) and the colours (MeshInput), with its scratch storage in a MeshContext the
-// caller owns. The chunk-taking BuildMesh is the same with the chunk's links as input and one
-// class-wide context.
+// caller owns (the streaming manager keeps one, a tool or a worker its own). The chunk-taking
+// BuildMesh is the same with the chunk's links as input.
 //
-// Threads: a context serves one build at a time; the class-wide one is for the main thread.
+// Threads: a context serves one build at a time; builds in different contexts share nothing.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -126,12 +126,12 @@ class MeshBuilder {
   static bool NeedsNeighbour(MeshType meshType, std::int32_t side);
   // The input of a chunk: its voxels and those of its linked neighbours.
   static MeshInput InputOf(const Chunk& chunk, const DensityColors* colors);
-  // The chunk's mesh, built in the class-wide context (see above).
+  // The chunk's mesh, built in the context (which names the chunk while the build runs).
+  static std::unique_ptr<pl::Mesh> BuildMesh(Chunk& chunk, MeshType meshType, const DensityColors& colors,
+                                             MeshContext& context);
+  // The same in a context made for this one build: for tools and tests that build now and then
+  // (a context's storage is made on first use, so a caller that builds often keeps one).
   static std::unique_ptr<pl::Mesh> BuildMesh(Chunk& chunk, MeshType meshType, const DensityColors& colors);
-  // Empties the class-wide scratch state, keeping its storage for the next build.
-  static void Clean();
-  // True when no build is running in the class-wide context and its collections are empty.
-  static bool IsClean();
 
   // Voxel at local coordinates -32..31 on each axis: negative coordinates read the lower-side
   // neighbour that holds them. Throws std::logic_error when that neighbour is missing.
@@ -153,13 +153,6 @@ class MeshBuilder {
   static std::unique_ptr<pl::Mesh> BasicMesh(const MeshInput& input, MeshContext& context);
   static std::unique_ptr<pl::Mesh> AmbientOcclusionMesh(const MeshInput& input, MeshContext& context);
   static std::unique_ptr<pl::Mesh> GradientMesh(const MeshInput& input, MeshContext& context);
-  static MeshContext& SharedContext();
-
-  // The class-wide face: the chunk being meshed by the chunk-taking BuildMesh, and the
-  // collections of its context.
-  static Chunk* chunk;
-  static std::vector<Quad>& quads;
-  static CornerMap& gradientVerts;
 };
 
 // The scratch storage of mesh builds, kept from one build to the next so that a build neither
@@ -185,14 +178,19 @@ class MeshContext {
   std::uint8_t rowFaces[32][32];
   // Bit y - lo of rowsWithFaces[x - lo]: whether row (x, y) has a face.
   std::uint32_t rowsWithFaces[32];
+  // The chunk being meshed by the chunk-taking BuildMesh, none between builds.
+  const Chunk* chunk = nullptr;
   std::vector<MeshBuilder::Quad> quads;
   MeshBuilder::CornerMap gradientVerts;
 
+  // Empties the scratch state, keeping its storage for the next build.
   void Clean() {
+    chunk = nullptr;
     quads.clear();
     gradientVerts.clear();
   }
-  bool IsClean() const { return quads.empty() && gradientVerts.empty(); }
+  // True when no build is running in the context and its collections are empty.
+  bool IsClean() const { return chunk == nullptr && quads.empty() && gradientVerts.empty(); }
 };
 
 }  // namespace VoxelEngine
