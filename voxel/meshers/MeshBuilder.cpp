@@ -37,7 +37,7 @@ void MeshBuilder::CornerMap::emplace(std::int32_t key, const pl::Vec3& v) {
   const std::uint32_t stamp = Stamp(key);
   if (stamp_[slot] != stamp) ++size_;
   stamp_[slot] = stamp;
-  value_[slot] = v;
+  value_[slot] = Padded{v.x, v.y, v.z, 0.0f};
 }
 
 void MeshBuilder::CornerMap::clear() {
@@ -444,10 +444,31 @@ struct CleanGuard {
   ~CleanGuard() { ctx.Clean(); }
 };
 
-// The squared length of the first three lanes, summed as glm::dot sums: (x * x + y * y) + z * z.
-float lengthSquaredOf(F4 v) {
-  const F4 sq = v * v;
-  return sq[0] + sq[1] + sq[2];
+using I4 = std::int32_t __attribute__((vector_size(16)));
+
+// The squared lengths of the first three lanes of a, b, c and d, each summed as glm::dot sums,
+// (x * x + y * y) + z * z: the four sums at once, lane by lane, after a transpose.
+F4 lengthsSquaredOf(F4 a, F4 b, F4 c, F4 d) {
+  const F4 sa = a * a, sb = b * b, sc = c * c, sd = d * d;
+  const F4 ab0 = __builtin_shufflevector(sa, sb, 0, 4, 1, 5);  // ax bx ay by
+  const F4 cd0 = __builtin_shufflevector(sc, sd, 0, 4, 1, 5);  // cx dx cy dy
+  const F4 ab1 = __builtin_shufflevector(sa, sb, 2, 6, 3, 7);  // az bz
+  const F4 cd1 = __builtin_shufflevector(sc, sd, 2, 6, 3, 7);  // cz dz
+  const F4 x = __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5);
+  const F4 y = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7);
+  const F4 z = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5);
+  return (x + y) + z;
+}
+
+// Lane by lane: a where the mask is set, else b.
+F4 select(I4 mask, F4 a, F4 b) {
+  I4 ai, bi;
+  std::memcpy(&ai, &a, 16);
+  std::memcpy(&bi, &b, 16);
+  const I4 r = (ai & mask) | (bi & ~mask);
+  F4 out;
+  std::memcpy(&out, &r, 16);
+  return out;
 }
 
 // The three meshes are made by one walk over cells lo..lo + 31 and differ only in a face's
@@ -529,15 +550,15 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
     std::uint32_t split = 0;
     if constexpr (kKind == FaceKind::Gradient) {
       const std::int32_t k = MeshBuilder::AdjIndex(x, y, z);
-      const pl::Vec3* corner[4] = {&corners.findOrMake(k + kCornerKeys[di][0], cornerPosition),
-                                   &corners.findOrMake(k + kCornerKeys[di][1], cornerPosition),
-                                   &corners.findOrMake(k + kCornerKeys[di][2], cornerPosition),
-                                   &corners.findOrMake(k + kCornerKeys[di][3], cornerPosition)};
       F4 p[4];
-      for (std::int32_t j = 0; j < 4; ++j) {
-        std::memcpy(pos + 12 * j, corner[j], 12);
-        p[j] = F4{corner[j]->x, corner[j]->y, corner[j]->z, 0.0f};
-      }
+      for (std::int32_t j = 0; j < 4; ++j)
+        std::memcpy(&p[j], corners.findOrMake(k + kCornerKeys[di][j], cornerPosition).data(), 16);
+      // The four corners as the 12 floats of the positions array: three stores of four floats
+      // (the fourth lane of each is overwritten by the next) and one of three.
+      std::memcpy(pos, &p[0], 16);
+      std::memcpy(pos + 12, &p[1], 16);
+      std::memcpy(pos + 24, &p[2], 16);
+      std::memcpy(pos + 36, &p[3], 12);
       // Cross products as glm makes them: each component a product minus a product.
       auto cross = [](F4 a, F4 c) {
         const F4 aYzx = __builtin_shufflevector(a, a, 1, 2, 0, 3);
@@ -546,23 +567,34 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
         const F4 cZxy = __builtin_shufflevector(c, c, 2, 0, 1, 3);
         return aYzx * cZxy - cYzx * aZxy;
       };
-      split = lengthSquaredOf(p[0] - p[2]) < lengthSquaredOf(p[1] - p[3]) ? 0u : 1u;
-      // The two triangles (s, s+1, s+2) and (s, s+2, s+3) from the split corner s: a vertex's
-      // normal is the sum of the normals of its triangles, added to zero in triangle order,
-      // then made unit length (straight up when it has none). s and s+2 share one.
-      const std::uint32_t s0 = split, s1 = s0 + 1, s2 = s0 + 2, s3 = (s0 + 3) & 3u;
-      const F4 n1 = cross(p[s1] - p[s0], p[s2] - p[s0]);
-      const F4 n2 = cross(p[s2] - p[s0], p[s3] - p[s0]);
+      // Split along the shorter diagonal: v0-v2 when it is shorter than v1-v3.
+      const F4 diagonals = lengthsSquaredOf(p[0] - p[2], p[1] - p[3], p[0] - p[0], p[0] - p[0]);
+      split = diagonals[0] < diagonals[1] ? 0u : 1u;
+      const I4 rotate = split != 0 ? I4{-1, -1, -1, -1} : I4{0, 0, 0, 0};
+      // The corners from the split corner s on (s = 0 or 1), without a branch on s: the two
+      // triangles are (q0, q1, q2) and (q0, q2, q3).
+      const F4 q0 = select(rotate, p[1], p[0]), q1 = select(rotate, p[2], p[1]), q2 = select(rotate, p[3], p[2]),
+               q3 = select(rotate, p[0], p[3]);
+      // A vertex's normal is the sum of the normals of its triangles, added to zero in triangle
+      // order, then made unit length (straight up when it has none). q0 and q2 share one.
+      const F4 n1 = cross(q1 - q0, q2 - q0);
+      const F4 n2 = cross(q2 - q0, q3 - q0);
       const F4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
-      auto unit = [](F4 v) {
-        const float len = std::sqrt(lengthSquaredOf(v));
-        return len > 0.0f ? v / F4{len, len, len, len} : F4{0.0f, 1.0f, 0.0f, 0.0f};
-      };
-      const F4 both = unit((zero + n1) + n2), first = unit(zero + n1), second = unit(zero + n2);
-      std::memcpy(nrm + 12 * s0, &both, 12);
-      std::memcpy(nrm + 12 * s1, &first, 12);
-      std::memcpy(nrm + 12 * s2, &both, 12);
-      std::memcpy(nrm + 12 * s3, &second, 12);
+      const F4 sums[3] = {(zero + n1) + n2, zero + n1, zero + n2};
+      const F4 lengths2 = lengthsSquaredOf(sums[0], sums[1], sums[2], zero);
+      F4 units[3];
+      for (std::int32_t i = 0; i < 3; ++i) {
+        const float len = std::sqrt(lengths2[i]);
+        units[i] = len > 0.0f ? sums[i] / F4{len, len, len, len} : F4{0.0f, 1.0f, 0.0f, 0.0f};
+      }
+      const F4 &both = units[0], &first = units[1], &second = units[2];
+      // Vertices in corner order: q0..q3 are v0..v3, or v1, v2, v3, v0.
+      const F4 m0 = select(rotate, second, both), m1 = select(rotate, both, first), m2 = select(rotate, first, both),
+               m3 = select(rotate, both, second);
+      std::memcpy(nrm, &m0, 16);
+      std::memcpy(nrm + 12, &m1, 16);
+      std::memcpy(nrm + 24, &m2, 16);
+      std::memcpy(nrm + 36, &m3, 12);
       const U4 q = {key, key, key, key};
       std::memcpy(col, &q, 16);
     } else {

@@ -74,20 +74,26 @@ class MeshBuilder {
   // plane its corners are never asked for again: the map holds the last two x planes, 2 x 64^2
   // slots, and a key of an older plane reads as absent. Emptying it moves a generation number
   // on instead of touching the slots, so a build neither allocates nor clears more than it used.
+  // A position is kept as four floats (the last one zero), which the mesher reads as one vector.
   class CornerMap {
    public:
+    using Padded = std::array<float, 4>;
     bool contains(std::int32_t key) const { return !stamp_.empty() && stamp_[Slot(key)] == Stamp(key); }
-    const pl::Vec3& at(std::int32_t key) const { return value_[Slot(key)]; }
+    pl::Vec3 at(std::int32_t key) const {
+      const Padded& v = value_[Slot(key)];
+      return pl::Vec3(v[0], v[1], v[2]);
+    }
     void emplace(std::int32_t key, const pl::Vec3& v);
     // The position of key, made by make(key) and stored if the map does not hold it yet.
     template <class Make>
-    const pl::Vec3& findOrMake(std::int32_t key, Make&& make) {
+    const Padded& findOrMake(std::int32_t key, Make&& make) {
       if (stamp_.empty()) Allocate();
       const std::size_t slot = Slot(key);
       const std::uint32_t stamp = Stamp(key);
       if (stamp_[slot] != stamp) {
         stamp_[slot] = stamp;
-        value_[slot] = make(key);
+        const pl::Vec3 v = make(key);
+        value_[slot] = Padded{v.x, v.y, v.z, 0.0f};
         ++size_;
       }
       return value_[slot];
@@ -108,7 +114,7 @@ class MeshBuilder {
     [[noreturn]] static void OutOfGrid(std::int32_t key);
     void Allocate();
     std::vector<std::uint32_t> stamp_;
-    std::vector<pl::Vec3> value_;
+    std::vector<Padded> value_;
     std::uint32_t generation_ = 64;
     std::size_t size_ = 0;
   };
