@@ -168,9 +168,15 @@ std::uint64_t TopBits32(const Voxel* p) {
 void BuildRowMasks(const Neighbourhood& n, std::int32_t lo, RowMasks& rowMasks) {
   // The solidity of z = 30 and 31 of a back neighbour's row, as bits 0 and 1.
   auto backBits = [](const Voxel* backRow) {
+#if defined(__SSE2__)
+    // The top bits of bytes 16..31 end in bits 14 and 15.
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(backRow + 16));
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(hi)) >> 14);
+#else
     std::uint16_t w;
     std::memcpy(&w, backRow + 30, 2);
     return static_cast<std::uint64_t>(((w >> 7) & 1u) | ((w >> 14) & 2u));
+#endif
   };
   for (std::int32_t x = lo - 1; x < 32; ++x) {
     const std::uint32_t mx = x < 0 ? 1u : 0u;
@@ -209,16 +215,20 @@ class ColorCache {
     const std::uint64_t bit = 1ull << (b & 63);
     std::uint64_t& word = known_[b >> 6];
     if ((word & bit) == 0) {
-      colors_[b] = gen_.DensityColor(v);
+      const pl::Color32 c = gen_.DensityColor(v);
+      std::memcpy(&colors_[b], &c, 4);
       word |= bit;
     }
-    return colors_[b];
+    pl::Color32 c;
+    std::memcpy(static_cast<void*>(&c), &colors_[b], 4);
+    return c;
   }
 
  private:
   const DensityColors& gen_;
   std::uint64_t known_[4] = {0, 0, 0, 0};
-  pl::Color32 colors_[256];
+  // As raw bytes: a colour is only read after it is written, so the table is never cleared.
+  std::uint32_t colors_[256];
 };
 
 // The number of faces the walk over cells lo..lo + 31 emits: one per differing pair. Each
@@ -239,8 +249,26 @@ PL_WITH_POPCNT std::size_t CountFaces(std::int32_t lo, const RowMasks& __restric
                                       std::uint8_t (&__restrict rowFaces)[32][32],
                                       std::uint32_t (&__restrict rowsWithFaces)[32]) {
   const std::uint64_t low32 = 0xffffffffull;
+  // Bits lo + 2 .. lo + 33 of a row hold the cells' voxels.
+  const std::uint64_t cellBits = low32 << (lo + 2);
   std::size_t count = 0;
   for (std::int32_t x = lo; x <= lo + 31; ++x) {
+    // First, two rows at a time, whether the plane has a differing pair at all.
+    using U2 = std::uint64_t __attribute__((vector_size(16)));
+    const std::uint64_t* own = rowMasks.rows[static_cast<std::size_t>(x + 2)] + (lo + 2);
+    const std::uint64_t* left = rowMasks.rows[static_cast<std::size_t>(x + 1)] + (lo + 2);
+    U2 differ = {0, 0};
+    for (std::int32_t y = 0; y < 32; y += 2) {
+      U2 r, l, d;
+      std::memcpy(&r, own + y, 16);
+      std::memcpy(&l, left + y, 16);
+      std::memcpy(&d, own + y - 1, 16);
+      differ |= (r ^ l) | (r ^ d) | (r ^ (r << 1));
+    }
+    if (((differ[0] | differ[1]) & cellBits) == 0) {
+      rowsWithFaces[x - lo] = 0;
+      continue;
+    }
     std::uint32_t faceRows = 0;
     for (std::int32_t y = lo; y <= lo + 31; ++y) {
       const std::uint64_t r = rowMasks.Row(x, y);
