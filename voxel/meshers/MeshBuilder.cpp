@@ -474,18 +474,15 @@ struct CleanGuard {
 
 using I4 = std::int32_t __attribute__((vector_size(16)));
 
-// The squared lengths of the first three lanes of a, b, c and d, each summed as glm::dot sums,
-// (x * x + y * y) + z * z: the four sums at once, lane by lane, after a transpose.
-F4 lengthsSquaredOf(F4 a, F4 b, F4 c, F4 d) {
-  const F4 sa = a * a, sb = b * b, sc = c * c, sd = d * d;
-  const F4 ab0 = __builtin_shufflevector(sa, sb, 0, 4, 1, 5);  // ax bx ay by
-  const F4 cd0 = __builtin_shufflevector(sc, sd, 0, 4, 1, 5);  // cx dx cy dy
-  const F4 ab1 = __builtin_shufflevector(sa, sb, 2, 6, 3, 7);  // az bz
-  const F4 cd1 = __builtin_shufflevector(sc, sd, 2, 6, 3, 7);  // cz dz
-  const F4 x = __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5);
-  const F4 y = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7);
-  const F4 z = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5);
-  return (x + y) + z;
+// The square roots of the four lanes, each rounded as std::sqrt rounds it.
+F4 sqrtOf(F4 v) {
+#if defined(__SSE2__)
+  return _mm_sqrt_ps(v);
+#elif defined(__wasm_simd128__)
+  return wasm_f32x4_sqrt(v);
+#else
+  return F4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
 }
 
 // Lane by lane: a where the mask is set, else b.
@@ -497,6 +494,87 @@ F4 select(I4 mask, F4 a, F4 b) {
   F4 out;
   std::memcpy(&out, &r, 16);
   return out;
+}
+
+// The split and the vertex normals of the gradient faces, from the corners the walk has placed
+// (12 floats a face in pos), four faces at a time, one face a lane: each face is split along its
+// shorter diagonal, v0-v2 when it is shorter than v1-v3, into the triangles (s, s+1, s+2) and
+// (s, s+2, s+3) from its split corner s; a vertex's normal is the sum of the normals of its
+// triangles, added to zero in triangle order, then made unit length (straight up when it has
+// none), so s and s+2 share one. Every operation is the one glm's cross, dot and normalize make,
+// in the same order, lane by lane: the bytes are those of pl::Mesh::recalculateNormals. Done
+// apart from the walk, the faces do not wait for one another's square roots and divisions.
+void GradientSplitsAndNormals(const float& firstPosition, float& firstNormal, std::uint32_t* idx, std::size_t faces) {
+  const float* pos = &firstPosition;
+  float* nrm = &firstNormal;
+  const F4 zero = {0.0f, 0.0f, 0.0f, 0.0f}, one = {1.0f, 1.0f, 1.0f, 1.0f};
+  for (std::size_t first = 0; first < faces; first += 4) {
+    // The last group repeats its last face in the lanes past the end, and stores only its own.
+    const std::size_t lanes = faces - first < 4 ? faces - first : 4;
+    // Corner j of the four faces, one coordinate a vector.
+    F4 cx[4], cy[4], cz[4];
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      const float* f = pos + 12 * (first + (lane < lanes ? lane : lanes - 1));
+      for (std::int32_t j = 0; j < 4; ++j) {
+        cx[j][lane] = f[3 * j];
+        cy[j][lane] = f[3 * j + 1];
+        cz[j][lane] = f[3 * j + 2];
+      }
+    }
+    // (x * x + y * y) + z * z, as glm::dot sums.
+    auto lengthSquared = [](F4 x, F4 y, F4 z) { return (x * x + y * y) + z * z; };
+    const F4 dx02 = cx[0] - cx[2], dy02 = cy[0] - cy[2], dz02 = cz[0] - cz[2];
+    const F4 dx13 = cx[1] - cx[3], dy13 = cy[1] - cy[3], dz13 = cz[1] - cz[3];
+    // Set in the lanes whose faces split along v1-v3.
+    const I4 rotate = ~(lengthSquared(dx02, dy02, dz02) < lengthSquared(dx13, dy13, dz13));
+    // The corners from the split corner on: q0..q3 are v0..v3, or v1, v2, v3, v0.
+    F4 qx[4], qy[4], qz[4];
+    for (std::int32_t j = 0; j < 4; ++j) {
+      qx[j] = select(rotate, cx[(j + 1) & 3], cx[j]);
+      qy[j] = select(rotate, cy[(j + 1) & 3], cy[j]);
+      qz[j] = select(rotate, cz[(j + 1) & 3], cz[j]);
+    }
+    // Cross products as glm makes them: each component a product minus a product.
+    auto cross = [](F4 ax, F4 ay, F4 az, F4 bx, F4 by, F4 bz, F4(&out)[3]) {
+      out[0] = ay * bz - by * az;
+      out[1] = az * bx - bz * ax;
+      out[2] = ax * by - bx * ay;
+    };
+    F4 n1[3], n2[3];
+    cross(qx[1] - qx[0], qy[1] - qy[0], qz[1] - qz[0], qx[2] - qx[0], qy[2] - qy[0], qz[2] - qz[0], n1);
+    cross(qx[2] - qx[0], qy[2] - qy[0], qz[2] - qz[0], qx[3] - qx[0], qy[3] - qy[0], qz[3] - qz[0], n2);
+    // Made unit length: each component divided by the length, or straight up without one.
+    auto unit = [&](F4 x, F4 y, F4 z, F4(&out)[3]) {
+      const F4 len = sqrtOf(lengthSquared(x, y, z));
+      const I4 some = len > zero;
+      const F4 safe = select(some, len, one);
+      out[0] = select(some, x / safe, zero);
+      out[1] = select(some, y / safe, one);
+      out[2] = select(some, z / safe, zero);
+    };
+    F4 both[3], firstOnly[3], secondOnly[3];
+    unit((zero + n1[0]) + n2[0], (zero + n1[1]) + n2[1], (zero + n1[2]) + n2[2], both);
+    unit(zero + n1[0], zero + n1[1], zero + n1[2], firstOnly);
+    unit(zero + n2[0], zero + n2[1], zero + n2[2], secondOnly);
+    // Vertex j's normal: q0 and q2 have both, q1 the first triangle's, q3 the second's.
+    F4 vertex[4][3];
+    for (std::int32_t c = 0; c < 3; ++c) {
+      vertex[0][c] = select(rotate, secondOnly[c], both[c]);
+      vertex[1][c] = select(rotate, both[c], firstOnly[c]);
+      vertex[2][c] = select(rotate, firstOnly[c], both[c]);
+      vertex[3][c] = select(rotate, both[c], secondOnly[c]);
+    }
+    for (std::size_t lane = 0; lane < lanes; ++lane) {
+      float* f = nrm + 12 * (first + lane);
+      for (std::int32_t j = 0; j < 4; ++j)
+        for (std::int32_t c = 0; c < 3; ++c) f[3 * j + c] = vertex[j][c][lane];
+      const std::uint32_t b = static_cast<std::uint32_t>(4 * (first + lane));
+      const U4(&tri)[2] = kFaceTable.triangles[rotate[lane] != 0 ? 1 : 0];
+      const U4 t0 = tri[0] + b, t1 = tri[1] + b;
+      std::memcpy(idx + 6 * (first + lane), &t0, 16);
+      std::memcpy(idx + 6 * (first + lane) + 4, &t1, 8);
+    }
+  }
 }
 
 // The three meshes are made by one walk over cells lo..lo + 31 and differ only in a face's
@@ -587,42 +665,6 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
       std::memcpy(pos + 12, &p[1], 16);
       std::memcpy(pos + 24, &p[2], 16);
       std::memcpy(pos + 36, &p[3], 12);
-      // Cross products as glm makes them: each component a product minus a product.
-      auto cross = [](F4 a, F4 c) {
-        const F4 aYzx = __builtin_shufflevector(a, a, 1, 2, 0, 3);
-        const F4 aZxy = __builtin_shufflevector(a, a, 2, 0, 1, 3);
-        const F4 cYzx = __builtin_shufflevector(c, c, 1, 2, 0, 3);
-        const F4 cZxy = __builtin_shufflevector(c, c, 2, 0, 1, 3);
-        return aYzx * cZxy - cYzx * aZxy;
-      };
-      // Split along the shorter diagonal: v0-v2 when it is shorter than v1-v3.
-      const F4 diagonals = lengthsSquaredOf(p[0] - p[2], p[1] - p[3], p[0] - p[0], p[0] - p[0]);
-      split = diagonals[0] < diagonals[1] ? 0u : 1u;
-      const I4 rotate = split != 0 ? I4{-1, -1, -1, -1} : I4{0, 0, 0, 0};
-      // The corners from the split corner s on (s = 0 or 1), without a branch on s: the two
-      // triangles are (q0, q1, q2) and (q0, q2, q3).
-      const F4 q0 = select(rotate, p[1], p[0]), q1 = select(rotate, p[2], p[1]), q2 = select(rotate, p[3], p[2]),
-               q3 = select(rotate, p[0], p[3]);
-      // A vertex's normal is the sum of the normals of its triangles, added to zero in triangle
-      // order, then made unit length (straight up when it has none). q0 and q2 share one.
-      const F4 n1 = cross(q1 - q0, q2 - q0);
-      const F4 n2 = cross(q2 - q0, q3 - q0);
-      const F4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
-      const F4 sums[3] = {(zero + n1) + n2, zero + n1, zero + n2};
-      const F4 lengths2 = lengthsSquaredOf(sums[0], sums[1], sums[2], zero);
-      F4 units[3];
-      for (std::int32_t i = 0; i < 3; ++i) {
-        const float len = std::sqrt(lengths2[i]);
-        units[i] = len > 0.0f ? sums[i] / F4{len, len, len, len} : F4{0.0f, 1.0f, 0.0f, 0.0f};
-      }
-      const F4 &both = units[0], &first = units[1], &second = units[2];
-      // Vertices in corner order: q0..q3 are v0..v3, or v1, v2, v3, v0.
-      const F4 m0 = select(rotate, second, both), m1 = select(rotate, both, first), m2 = select(rotate, first, both),
-               m3 = select(rotate, both, second);
-      std::memcpy(nrm, &m0, 16);
-      std::memcpy(nrm + 12, &m1, 16);
-      std::memcpy(nrm + 24, &m2, 16);
-      std::memcpy(nrm + 36, &m3, 12);
       const U4 q = {key, key, key, key};
       std::memcpy(col, &q, 16);
     } else {
@@ -652,10 +694,13 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
         std::memcpy(col, &q, 16);
       }
     }
-    const U4(&tri)[2] = kFaceTable.triangles[split];
-    const U4 t0 = tri[0] + b, t1 = tri[1] + b;
-    std::memcpy(idx, &t0, 16);
-    std::memcpy(idx + 16, &t1, 8);
+    // The gradient faces get their split, and so their triangles, with their normals below.
+    if constexpr (kKind != FaceKind::Gradient) {
+      const U4(&tri)[2] = kFaceTable.triangles[split];
+      const U4 t0 = tri[0] + b, t1 = tri[1] + b;
+      std::memcpy(idx, &t0, 16);
+      std::memcpy(idx + 16, &t1, 8);
+    }
     pos += 48;
     nrm += 48;
     col += 16;
@@ -717,6 +762,9 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
     }
   }
   if (b != end) throw std::logic_error("MeshBuilder: fewer faces than counted");
+  if constexpr (kKind == FaceKind::Gradient) {
+    GradientSplitsAndNormals(mesh->positions.data()->x, mesh->normals.data()->x, mesh->indices.data(), count);
+  }
   mesh->markChanged();
   return mesh;
 }
