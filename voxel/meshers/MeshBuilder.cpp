@@ -474,6 +474,18 @@ struct CleanGuard {
 
 using I4 = std::int32_t __attribute__((vector_size(16)));
 
+// Rows for columns: m[i][j] and m[j][i] trade places.
+void transpose(F4 (&m)[4]) {
+  const F4 t0 = __builtin_shufflevector(m[0], m[1], 0, 4, 1, 5);
+  const F4 t1 = __builtin_shufflevector(m[0], m[1], 2, 6, 3, 7);
+  const F4 t2 = __builtin_shufflevector(m[2], m[3], 0, 4, 1, 5);
+  const F4 t3 = __builtin_shufflevector(m[2], m[3], 2, 6, 3, 7);
+  m[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+  m[1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  m[2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+  m[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
 // The square roots of the four lanes, each rounded as std::sqrt rounds it.
 F4 sqrtOf(F4 v) {
 #if defined(__SSE2__)
@@ -511,15 +523,24 @@ void GradientSplitsAndNormals(const float& firstPosition, float& firstNormal, st
   for (std::size_t first = 0; first < faces; first += 4) {
     // The last group repeats its last face in the lanes past the end, and stores only its own.
     const std::size_t lanes = faces - first < 4 ? faces - first : 4;
-    // Corner j of the four faces, one coordinate a vector.
+    // Corner j of the four faces, one coordinate a vector: corner j of each face as four floats
+    // (the fourth is the next corner's x, or zero for the last corner, read without the float
+    // past it), turned lanes for rows.
     F4 cx[4], cy[4], cz[4];
-    for (std::size_t lane = 0; lane < 4; ++lane) {
-      const float* f = pos + 12 * (first + (lane < lanes ? lane : lanes - 1));
-      for (std::int32_t j = 0; j < 4; ++j) {
-        cx[j][lane] = f[3 * j];
-        cy[j][lane] = f[3 * j + 1];
-        cz[j][lane] = f[3 * j + 2];
+    for (std::int32_t j = 0; j < 4; ++j) {
+      F4 m[4];
+      for (std::size_t lane = 0; lane < 4; ++lane) {
+        const float* f = pos + 12 * (first + (lane < lanes ? lane : lanes - 1)) + 3 * j;
+        if (j < 3) {
+          std::memcpy(&m[lane], f, 16);
+        } else {
+          m[lane] = F4{f[0], f[1], f[2], 0.0f};
+        }
       }
+      transpose(m);
+      cx[j] = m[0];
+      cy[j] = m[1];
+      cz[j] = m[2];
     }
     // (x * x + y * y) + z * z, as glm::dot sums.
     auto lengthSquared = [](F4 x, F4 y, F4 z) { return (x * x + y * y) + z * z; };
@@ -564,10 +585,20 @@ void GradientSplitsAndNormals(const float& firstPosition, float& firstNormal, st
       vertex[2][c] = select(rotate, firstOnly[c], both[c]);
       vertex[3][c] = select(rotate, both[c], secondOnly[c]);
     }
+    // Turned back into one x, y, z, 0 per face and stored by ascending corner: the fourth lane
+    // of each store but the last is overwritten by the next.
+    for (std::int32_t j = 0; j < 4; ++j) {
+      F4 m[4] = {vertex[j][0], vertex[j][1], vertex[j][2], zero};
+      transpose(m);
+      for (std::size_t lane = 0; lane < lanes; ++lane) {
+        if (j < 3) {
+          std::memcpy(nrm + 12 * (first + lane) + 3 * j, &m[lane], 16);
+        } else {
+          std::memcpy(nrm + 12 * (first + lane) + 3 * j, &m[lane], 12);
+        }
+      }
+    }
     for (std::size_t lane = 0; lane < lanes; ++lane) {
-      float* f = nrm + 12 * (first + lane);
-      for (std::int32_t j = 0; j < 4; ++j)
-        for (std::int32_t c = 0; c < 3; ++c) f[3 * j + c] = vertex[j][c][lane];
       const std::uint32_t b = static_cast<std::uint32_t>(4 * (first + lane));
       const U4(&tri)[2] = kFaceTable.triangles[rotate[lane] != 0 ? 1 : 0];
       const U4 t0 = tri[0] + b, t1 = tri[1] + b;
