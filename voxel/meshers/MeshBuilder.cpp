@@ -608,6 +608,62 @@ void GradientSplitsAndNormals(const float& firstPosition, float& firstNormal, st
   }
 }
 
+// GradientOffset of four corners at once, one a lane, with the same operations in the same
+// order: the same bits.
+void GradientOffsets(const F4 (&d)[8], F4 (&offset)[3]) {
+  const F4 &a = d[0], &b = d[1], &c = d[2], &dd = d[3], &e = d[4], &f = d[5], &g = d[6], &h = d[7];
+  const F4 quarter = {0.25f, 0.25f, 0.25f, 0.25f}, eighth = {-0.125f, -0.125f, -0.125f, -0.125f};
+  const F4 zero = {0.0f, 0.0f, 0.0f, 0.0f}, one = {1.0f, 1.0f, 1.0f, 1.0f};
+  const F4 gx = b - a - c + dd - e + f - g + h;
+  const F4 gy = -a - b + c + dd - e - f + g + h;
+  const F4 gz = -a - b - c - dd + e + f + g + h;
+  const F4 Gx = gx * quarter, Gy = gy * quarter, Gz = gz * quarter;
+  const F4 s = (a + b + c + dd + e + f + g + h) * eighth;
+  const F4 len2 = Gx * Gx + Gy * Gy + Gz * Gz;
+  const I4 flat = len2 == zero;
+  const F4 k = s / select(flat, one, len2);
+  offset[0] = select(flat, zero, Gx * k);
+  offset[1] = select(flat, zero, Gy * k);
+  offset[2] = select(flat, zero, Gz * k);
+}
+
+// The gradient corners of the keys, stored in the map: each the cube corner moved by the offset
+// of the eight voxels whose centres surround it (x fastest, then y, then z). Corners with all
+// eight in the chunk read them at fixed steps from the first.
+void PlaceCorners(const Neighbourhood& n, const std::vector<std::int32_t>& keys, MeshBuilder::CornerMap& corners) {
+  const auto& density = kDensity.of;
+  for (std::size_t first = 0; first < keys.size(); first += 4) {
+    const std::size_t lanes = keys.size() - first < 4 ? keys.size() - first : 4;
+    float d[8][4];
+    float base[3][4];
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      const std::int32_t key = keys[first + (lane < lanes ? lane : lanes - 1)];
+      const std::int32_t cx = (key >> 12) - 1, cy = ((key >> 6) & 63) - 1, cz = (key & 63) - 1;
+      const std::int32_t lx = cx - 1, ly = cy - 1, lz = cz - 1;
+      if ((lx | ly | lz) >= 0) {
+        const Voxel* v = n.src[0] + ((lx << 10) | (ly << 5) | lz);
+        static constexpr std::int32_t kStep[8] = {0, 1024, 32, 1056, 1, 1025, 33, 1057};
+        for (std::int32_t i = 0; i < 8; ++i) d[i][lane] = density[v[kStep[i]]._densityByte];
+      } else {
+        for (std::int32_t i = 0; i < 8; ++i)
+          d[i][lane] = n.At(lx + (i & 1), ly + ((i >> 1) & 1), lz + (i >> 2)).density();
+      }
+      base[0][lane] = static_cast<float>(cx) - 0.5f;
+      base[1][lane] = static_cast<float>(cy) - 0.5f;
+      base[2][lane] = static_cast<float>(cz) - 0.5f;
+    }
+    F4 dv[8], offset[3], at[3];
+    for (std::int32_t i = 0; i < 8; ++i) std::memcpy(&dv[i], d[i], 16);
+    GradientOffsets(dv, offset);
+    for (std::int32_t c = 0; c < 3; ++c) {
+      std::memcpy(&at[c], base[c], 16);
+      at[c] = at[c] + offset[c];
+    }
+    for (std::size_t lane = 0; lane < lanes; ++lane)
+      corners.place(keys[first + lane], MeshBuilder::CornerMap::Padded{at[0][lane], at[1][lane], at[2][lane], 0.0f});
+  }
+}
+
 // The three meshes are made by one walk over cells lo..lo + 31 and differ only in a face's
 // corners and colours:
 //   Basic     cube corners, one colour a face, split along v0-v2;
@@ -650,28 +706,15 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
   bool haveShaded = false;
   ColorCache color(gen);
   MeshBuilder::CornerMap& corners = ctx.gradientVerts;
-  // The gradient corner of a key: the cube corner moved by the offset of the eight voxels
-  // whose centres surround it (x fastest, then y, then z). Corners with all eight in the chunk
-  // read them at fixed steps from the first.
-  auto cornerPosition = [&n](std::int32_t key) __attribute__((noinline)) {
-    const std::int32_t cx = (key >> 12) - 1, cy = ((key >> 6) & 63) - 1, cz = (key & 63) - 1;
-    const std::int32_t lx = cx - 1, ly = cy - 1, lz = cz - 1;
-    pl::Vec3 offset;
-    if ((lx | ly | lz) >= 0) {
-      const Voxel* v = n.src[0] + ((lx << 10) | (ly << 5) | lz);
-      const auto& density = kDensity.of;
-      offset = GradientOffset(density[v[0]._densityByte], density[v[1024]._densityByte], density[v[32]._densityByte],
-                              density[v[1056]._densityByte], density[v[1]._densityByte], density[v[1025]._densityByte],
-                              density[v[33]._densityByte], density[v[1057]._densityByte]);
-    } else {
-      offset = GradientOffset(n.At(lx, ly, lz).density(), n.At(lx + 1, ly, lz).density(),
-                              n.At(lx, ly + 1, lz).density(), n.At(lx + 1, ly + 1, lz).density(),
-                              n.At(lx, ly, lz + 1).density(), n.At(lx + 1, ly, lz + 1).density(),
-                              n.At(lx, ly + 1, lz + 1).density(), n.At(lx + 1, ly + 1, lz + 1).density());
-    }
-    return pl::Vec3(static_cast<float>(cx) - 0.5f + offset.x, static_cast<float>(cy) - 0.5f + offset.y,
-                    static_cast<float>(cz) - 0.5f + offset.z);
-  };
+  // The gradient faces of the current plane of cells: their first vertex and their corners.
+  std::uint32_t planeFirst = 0;
+  std::vector<std::int32_t>& freshCorners = ctx.freshCorners;
+  std::vector<std::uint16_t>& faceCorners = ctx.faceCorners;
+  if constexpr (kKind == FaceKind::Gradient) {
+    freshCorners.reserve(static_cast<std::size_t>(2 * 34 * 34));  // two planes of corners
+    if (faceCorners.empty()) faceCorners.resize(static_cast<std::size_t>(4 * 3 * 32 * 32));
+  }
+  char* const positions = pos;
   // Rows with this many faces get their LayerGroups made (about the cost of ten faces'
   // single-bit reads).
   constexpr std::uint32_t kLayerGroupFaces = 24;
@@ -686,16 +729,15 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
     std::memcpy(&key, &c, 4);
     std::uint32_t split = 0;
     if constexpr (kKind == FaceKind::Gradient) {
+      // The corners' slots; their positions go in when the plane is done.
       const std::int32_t k = MeshBuilder::AdjIndex(x, y, z);
-      F4 p[4];
-      for (std::int32_t j = 0; j < 4; ++j)
-        std::memcpy(&p[j], corners.findOrMake(k + kCornerKeys[di][j], cornerPosition).data(), 16);
-      // The four corners as the 12 floats of the positions array: three stores of four floats
-      // (the fourth lane of each is overwritten by the next) and one of three.
-      std::memcpy(pos, &p[0], 16);
-      std::memcpy(pos + 12, &p[1], 16);
-      std::memcpy(pos + 24, &p[2], 16);
-      std::memcpy(pos + 36, &p[3], 12);
+      std::uint16_t* slots = faceCorners.data() + (b - planeFirst);
+      for (std::int32_t j = 0; j < 4; ++j) {
+        bool fresh = false;
+        const std::int32_t cornerKey = k + kCornerKeys[di][j];
+        slots[j] = static_cast<std::uint16_t>(corners.claim(cornerKey, fresh));
+        if (fresh) freshCorners.push_back(cornerKey);
+      }
       const U4 q = {key, key, key, key};
       std::memcpy(col, &q, 16);
     } else {
@@ -790,6 +832,23 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
           if (bs) face(Forward{}, x, y, z, cell, color(n.At(x, y, z - 1)));
         }
       }
+    }
+    if constexpr (kKind == FaceKind::Gradient) {
+      // The corners this plane added, then the positions of its faces: the corners of the
+      // next plane of cells reuse the slots of this plane's lower ones.
+      PlaceCorners(n, freshCorners, corners);
+      freshCorners.clear();
+      for (std::uint32_t v = planeFirst; v < b; v += 4) {
+        const std::uint16_t* slots = faceCorners.data() + (v - planeFirst);
+        char* out = positions + 12 * static_cast<std::size_t>(v);
+        // Three stores of four floats (the fourth lane of each overwritten by the next) and
+        // one of three.
+        std::memcpy(out, corners.atSlot(slots[0]).data(), 16);
+        std::memcpy(out + 12, corners.atSlot(slots[1]).data(), 16);
+        std::memcpy(out + 24, corners.atSlot(slots[2]).data(), 16);
+        std::memcpy(out + 36, corners.atSlot(slots[3]).data(), 12);
+      }
+      planeFirst = b;
     }
   }
   if (b != end) throw std::logic_error("MeshBuilder: fewer faces than counted");

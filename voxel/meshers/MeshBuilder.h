@@ -84,20 +84,22 @@ class MeshBuilder {
       return pl::Vec3(v[0], v[1], v[2]);
     }
     void emplace(std::int32_t key, const pl::Vec3& v);
-    // The position of key, made by make(key) and stored if the map does not hold it yet.
-    template <class Make>
-    const Padded& findOrMake(std::int32_t key, Make&& make) {
+    // For a walk that works out its new corners in batches: the slot of key, and whether the
+    // map did not hold key yet (fresh). A fresh key's position is the caller's to store with
+    // place() before anything reads its slot.
+    std::uint32_t claim(std::int32_t key, bool& fresh) {
       if (stamp_.empty()) Allocate();
       const std::size_t slot = Slot(key);
       const std::uint32_t stamp = Stamp(key);
-      if (stamp_[slot] != stamp) {
+      fresh = stamp_[slot] != stamp;
+      if (fresh) {
         stamp_[slot] = stamp;
-        const pl::Vec3 v = make(key);
-        value_[slot] = Padded{v.x, v.y, v.z, 0.0f};
         ++size_;
       }
-      return value_[slot];
+      return static_cast<std::uint32_t>(slot);
     }
+    void place(std::int32_t key, const Padded& v) { value_[Slot(key)] = v; }
+    const Padded& atSlot(std::uint32_t slot) const { return value_[slot]; }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     void clear();
@@ -188,15 +190,20 @@ class MeshContext {
   const Chunk* chunk = nullptr;
   std::vector<MeshBuilder::Quad> quads;
   MeshBuilder::CornerMap gradientVerts;
+  // The gradient mesher places the corners of a plane of cells when the plane is done: the
+  // corner keys the plane added to gradientVerts, and the slots of each face's four corners.
+  std::vector<std::int32_t> freshCorners;
+  std::vector<std::uint16_t> faceCorners;
 
   // Empties the scratch state, keeping its storage for the next build.
   void Clean() {
     chunk = nullptr;
     quads.clear();
     gradientVerts.clear();
+    freshCorners.clear();
   }
   // True when no build is running in the context and its collections are empty.
-  bool IsClean() const { return chunk == nullptr && quads.empty() && gradientVerts.empty(); }
+  bool IsClean() const { return chunk == nullptr && quads.empty() && gradientVerts.empty() && freshCorners.empty(); }
 };
 
 }  // namespace VoxelEngine
