@@ -527,10 +527,12 @@ void GradientSplitsAndNormals(const float& firstPosition, float& firstNormal, st
     // (the fourth is the next corner's x, or zero for the last corner, read without the float
     // past it), turned lanes for rows.
     F4 cx[4], cy[4], cz[4];
+    const float* face[4];
+    for (std::size_t lane = 0; lane < 4; ++lane) face[lane] = pos + 12 * (first + (lane < lanes ? lane : lanes - 1));
     for (std::int32_t j = 0; j < 4; ++j) {
       F4 m[4];
       for (std::size_t lane = 0; lane < 4; ++lane) {
-        const float* f = pos + 12 * (first + (lane < lanes ? lane : lanes - 1)) + 3 * j;
+        const float* f = face[lane] + 3 * j;
         if (j < 3) {
           std::memcpy(&m[lane], f, 16);
         } else {
@@ -645,8 +647,22 @@ void PlaceCorners(const Neighbourhood& n, const std::vector<std::int32_t>& keys,
         static constexpr std::int32_t kStep[8] = {0, 1024, 32, 1056, 1, 1025, 33, 1057};
         for (std::int32_t i = 0; i < 8; ++i) d[i][lane] = density[v[kStep[i]]._densityByte];
       } else {
-        for (std::int32_t i = 0; i < 8; ++i)
-          d[i][lane] = n.At(lx + (i & 1), ly + ((i >> 1) & 1), lz + (i >> 2)).density();
+        // As Neighbourhood::At reads them: per axis, which side holds each of the two voxels
+        // (its bit of the neighbour mask) and where in it.
+        std::uint32_t side[3][2];
+        std::int32_t at[3][2];
+        const std::int32_t low[3] = {lx, ly, lz};
+        for (std::int32_t a = 0; a < 3; ++a)
+          for (std::int32_t k = 0; k < 2; ++k) {
+            const std::int32_t c = low[a] + k;
+            side[a][k] = (static_cast<std::uint32_t>(c) >> 31) << a;
+            at[a][k] = (c & 31) << (10 - 5 * a);
+          }
+        for (std::int32_t i = 0; i < 8; ++i) {
+          const std::int32_t ix = i & 1, iy = (i >> 1) & 1, iz = i >> 2;
+          const Voxel* src = n.src[side[0][ix] | side[1][iy] | side[2][iz]];
+          d[i][lane] = density[src[at[0][ix] | at[1][iy] | at[2][iz]]._densityByte];
+        }
       }
       base[0][lane] = static_cast<float>(cx) - 0.5f;
       base[1][lane] = static_cast<float>(cy) - 0.5f;
