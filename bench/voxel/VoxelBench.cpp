@@ -134,9 +134,11 @@ void Mesh(benchmark::State& state, MeshType type, const std::string& which) {
   }
   for (const Vector3i& d : Chunk::adjChunkVectors) manager.LoadChunk(target + d);
   Chunk& chunk = *manager.LoadChunk(target);
+  // Built as the manager builds: in a context kept from one build to the next.
+  MeshContext context;
   std::size_t quads = 0;
   for (auto _ : state) {
-    auto mesh = MeshBuilder::BuildMesh(chunk, type, *manager.terrainGenerator.load());
+    auto mesh = MeshBuilder::BuildMesh(chunk, type, *manager.terrainGenerator.load(), context);
     quads = mesh ? mesh->positions.size() / 4 : 0;
     benchmark::DoNotOptimize(mesh.get());
   }

@@ -3,7 +3,10 @@
 // headless, and the renderer uploads it lazily when a camera first draws it after a change.
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Color.h"
@@ -24,6 +27,36 @@ class MeshGpuSlot {
   std::shared_ptr<void> state;
 };
 
+// The allocator of the mesh arrays. Growing an array by resize() leaves the new elements
+// unwritten, even those of vector types that zero themselves when made without a value: whoever
+// grows a mesh array fills it right after, and a mesher writing every element twice would spend
+// a fifth of its time on the first write. Everything else (push_back, assign, insert, a count with
+// a value) constructs as usual.
+template <class T>
+class MeshArrayAllocator : public std::allocator<T> {
+ public:
+  using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = MeshArrayAllocator<U>;
+  };
+  MeshArrayAllocator() noexcept = default;
+  template <class U>
+  MeshArrayAllocator(const MeshArrayAllocator<U>&) noexcept {}
+
+  template <class U>
+  void construct(U*) noexcept {
+    static_assert(std::is_trivially_destructible_v<U>, "only plain values may be left unwritten");
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+template <class T>
+using MeshArray = std::vector<T, MeshArrayAllocator<T>>;
+
 class Mesh {
  public:
   // A deformation target: per-vertex offsets blended in by a weight from 0 to 100.
@@ -33,11 +66,11 @@ class Mesh {
     std::vector<Vec3> deltaNormals;  // empty when the target leaves normals alone
   };
 
-  std::vector<Vec3> positions;
-  std::vector<Vec3> normals;
-  std::vector<Color32> colors;
-  std::vector<Vec2> uvs;
-  std::vector<std::uint32_t> indices;  // triangles, three per face
+  MeshArray<Vec3> positions;
+  MeshArray<Vec3> normals;
+  MeshArray<Color32> colors;
+  MeshArray<Vec2> uvs;
+  MeshArray<std::uint32_t> indices;  // triangles, three per face
   std::vector<BlendShape> blendShapes;
 
   // As a scene-data asset: a JSON file (see MeshAsset.cpp for its keys). Throws DataError.

@@ -12,9 +12,9 @@
 namespace pl {
 namespace {
 
-template <std::size_t N, class V>
+template <std::size_t N, class V, class Alloc>
 void readVectors(const AssetFile& f, const nlohmann::json& doc, const char* key, std::size_t expected,
-                 std::vector<V>& out) {
+                 std::vector<V, Alloc>& out) {
   const std::string ptr = std::string("/") + key;
   if (!doc.contains(key)) return;
   const auto& a = doc[key];

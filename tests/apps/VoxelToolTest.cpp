@@ -69,8 +69,8 @@ void writeBytes(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
 // A binary little-endian PLY as voxeltool writes it.
 struct Ply {
   std::vector<std::string> vertexProperties;
-  std::vector<pl::Vec3> positions, normals;
-  std::vector<pl::Color32> colors;
+  pl::MeshArray<pl::Vec3> positions, normals;  // as a mesh holds them, to compare whole arrays
+  pl::MeshArray<pl::Color32> colors;
   std::vector<std::int32_t> indices;
   bool ok = false;
 };

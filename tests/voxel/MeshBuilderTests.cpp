@@ -45,6 +45,7 @@ class MeshWorld : public ::testing::Test {
   }
   pl::Engine engine;  // the chunk pool's owner
   FunctionGenerator gen;
+  MeshContext context;  // the builds whose scratch state the tests look at
   VoxelEngineManager manager;
 };
 
@@ -59,7 +60,7 @@ TEST_F(MeshWorld, SingleVoxelGivesSixFacesInWalkOrder) {
   // Left, Down, Back from cell (5,5,5); Forward from (5,5,6); Up from (5,6,5); Right from (6,5,5).
   const pl::Vec3 outward[6] = {{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}, {0, 0, 1}, {0, 1, 0}, {1, 0, 0}};
   for (MeshType type : kAllMeshers) {
-    const auto mesh = MeshBuilder::BuildMesh(c, type, gen);
+    const auto mesh = MeshBuilder::BuildMesh(c, type, gen, context);
     ASSERT_TRUE(mesh);
     EXPECT_EQ(mesh->positions.size(), 24u);
     EXPECT_EQ(mesh->indices.size(), 36u);
@@ -70,7 +71,7 @@ TEST_F(MeshWorld, SingleVoxelGivesSixFacesInWalkOrder) {
       // but moves to the far side (checked in GradientLoneVoxelTurnsInsideOut).
       EXPECT_GT(glm::dot(QuadNormal(*mesh, q), outward[q]), 0.0f) << static_cast<int>(type) << " quad " << q;
     }
-    EXPECT_TRUE(MeshBuilder::IsClean());
+    EXPECT_TRUE(context.IsClean());
   }
 }
 
@@ -314,20 +315,20 @@ TEST_F(MeshWorld, AMesherIsAFunctionOfItsInput) {
 
 TEST_F(MeshWorld, NoFaceMeansNoMesh) {
   Chunk& empty = Build([](int, int, int) { return OPEN; });
-  for (MeshType type : kAllMeshers) EXPECT_EQ(MeshBuilder::BuildMesh(empty, type, gen), nullptr);
-  EXPECT_TRUE(MeshBuilder::IsClean());
+  for (MeshType type : kAllMeshers) EXPECT_EQ(MeshBuilder::BuildMesh(empty, type, gen, context), nullptr);
+  EXPECT_TRUE(context.IsClean());
 }
 
 TEST_F(MeshWorld, UnknownMeshTypeIsRejected) {
   Chunk& c = Build(Single(5, 5, 5));
   try {
-    MeshBuilder::BuildMesh(c, static_cast<MeshType>(3), gen);
+    MeshBuilder::BuildMesh(c, static_cast<MeshType>(3), gen, context);
     FAIL() << "mesh type 3 accepted";
   } catch (const std::out_of_range& e) {
     EXPECT_NE(std::string(e.what()).find("meshType"), std::string::npos);
     EXPECT_NE(std::string(e.what()).find('3'), std::string::npos);
   }
-  EXPECT_TRUE(MeshBuilder::IsClean());
+  EXPECT_TRUE(context.IsClean());
 }
 
 TEST_F(MeshWorld, MissingNeighbourFailsClearlyAndLeavesNothingBehind) {
@@ -346,17 +347,17 @@ TEST_F(MeshWorld, MissingNeighbourFailsClearlyAndLeavesNothingBehind) {
     for (MeshType type : kAllMeshers) {
       const bool needs = type != MeshType::Basic || cs.basicNeedsIt;
       if (!needs) {
-        EXPECT_TRUE(MeshBuilder::BuildMesh(c, type, gen));
+        EXPECT_TRUE(MeshBuilder::BuildMesh(c, type, gen, context));
         continue;
       }
       try {
-        MeshBuilder::BuildMesh(c, type, gen);
+        MeshBuilder::BuildMesh(c, type, gen, context);
         ADD_FAILURE() << "built without " << cs.name;
       } catch (const std::logic_error& e) {
         EXPECT_EQ(std::string(e.what()),
                   std::string("MeshBuilder: chunk Vector3i(1 1 1) has no ") + cs.name + " neighbour");
       }
-      EXPECT_TRUE(MeshBuilder::IsClean());
+      EXPECT_TRUE(context.IsClean());
     }
     c.adjChunks[cs.slot] = saved;
   }

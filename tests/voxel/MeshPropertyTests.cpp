@@ -136,7 +136,7 @@ std::uint64_t HashMesh(const pl::Mesh* m) {
 // split, shade, colour, gradient offset) shows here even when the face set stays right.
 TEST(MeshHashes, EveryMesherGivesThePinnedMeshOfEachWorld) {
   using Fn = test::FunctionGenerator::Fn;
-  const World r50{1u, 50}, r10{2u, 10}, r90{3u, 90};
+  const World r50{1u, 50}, r10{2u, 10}, r90{3u, 90}, r30{5u, 30}, r70{6u, 70}, r1{7u, 1};
   struct Case {
     const char* name;
     Fn fn;
@@ -167,6 +167,41 @@ TEST(MeshHashes, EveryMesherGivesThePinnedMeshOfEachWorld) {
          return static_cast<std::uint8_t>(128 + static_cast<int>(d) - (d < 0 ? 1 : 0));
        },
        0x19ba6021e2b8f3ccull, 0xc1c764e59c13084cull, 0x70dc476c8198f811ull},
+      {"random 30 %", [&](int x, int y, int z) { return r30.At(x, y, z); }, 0x17cb0c1e6113a56eull,
+       0x0aac827c2927b4acull, 0x27a917abe4d1abaeull},
+      {"random 70 %", [&](int x, int y, int z) { return r70.At(x, y, z); }, 0x732a901efd5a5b72ull,
+       0xd1f85a4b42a3fe57ull, 0xaf3336a8cd275a26ull},
+      // Lone voxels, few enough that most rows have no face at all.
+      {"random 1 %", [&](int x, int y, int z) { return r1.At(x, y, z); }, 0x812ef2bb7077046aull, 0x179464b087ee2245ull,
+       0xb4ad81b018a9a80cull},
+      // Every cell has a face in every direction: the densest mesh there is.
+      {"checkerboard", [](int x, int y, int z) { return std::uint8_t(((x + y + z) & 1) ? 143 : 111); },
+       0xba5a860b8cead760ull, 0x2337606a434c4160ull, 0x3951ae0bfc4c4160ull},
+      // Tunnels through solid rock: overhangs and faces on every side, smooth densities.
+      {"caves",
+       [](int x, int y, int z) {
+         const float w =
+             std::sin(float(x) * 0.31f) + std::sin(float(y) * 0.27f + 1.0f) + std::sin(float(z) * 0.35f + 2.0f);
+         const float d = std::clamp((w + 0.4f) * 70.0f, -127.0f, 127.0f);
+         return static_cast<std::uint8_t>(128 + static_cast<int>(d) - (d < 0 ? 1 : 0));
+       },
+       0xc1bccca55ea0ea4eull, 0x3a28939c05e19c9eull, 0xc78f18e81e3387b6ull},
+      // Steps of whole voxels whose edges lie on and beside the chunk borders, with densities
+      // that change within a step.
+      {"terraces",
+       [](int x, int y, int z) {
+         const int floorY = 30 + 3 * (((x + 1) >> 3) - ((z + 2) / 7));
+         const int d = std::clamp((floorY - y) * 23 + ((x * 7 + z * 13) % 19) - 9, -127, 127);
+         return static_cast<std::uint8_t>(128 + d - (d < 0 ? 1 : 0));
+       },
+       0xee9d49091b68af5full, 0x2336f02b91a486a6ull, 0xf0ce9ad9743a74ebull},
+      // Solid planes on the chunk borders: faces owned across the neighbour links.
+      {"border planes",
+       [](int x, int y, int z) {
+         const bool solid = (x & 31) == 0 || (y & 31) == 31 || (z & 31) == 31 || (x & 31) == 31;
+         return std::uint8_t(solid ? 128 + ((x + 3 * y + 5 * z) & 127) : 127 - ((7 * x + y + 3 * z) & 127));
+       },
+       0xa6720f4e1fd921a0ull, 0xd625f54ff38f8f72ull, 0xcd619e3cf6cb63daull},
   };
   for (const Case& c : cases) {
     pl::Engine engine;  // the chunk pool's owner

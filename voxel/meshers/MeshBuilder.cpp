@@ -19,16 +19,7 @@
 
 namespace VoxelEngine {
 
-// [SECTION] Class-wide state
-
-MeshContext& MeshBuilder::SharedContext() {
-  static MeshContext context;
-  return context;
-}
-
-Chunk* MeshBuilder::chunk = nullptr;
-std::vector<MeshBuilder::Quad>& MeshBuilder::quads = MeshBuilder::SharedContext().quads;
-MeshBuilder::CornerMap& MeshBuilder::gradientVerts = MeshBuilder::SharedContext().gradientVerts;
+// [SECTION] Corner map
 
 void MeshBuilder::CornerMap::OutOfGrid(std::int32_t key) {
   throw std::out_of_range("MeshBuilder: corner key " + std::to_string(key) + " outside the grid");
@@ -46,7 +37,7 @@ void MeshBuilder::CornerMap::emplace(std::int32_t key, const pl::Vec3& v) {
   const std::uint32_t stamp = Stamp(key);
   if (stamp_[slot] != stamp) ++size_;
   stamp_[slot] = stamp;
-  value_[slot] = v;
+  value_[slot] = Padded{v.x, v.y, v.z, 0.0f};
 }
 
 void MeshBuilder::CornerMap::clear() {
@@ -177,9 +168,15 @@ std::uint64_t TopBits32(const Voxel* p) {
 void BuildRowMasks(const Neighbourhood& n, std::int32_t lo, RowMasks& rowMasks) {
   // The solidity of z = 30 and 31 of a back neighbour's row, as bits 0 and 1.
   auto backBits = [](const Voxel* backRow) {
+#if defined(__SSE2__)
+    // The top bits of bytes 16..31 end in bits 14 and 15.
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(backRow + 16));
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(hi)) >> 14);
+#else
     std::uint16_t w;
     std::memcpy(&w, backRow + 30, 2);
     return static_cast<std::uint64_t>(((w >> 7) & 1u) | ((w >> 14) & 2u));
+#endif
   };
   for (std::int32_t x = lo - 1; x < 32; ++x) {
     const std::uint32_t mx = x < 0 ? 1u : 0u;
@@ -218,67 +215,79 @@ class ColorCache {
     const std::uint64_t bit = 1ull << (b & 63);
     std::uint64_t& word = known_[b >> 6];
     if ((word & bit) == 0) {
-      colors_[b] = gen_.DensityColor(v);
+      const pl::Color32 c = gen_.DensityColor(v);
+      std::memcpy(&colors_[b], &c, 4);
       word |= bit;
     }
-    return colors_[b];
+    pl::Color32 c;
+    std::memcpy(static_cast<void*>(&c), &colors_[b], 4);
+    return c;
   }
 
  private:
   const DensityColors& gen_;
   std::uint64_t known_[4] = {0, 0, 0, 0};
-  pl::Color32 colors_[256];
+  // As raw bytes: a colour is only read after it is written, so the table is never cleared.
+  std::uint32_t colors_[256];
 };
 
-// The number of faces the walk over cells lo..lo + 31 emits: one per differing pair. The
-// baseline x86-64 has no population-count instruction, and the portable count costs a dozen
-// operations a word, so CPUs that have it (all since 2008) get a version compiled for it.
-// Each row's count is kept too, in the context's rowFaces, and which rows have any.
-using RowFaces = std::uint8_t[32][32];
-using RowsWithFaces = std::uint32_t[32];
-
-#define PL_COUNT_FACES_BODY(POPCOUNT)                                                                          \
-  const std::uint64_t low32 = 0xffffffffull;                                                                   \
-  std::size_t count = 0;                                                                                       \
-  for (std::int32_t x = lo; x <= lo + 31; ++x) {                                                               \
-    std::uint32_t faceRows = 0;                                                                                \
-    for (std::int32_t y = lo; y <= lo + 31; ++y) {                                                             \
-      const std::uint64_t r = rowMasks.Row(x, y);                                                              \
-      const std::uint64_t o = (r >> (lo + 2)) & low32;                                                         \
-      const std::uint64_t l = (rowMasks.Row(x - 1, y) >> (lo + 2)) & low32;                                    \
-      const std::uint64_t d = (rowMasks.Row(x, y - 1) >> (lo + 2)) & low32;                                    \
-      const std::uint64_t b = (r >> (lo + 1)) & low32;                                                         \
-      const std::size_t row = static_cast<std::size_t>(POPCOUNT((o ^ l) | ((o ^ d) << 32)) + POPCOUNT(o ^ b)); \
-      rowFaces[x - lo][y - lo] = static_cast<std::uint8_t>(row);                                               \
-      faceRows |= static_cast<std::uint32_t>(row != 0) << (y - lo);                                            \
-      count += row;                                                                                            \
-    }                                                                                                          \
-    rowsWithFaces[x - lo] = faceRows;                                                                          \
-  }                                                                                                            \
-  return count;
+// The number of faces the walk over cells lo..lo + 31 emits: one per differing pair. Each
+// row's count is kept too, in the context's rowFaces, and which rows have any; a row without a
+// differing pair (most rows of a chunk that is mostly air or rock) is passed over before it is
+// counted. The baseline x86-64 has no population-count instruction, and the portable count costs
+// a dozen operations a word, so the loader picks a version compiled for the CPUs that have it
+// (all since 2008).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+#define PL_WITH_POPCNT __attribute__((target_clones("popcnt", "default")))
+#else
+#define PL_WITH_POPCNT
+#endif
 
 // The masks and the counts never overlap (__restrict): told so, the compiler keeps each row it
 // has loaded for the next row's neighbour instead of reading it again after every count stored.
-std::size_t CountFacesPortable(std::int32_t lo, const RowMasks& __restrict rowMasks, RowFaces& __restrict rowFaces,
-                               RowsWithFaces& __restrict rowsWithFaces) {
-  PL_COUNT_FACES_BODY(std::popcount)
+PL_WITH_POPCNT std::size_t CountFaces(std::int32_t lo, const RowMasks& __restrict rowMasks,
+                                      std::uint8_t (&__restrict rowFaces)[32][32],
+                                      std::uint32_t (&__restrict rowsWithFaces)[32]) {
+  const std::uint64_t low32 = 0xffffffffull;
+  // Bits lo + 2 .. lo + 33 of a row hold the cells' voxels.
+  const std::uint64_t cellBits = low32 << (lo + 2);
+  std::size_t count = 0;
+  for (std::int32_t x = lo; x <= lo + 31; ++x) {
+    // First, two rows at a time, whether the plane has a differing pair at all.
+    using U2 = std::uint64_t __attribute__((vector_size(16)));
+    const std::uint64_t* own = rowMasks.rows[static_cast<std::size_t>(x + 2)] + (lo + 2);
+    const std::uint64_t* left = rowMasks.rows[static_cast<std::size_t>(x + 1)] + (lo + 2);
+    U2 differ = {0, 0};
+    for (std::int32_t y = 0; y < 32; y += 2) {
+      U2 r, l, d;
+      std::memcpy(&r, own + y, 16);
+      std::memcpy(&l, left + y, 16);
+      std::memcpy(&d, own + y - 1, 16);
+      differ |= (r ^ l) | (r ^ d) | (r ^ (r << 1));
+    }
+    if (((differ[0] | differ[1]) & cellBits) == 0) {
+      rowsWithFaces[x - lo] = 0;
+      continue;
+    }
+    std::uint32_t faceRows = 0;
+    for (std::int32_t y = lo; y <= lo + 31; ++y) {
+      const std::uint64_t r = rowMasks.Row(x, y);
+      const std::uint64_t o = (r >> (lo + 2)) & low32;
+      const std::uint64_t l = (rowMasks.Row(x - 1, y) >> (lo + 2)) & low32;
+      const std::uint64_t d = (rowMasks.Row(x, y - 1) >> (lo + 2)) & low32;
+      const std::uint64_t b = (r >> (lo + 1)) & low32;
+      const std::uint64_t sides = (o ^ l) | ((o ^ d) << 32), back = o ^ b;
+      if ((sides | back) == 0) continue;
+      const std::size_t row = static_cast<std::size_t>(std::popcount(sides) + std::popcount(back));
+      rowFaces[x - lo][y - lo] = static_cast<std::uint8_t>(row);
+      faceRows |= 1u << (y - lo);
+      count += row;
+    }
+    rowsWithFaces[x - lo] = faceRows;
+  }
+  return count;
 }
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
-__attribute__((target("popcnt"))) std::size_t CountFacesPopcnt(std::int32_t lo, const RowMasks& __restrict rowMasks,
-                                                               RowFaces& __restrict rowFaces,
-                                                               RowsWithFaces& __restrict rowsWithFaces){
-    PL_COUNT_FACES_BODY(__builtin_popcountll)}
-#endif
-#undef PL_COUNT_FACES_BODY
-
-std::size_t CountFaces(std::int32_t lo, MeshContext& ctx) {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
-  static const bool hasPopcnt = __builtin_cpu_supports("popcnt");
-  if (hasPopcnt) return CountFacesPopcnt(lo, ctx.rowMasks, ctx.rowFaces, ctx.rowsWithFaces);
-#endif
-  return CountFacesPortable(lo, ctx.rowMasks, ctx.rowFaces, ctx.rowsWithFaces);
-}
+#undef PL_WITH_POPCNT
 
 // The corner table as half-voxel offsets, made once from the signs.
 struct CornerOffsets {
@@ -463,10 +472,212 @@ struct CleanGuard {
   ~CleanGuard() { ctx.Clean(); }
 };
 
-// The squared length of the first three lanes, summed as glm::dot sums: (x * x + y * y) + z * z.
-float lengthSquaredOf(F4 v) {
-  const F4 sq = v * v;
-  return sq[0] + sq[1] + sq[2];
+using I4 = std::int32_t __attribute__((vector_size(16)));
+
+// Rows for columns: m[i][j] and m[j][i] trade places.
+void transpose(F4 (&m)[4]) {
+  const F4 t0 = __builtin_shufflevector(m[0], m[1], 0, 4, 1, 5);
+  const F4 t1 = __builtin_shufflevector(m[0], m[1], 2, 6, 3, 7);
+  const F4 t2 = __builtin_shufflevector(m[2], m[3], 0, 4, 1, 5);
+  const F4 t3 = __builtin_shufflevector(m[2], m[3], 2, 6, 3, 7);
+  m[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+  m[1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  m[2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+  m[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
+// The square roots of the four lanes, each rounded as std::sqrt rounds it.
+F4 sqrtOf(F4 v) {
+#if defined(__SSE2__)
+  return _mm_sqrt_ps(v);
+#elif defined(__wasm_simd128__)
+  return wasm_f32x4_sqrt(v);
+#else
+  return F4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+
+// Lane by lane: a where the mask is set, else b.
+F4 select(I4 mask, F4 a, F4 b) {
+  I4 ai, bi;
+  std::memcpy(&ai, &a, 16);
+  std::memcpy(&bi, &b, 16);
+  const I4 r = (ai & mask) | (bi & ~mask);
+  F4 out;
+  std::memcpy(&out, &r, 16);
+  return out;
+}
+
+// The split and the vertex normals of the gradient faces, from the corners the walk has placed
+// (12 floats a face in pos), four faces at a time, one face a lane: each face is split along its
+// shorter diagonal, v0-v2 when it is shorter than v1-v3, into the triangles (s, s+1, s+2) and
+// (s, s+2, s+3) from its split corner s; a vertex's normal is the sum of the normals of its
+// triangles, added to zero in triangle order, then made unit length (straight up when it has
+// none), so s and s+2 share one. Every operation is the one glm's cross, dot and normalize make,
+// in the same order, lane by lane: the bytes are those of pl::Mesh::recalculateNormals. Done
+// apart from the walk, the faces do not wait for one another's square roots and divisions.
+void GradientSplitsAndNormals(const float& firstPosition, float& firstNormal, std::uint32_t* idx, std::size_t faces) {
+  const float* pos = &firstPosition;
+  float* nrm = &firstNormal;
+  const F4 zero = {0.0f, 0.0f, 0.0f, 0.0f}, one = {1.0f, 1.0f, 1.0f, 1.0f};
+  for (std::size_t first = 0; first < faces; first += 4) {
+    // The last group repeats its last face in the lanes past the end, and stores only its own.
+    const std::size_t lanes = faces - first < 4 ? faces - first : 4;
+    // Corner j of the four faces, one coordinate a vector: corner j of each face as four floats
+    // (the fourth is the next corner's x, or zero for the last corner, read without the float
+    // past it), turned lanes for rows.
+    F4 cx[4], cy[4], cz[4];
+    const float* face[4];
+    for (std::size_t lane = 0; lane < 4; ++lane) face[lane] = pos + 12 * (first + (lane < lanes ? lane : lanes - 1));
+    for (std::int32_t j = 0; j < 4; ++j) {
+      F4 m[4];
+      for (std::size_t lane = 0; lane < 4; ++lane) {
+        const float* f = face[lane] + 3 * j;
+        if (j < 3) {
+          std::memcpy(&m[lane], f, 16);
+        } else {
+          m[lane] = F4{f[0], f[1], f[2], 0.0f};
+        }
+      }
+      transpose(m);
+      cx[j] = m[0];
+      cy[j] = m[1];
+      cz[j] = m[2];
+    }
+    // (x * x + y * y) + z * z, as glm::dot sums.
+    auto lengthSquared = [](F4 x, F4 y, F4 z) { return (x * x + y * y) + z * z; };
+    const F4 dx02 = cx[0] - cx[2], dy02 = cy[0] - cy[2], dz02 = cz[0] - cz[2];
+    const F4 dx13 = cx[1] - cx[3], dy13 = cy[1] - cy[3], dz13 = cz[1] - cz[3];
+    // Set in the lanes whose faces split along v1-v3.
+    const I4 rotate = ~(lengthSquared(dx02, dy02, dz02) < lengthSquared(dx13, dy13, dz13));
+    // The corners from the split corner on: q0..q3 are v0..v3, or v1, v2, v3, v0.
+    F4 qx[4], qy[4], qz[4];
+    for (std::int32_t j = 0; j < 4; ++j) {
+      qx[j] = select(rotate, cx[(j + 1) & 3], cx[j]);
+      qy[j] = select(rotate, cy[(j + 1) & 3], cy[j]);
+      qz[j] = select(rotate, cz[(j + 1) & 3], cz[j]);
+    }
+    // Cross products as glm makes them: each component a product minus a product.
+    auto cross = [](F4 ax, F4 ay, F4 az, F4 bx, F4 by, F4 bz, F4(&out)[3]) {
+      out[0] = ay * bz - by * az;
+      out[1] = az * bx - bz * ax;
+      out[2] = ax * by - bx * ay;
+    };
+    F4 n1[3], n2[3];
+    cross(qx[1] - qx[0], qy[1] - qy[0], qz[1] - qz[0], qx[2] - qx[0], qy[2] - qy[0], qz[2] - qz[0], n1);
+    cross(qx[2] - qx[0], qy[2] - qy[0], qz[2] - qz[0], qx[3] - qx[0], qy[3] - qy[0], qz[3] - qz[0], n2);
+    // Made unit length: each component divided by the length, or straight up without one.
+    auto unit = [&](F4 x, F4 y, F4 z, F4(&out)[3]) {
+      const F4 len = sqrtOf(lengthSquared(x, y, z));
+      const I4 some = len > zero;
+      const F4 safe = select(some, len, one);
+      out[0] = select(some, x / safe, zero);
+      out[1] = select(some, y / safe, one);
+      out[2] = select(some, z / safe, zero);
+    };
+    F4 both[3], firstOnly[3], secondOnly[3];
+    unit((zero + n1[0]) + n2[0], (zero + n1[1]) + n2[1], (zero + n1[2]) + n2[2], both);
+    unit(zero + n1[0], zero + n1[1], zero + n1[2], firstOnly);
+    unit(zero + n2[0], zero + n2[1], zero + n2[2], secondOnly);
+    // Vertex j's normal: q0 and q2 have both, q1 the first triangle's, q3 the second's.
+    F4 vertex[4][3];
+    for (std::int32_t c = 0; c < 3; ++c) {
+      vertex[0][c] = select(rotate, secondOnly[c], both[c]);
+      vertex[1][c] = select(rotate, both[c], firstOnly[c]);
+      vertex[2][c] = select(rotate, firstOnly[c], both[c]);
+      vertex[3][c] = select(rotate, both[c], secondOnly[c]);
+    }
+    // Turned back into one x, y, z, 0 per face and stored by ascending corner: the fourth lane
+    // of each store but the last is overwritten by the next.
+    for (std::int32_t j = 0; j < 4; ++j) {
+      F4 m[4] = {vertex[j][0], vertex[j][1], vertex[j][2], zero};
+      transpose(m);
+      for (std::size_t lane = 0; lane < lanes; ++lane) {
+        if (j < 3) {
+          std::memcpy(nrm + 12 * (first + lane) + 3 * j, &m[lane], 16);
+        } else {
+          std::memcpy(nrm + 12 * (first + lane) + 3 * j, &m[lane], 12);
+        }
+      }
+    }
+    for (std::size_t lane = 0; lane < lanes; ++lane) {
+      const std::uint32_t b = static_cast<std::uint32_t>(4 * (first + lane));
+      const U4(&tri)[2] = kFaceTable.triangles[rotate[lane] != 0 ? 1 : 0];
+      const U4 t0 = tri[0] + b, t1 = tri[1] + b;
+      std::memcpy(idx + 6 * (first + lane), &t0, 16);
+      std::memcpy(idx + 6 * (first + lane) + 4, &t1, 8);
+    }
+  }
+}
+
+// GradientOffset of four corners at once, one a lane, with the same operations in the same
+// order: the same bits.
+void GradientOffsets(const F4 (&d)[8], F4 (&offset)[3]) {
+  const F4 &a = d[0], &b = d[1], &c = d[2], &dd = d[3], &e = d[4], &f = d[5], &g = d[6], &h = d[7];
+  const F4 quarter = {0.25f, 0.25f, 0.25f, 0.25f}, eighth = {-0.125f, -0.125f, -0.125f, -0.125f};
+  const F4 zero = {0.0f, 0.0f, 0.0f, 0.0f}, one = {1.0f, 1.0f, 1.0f, 1.0f};
+  const F4 gx = b - a - c + dd - e + f - g + h;
+  const F4 gy = -a - b + c + dd - e - f + g + h;
+  const F4 gz = -a - b - c - dd + e + f + g + h;
+  const F4 Gx = gx * quarter, Gy = gy * quarter, Gz = gz * quarter;
+  const F4 s = (a + b + c + dd + e + f + g + h) * eighth;
+  const F4 len2 = Gx * Gx + Gy * Gy + Gz * Gz;
+  const I4 flat = len2 == zero;
+  const F4 k = s / select(flat, one, len2);
+  offset[0] = select(flat, zero, Gx * k);
+  offset[1] = select(flat, zero, Gy * k);
+  offset[2] = select(flat, zero, Gz * k);
+}
+
+// The gradient corners of the keys, stored in the map: each the cube corner moved by the offset
+// of the eight voxels whose centres surround it (x fastest, then y, then z). Corners with all
+// eight in the chunk read them at fixed steps from the first.
+void PlaceCorners(const Neighbourhood& n, const std::vector<std::int32_t>& keys, MeshBuilder::CornerMap& corners) {
+  const auto& density = kDensity.of;
+  for (std::size_t first = 0; first < keys.size(); first += 4) {
+    const std::size_t lanes = keys.size() - first < 4 ? keys.size() - first : 4;
+    float d[8][4];
+    float base[3][4];
+    for (std::size_t lane = 0; lane < 4; ++lane) {
+      const std::int32_t key = keys[first + (lane < lanes ? lane : lanes - 1)];
+      const std::int32_t cx = (key >> 12) - 1, cy = ((key >> 6) & 63) - 1, cz = (key & 63) - 1;
+      const std::int32_t lx = cx - 1, ly = cy - 1, lz = cz - 1;
+      if ((lx | ly | lz) >= 0) {
+        const Voxel* v = n.src[0] + ((lx << 10) | (ly << 5) | lz);
+        static constexpr std::int32_t kStep[8] = {0, 1024, 32, 1056, 1, 1025, 33, 1057};
+        for (std::int32_t i = 0; i < 8; ++i) d[i][lane] = density[v[kStep[i]]._densityByte];
+      } else {
+        // As Neighbourhood::At reads them: per axis, which side holds each of the two voxels
+        // (its bit of the neighbour mask) and where in it.
+        std::uint32_t side[3][2];
+        std::int32_t at[3][2];
+        const std::int32_t low[3] = {lx, ly, lz};
+        for (std::int32_t a = 0; a < 3; ++a)
+          for (std::int32_t k = 0; k < 2; ++k) {
+            const std::int32_t c = low[a] + k;
+            side[a][k] = (static_cast<std::uint32_t>(c) >> 31) << a;
+            at[a][k] = (c & 31) << (10 - 5 * a);
+          }
+        for (std::int32_t i = 0; i < 8; ++i) {
+          const std::int32_t ix = i & 1, iy = (i >> 1) & 1, iz = i >> 2;
+          const Voxel* src = n.src[side[0][ix] | side[1][iy] | side[2][iz]];
+          d[i][lane] = density[src[at[0][ix] | at[1][iy] | at[2][iz]]._densityByte];
+        }
+      }
+      base[0][lane] = static_cast<float>(cx) - 0.5f;
+      base[1][lane] = static_cast<float>(cy) - 0.5f;
+      base[2][lane] = static_cast<float>(cz) - 0.5f;
+    }
+    F4 dv[8], offset[3], at[3];
+    for (std::int32_t i = 0; i < 8; ++i) std::memcpy(&dv[i], d[i], 16);
+    GradientOffsets(dv, offset);
+    for (std::int32_t c = 0; c < 3; ++c) {
+      std::memcpy(&at[c], base[c], 16);
+      at[c] = at[c] + offset[c];
+    }
+    for (std::size_t lane = 0; lane < lanes; ++lane)
+      corners.place(keys[first + lane], MeshBuilder::CornerMap::Padded{at[0][lane], at[1][lane], at[2][lane], 0.0f});
+  }
 }
 
 // The three meshes are made by one walk over cells lo..lo + 31 and differ only in a face's
@@ -489,7 +700,7 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
   constexpr bool kShaded = kKind == FaceKind::Shaded;
   const RowMasks& rowMasks = ctx.rowMasks;
   BuildRowMasks(n, lo, ctx.rowMasks);
-  const std::size_t count = CountFaces(lo, ctx);
+  const std::size_t count = CountFaces(lo, ctx.rowMasks, ctx.rowFaces, ctx.rowsWithFaces);
   if (count == 0) return nullptr;
   static_assert(sizeof(pl::Vec3) == 12 && sizeof(pl::Color32) == 4);
   auto mesh = std::make_unique<pl::Mesh>();
@@ -511,28 +722,15 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
   bool haveShaded = false;
   ColorCache color(gen);
   MeshBuilder::CornerMap& corners = ctx.gradientVerts;
-  // The gradient corner of a key: the cube corner moved by the offset of the eight voxels
-  // whose centres surround it (x fastest, then y, then z). Corners with all eight in the chunk
-  // read them at fixed steps from the first.
-  auto cornerPosition = [&n](std::int32_t key) __attribute__((noinline)) {
-    const std::int32_t cx = (key >> 12) - 1, cy = ((key >> 6) & 63) - 1, cz = (key & 63) - 1;
-    const std::int32_t lx = cx - 1, ly = cy - 1, lz = cz - 1;
-    pl::Vec3 offset;
-    if ((lx | ly | lz) >= 0) {
-      const Voxel* v = n.src[0] + ((lx << 10) | (ly << 5) | lz);
-      const auto& density = kDensity.of;
-      offset = GradientOffset(density[v[0]._densityByte], density[v[1024]._densityByte], density[v[32]._densityByte],
-                              density[v[1056]._densityByte], density[v[1]._densityByte], density[v[1025]._densityByte],
-                              density[v[33]._densityByte], density[v[1057]._densityByte]);
-    } else {
-      offset = GradientOffset(n.At(lx, ly, lz).density(), n.At(lx + 1, ly, lz).density(),
-                              n.At(lx, ly + 1, lz).density(), n.At(lx + 1, ly + 1, lz).density(),
-                              n.At(lx, ly, lz + 1).density(), n.At(lx + 1, ly, lz + 1).density(),
-                              n.At(lx, ly + 1, lz + 1).density(), n.At(lx + 1, ly + 1, lz + 1).density());
-    }
-    return pl::Vec3(static_cast<float>(cx) - 0.5f + offset.x, static_cast<float>(cy) - 0.5f + offset.y,
-                    static_cast<float>(cz) - 0.5f + offset.z);
-  };
+  // The gradient faces of the current plane of cells: their first vertex and their corners.
+  std::uint32_t planeFirst = 0;
+  std::vector<std::int32_t>& freshCorners = ctx.freshCorners;
+  std::vector<std::uint16_t>& faceCorners = ctx.faceCorners;
+  if constexpr (kKind == FaceKind::Gradient) {
+    freshCorners.reserve(static_cast<std::size_t>(2 * 34 * 34));  // two planes of corners
+    if (faceCorners.empty()) faceCorners.resize(static_cast<std::size_t>(4 * 3 * 32 * 32));
+  }
+  char* const positions = pos;
   // Rows with this many faces get their LayerGroups made (about the cost of ten faces'
   // single-bit reads).
   constexpr std::uint32_t kLayerGroupFaces = 24;
@@ -547,41 +745,15 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
     std::memcpy(&key, &c, 4);
     std::uint32_t split = 0;
     if constexpr (kKind == FaceKind::Gradient) {
+      // The corners' slots; their positions go in when the plane is done.
       const std::int32_t k = MeshBuilder::AdjIndex(x, y, z);
-      const pl::Vec3* corner[4] = {&corners.findOrMake(k + kCornerKeys[di][0], cornerPosition),
-                                   &corners.findOrMake(k + kCornerKeys[di][1], cornerPosition),
-                                   &corners.findOrMake(k + kCornerKeys[di][2], cornerPosition),
-                                   &corners.findOrMake(k + kCornerKeys[di][3], cornerPosition)};
-      F4 p[4];
+      std::uint16_t* slots = faceCorners.data() + (b - planeFirst);
       for (std::int32_t j = 0; j < 4; ++j) {
-        std::memcpy(pos + 12 * j, corner[j], 12);
-        p[j] = F4{corner[j]->x, corner[j]->y, corner[j]->z, 0.0f};
+        bool fresh = false;
+        const std::int32_t cornerKey = k + kCornerKeys[di][j];
+        slots[j] = static_cast<std::uint16_t>(corners.claim(cornerKey, fresh));
+        if (fresh) freshCorners.push_back(cornerKey);
       }
-      // Cross products as glm makes them: each component a product minus a product.
-      auto cross = [](F4 a, F4 c) {
-        const F4 aYzx = __builtin_shufflevector(a, a, 1, 2, 0, 3);
-        const F4 aZxy = __builtin_shufflevector(a, a, 2, 0, 1, 3);
-        const F4 cYzx = __builtin_shufflevector(c, c, 1, 2, 0, 3);
-        const F4 cZxy = __builtin_shufflevector(c, c, 2, 0, 1, 3);
-        return aYzx * cZxy - cYzx * aZxy;
-      };
-      split = lengthSquaredOf(p[0] - p[2]) < lengthSquaredOf(p[1] - p[3]) ? 0u : 1u;
-      // The two triangles (s, s+1, s+2) and (s, s+2, s+3) from the split corner s: a vertex's
-      // normal is the sum of the normals of its triangles, added to zero in triangle order,
-      // then made unit length (straight up when it has none). s and s+2 share one.
-      const std::uint32_t s0 = split, s1 = s0 + 1, s2 = s0 + 2, s3 = (s0 + 3) & 3u;
-      const F4 n1 = cross(p[s1] - p[s0], p[s2] - p[s0]);
-      const F4 n2 = cross(p[s2] - p[s0], p[s3] - p[s0]);
-      const F4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
-      auto unit = [](F4 v) {
-        const float len = std::sqrt(lengthSquaredOf(v));
-        return len > 0.0f ? v / F4{len, len, len, len} : F4{0.0f, 1.0f, 0.0f, 0.0f};
-      };
-      const F4 both = unit((zero + n1) + n2), first = unit(zero + n1), second = unit(zero + n2);
-      std::memcpy(nrm + 12 * s0, &both, 12);
-      std::memcpy(nrm + 12 * s1, &first, 12);
-      std::memcpy(nrm + 12 * s2, &both, 12);
-      std::memcpy(nrm + 12 * s3, &second, 12);
       const U4 q = {key, key, key, key};
       std::memcpy(col, &q, 16);
     } else {
@@ -611,10 +783,13 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
         std::memcpy(col, &q, 16);
       }
     }
-    const U4(&tri)[2] = kFaceTable.triangles[split];
-    const U4 t0 = tri[0] + b, t1 = tri[1] + b;
-    std::memcpy(idx, &t0, 16);
-    std::memcpy(idx + 16, &t1, 8);
+    // The gradient faces get their split, and so their triangles, with their normals below.
+    if constexpr (kKind != FaceKind::Gradient) {
+      const U4(&tri)[2] = kFaceTable.triangles[split];
+      const U4 t0 = tri[0] + b, t1 = tri[1] + b;
+      std::memcpy(idx, &t0, 16);
+      std::memcpy(idx + 16, &t1, 8);
+    }
     pos += 48;
     nrm += 48;
     col += 16;
@@ -674,8 +849,28 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
         }
       }
     }
+    if constexpr (kKind == FaceKind::Gradient) {
+      // The corners this plane added, then the positions of its faces: the corners of the
+      // next plane of cells reuse the slots of this plane's lower ones.
+      PlaceCorners(n, freshCorners, corners);
+      freshCorners.clear();
+      for (std::uint32_t v = planeFirst; v < b; v += 4) {
+        const std::uint16_t* slots = faceCorners.data() + (v - planeFirst);
+        char* out = positions + 12 * static_cast<std::size_t>(v);
+        // Three stores of four floats (the fourth lane of each overwritten by the next) and
+        // one of three.
+        std::memcpy(out, corners.atSlot(slots[0]).data(), 16);
+        std::memcpy(out + 12, corners.atSlot(slots[1]).data(), 16);
+        std::memcpy(out + 24, corners.atSlot(slots[2]).data(), 16);
+        std::memcpy(out + 36, corners.atSlot(slots[3]).data(), 12);
+      }
+      planeFirst = b;
+    }
   }
   if (b != end) throw std::logic_error("MeshBuilder: fewer faces than counted");
+  if constexpr (kKind == FaceKind::Gradient) {
+    GradientSplitsAndNormals(mesh->positions.data()->x, mesh->normals.data()->x, mesh->indices.data(), count);
+  }
   mesh->markChanged();
   return mesh;
 }
@@ -688,8 +883,9 @@ std::unique_ptr<pl::Mesh> MeshBuilder::BuildMesh(const MeshInput& input, MeshTyp
   const std::int32_t type = static_cast<std::int32_t>(meshType);
   if (type < 0 || type > 2) { throw std::out_of_range("meshType: unknown mesh type " + std::to_string(type)); }
   // A failed earlier build left nothing behind, but a collection filled by anything else must
-  // not leak into this one either.
-  context.Clean();
+  // not leak into this one either. (The chunk is the caller's to name.)
+  context.quads.clear();
+  context.gradientVerts.clear();
   CleanGuard guard{context};
   switch (meshType) {
     case MeshType::Gradient: return GradientMesh(input, context);
@@ -715,20 +911,20 @@ MeshInput MeshBuilder::InputOf(const Chunk& c, const DensityColors* colors) {
   return in;
 }
 
+std::unique_ptr<pl::Mesh> MeshBuilder::BuildMesh(Chunk& c, MeshType meshType, const DensityColors& colors,
+                                                 MeshContext& context) {
+  struct Naming {
+    MeshContext& ctx;
+    ~Naming() { ctx.chunk = nullptr; }
+  } naming{context};
+  context.chunk = &c;
+  return BuildMesh(InputOf(c, &colors), meshType, context);
+}
+
 std::unique_ptr<pl::Mesh> MeshBuilder::BuildMesh(Chunk& c, MeshType meshType, const DensityColors& colors) {
-  struct Current {
-    ~Current() { chunk = nullptr; }
-  } current;
-  chunk = &c;
-  return BuildMesh(InputOf(c, &colors), meshType, SharedContext());
+  MeshContext context;
+  return BuildMesh(c, meshType, colors, context);
 }
-
-void MeshBuilder::Clean() {
-  chunk = nullptr;
-  SharedContext().Clean();
-}
-
-bool MeshBuilder::IsClean() { return chunk == nullptr && SharedContext().IsClean(); }
 
 Voxel MeshBuilder::GetAdjVoxel(const Chunk& c, std::int32_t x, std::int32_t y, std::int32_t z) {
   static constexpr std::int32_t kSlot[8] = {-1, 0, 1, 3, 2, 4, 5, 6};

@@ -13,10 +13,10 @@
 //
 // A mesher is a function of its input: the chunk's voxels, those of the neighbours it needs
 // (NeedsNeighbour) and the colours (MeshInput), with its scratch storage in a MeshContext the
-// caller owns. The chunk-taking BuildMesh is the same with the chunk's links as input and one
-// class-wide context.
+// caller owns (the streaming manager keeps one, a tool or a worker its own). The chunk-taking
+// BuildMesh is the same with the chunk's links as input.
 //
-// Threads: a context serves one build at a time; the class-wide one is for the main thread.
+// Threads: a context serves one build at a time; builds in different contexts share nothing.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -74,24 +74,32 @@ class MeshBuilder {
   // plane its corners are never asked for again: the map holds the last two x planes, 2 x 64^2
   // slots, and a key of an older plane reads as absent. Emptying it moves a generation number
   // on instead of touching the slots, so a build neither allocates nor clears more than it used.
+  // A position is kept as four floats (the last one zero), which the mesher reads as one vector.
   class CornerMap {
    public:
+    using Padded = std::array<float, 4>;
     bool contains(std::int32_t key) const { return !stamp_.empty() && stamp_[Slot(key)] == Stamp(key); }
-    const pl::Vec3& at(std::int32_t key) const { return value_[Slot(key)]; }
+    pl::Vec3 at(std::int32_t key) const {
+      const Padded& v = value_[Slot(key)];
+      return pl::Vec3(v[0], v[1], v[2]);
+    }
     void emplace(std::int32_t key, const pl::Vec3& v);
-    // The position of key, made by make(key) and stored if the map does not hold it yet.
-    template <class Make>
-    const pl::Vec3& findOrMake(std::int32_t key, Make&& make) {
+    // For a walk that works out its new corners in batches: the slot of key, and whether the
+    // map did not hold key yet (fresh). A fresh key's position is the caller's to store with
+    // place() before anything reads its slot.
+    std::uint32_t claim(std::int32_t key, bool& fresh) {
       if (stamp_.empty()) Allocate();
       const std::size_t slot = Slot(key);
       const std::uint32_t stamp = Stamp(key);
-      if (stamp_[slot] != stamp) {
+      fresh = stamp_[slot] != stamp;
+      if (fresh) {
         stamp_[slot] = stamp;
-        value_[slot] = make(key);
         ++size_;
       }
-      return value_[slot];
+      return static_cast<std::uint32_t>(slot);
     }
+    void place(std::int32_t key, const Padded& v) { value_[Slot(key)] = v; }
+    const Padded& atSlot(std::uint32_t slot) const { return value_[slot]; }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     void clear();
@@ -108,7 +116,7 @@ class MeshBuilder {
     [[noreturn]] static void OutOfGrid(std::int32_t key);
     void Allocate();
     std::vector<std::uint32_t> stamp_;
-    std::vector<pl::Vec3> value_;
+    std::vector<Padded> value_;
     std::uint32_t generation_ = 64;
     std::size_t size_ = 0;
   };
@@ -126,12 +134,12 @@ class MeshBuilder {
   static bool NeedsNeighbour(MeshType meshType, std::int32_t side);
   // The input of a chunk: its voxels and those of its linked neighbours.
   static MeshInput InputOf(const Chunk& chunk, const DensityColors* colors);
-  // The chunk's mesh, built in the class-wide context (see above).
+  // The chunk's mesh, built in the context (which names the chunk while the build runs).
+  static std::unique_ptr<pl::Mesh> BuildMesh(Chunk& chunk, MeshType meshType, const DensityColors& colors,
+                                             MeshContext& context);
+  // The same in a context made for this one build: for tools and tests that build now and then
+  // (a context's storage is made on first use, so a caller that builds often keeps one).
   static std::unique_ptr<pl::Mesh> BuildMesh(Chunk& chunk, MeshType meshType, const DensityColors& colors);
-  // Empties the class-wide scratch state, keeping its storage for the next build.
-  static void Clean();
-  // True when no build is running in the class-wide context and its collections are empty.
-  static bool IsClean();
 
   // Voxel at local coordinates -32..31 on each axis: negative coordinates read the lower-side
   // neighbour that holds them. Throws std::logic_error when that neighbour is missing.
@@ -153,13 +161,6 @@ class MeshBuilder {
   static std::unique_ptr<pl::Mesh> BasicMesh(const MeshInput& input, MeshContext& context);
   static std::unique_ptr<pl::Mesh> AmbientOcclusionMesh(const MeshInput& input, MeshContext& context);
   static std::unique_ptr<pl::Mesh> GradientMesh(const MeshInput& input, MeshContext& context);
-  static MeshContext& SharedContext();
-
-  // The class-wide face: the chunk being meshed by the chunk-taking BuildMesh, and the
-  // collections of its context.
-  static Chunk* chunk;
-  static std::vector<Quad>& quads;
-  static CornerMap& gradientVerts;
 };
 
 // The scratch storage of mesh builds, kept from one build to the next so that a build neither
@@ -185,14 +186,24 @@ class MeshContext {
   std::uint8_t rowFaces[32][32];
   // Bit y - lo of rowsWithFaces[x - lo]: whether row (x, y) has a face.
   std::uint32_t rowsWithFaces[32];
+  // The chunk being meshed by the chunk-taking BuildMesh, none between builds.
+  const Chunk* chunk = nullptr;
   std::vector<MeshBuilder::Quad> quads;
   MeshBuilder::CornerMap gradientVerts;
+  // The gradient mesher places the corners of a plane of cells when the plane is done: the
+  // corner keys the plane added to gradientVerts, and the slots of each face's four corners.
+  std::vector<std::int32_t> freshCorners;
+  std::vector<std::uint16_t> faceCorners;
 
+  // Empties the scratch state, keeping its storage for the next build.
   void Clean() {
+    chunk = nullptr;
     quads.clear();
     gradientVerts.clear();
+    freshCorners.clear();
   }
-  bool IsClean() const { return quads.empty() && gradientVerts.empty(); }
+  // True when no build is running in the context and its collections are empty.
+  bool IsClean() const { return chunk == nullptr && quads.empty() && gradientVerts.empty() && freshCorners.empty(); }
 };
 
 }  // namespace VoxelEngine
