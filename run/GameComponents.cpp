@@ -12,6 +12,7 @@
 #include "run/PlayerController.h"
 #include "run/ProgressCheckTrigger.h"
 #include "run/ScoreManager.h"
+#include "run/TrackShape.h"
 #include "ui/FlowComponents.h"
 
 namespace game {
@@ -36,6 +37,7 @@ void registerRunComponents() {
   r.add<PlayerCloneContainer>();
   r.add<PlayerClone>();
   r.add<MaterialColorManager>();
+  r.add<TrackShape>();
   r.add<WarpPlaneMaterialPropertySetter>();
 }
 
