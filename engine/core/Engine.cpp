@@ -97,19 +97,38 @@ void Engine::loadBuildList() {
   if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array() || doc.size() != 1)
     throw DataError(at("") + "expected {\"scenes\": [\"SceneName\", ...]}");
   std::vector<std::string> names;
-  std::set<std::string> seen;
+  std::vector<BuildLevel> levels;
+  std::set<std::string> seen, labels;
   for (std::size_t i = 0; i < doc["scenes"].size(); ++i) {
-    const Json& n = doc["scenes"][i];
-    const std::string pointer = "/scenes/" + std::to_string(i);
-    if (!n.is_string() || n.get<std::string>().empty()) throw DataError(at(pointer) + "expected a scene name");
-    if (n.get<std::string>().find_first_of("/\\") != std::string::npos || n.get<std::string>() == "..")
-      throw DataError(at(pointer) + "\"" + n.get<std::string>() +
+    const Json& entry = doc["scenes"][i];
+    std::string pointer = "/scenes/" + std::to_string(i);
+    // A level: {"name": "SquareScene", "level": "Square"}; every other scene by its name alone.
+    const Json* n = &entry;
+    if (entry.is_object()) {
+      for (const auto& [key, value] : entry.items())
+        if (key != "name" && key != "level")
+          throw DataError(at(pointer + "/" + key) + "unknown key \"" + key + "\" (expected \"name\" and \"level\")");
+      if (!entry.contains("name")) throw DataError(at(pointer) + "a level needs its scene's \"name\"");
+      const Json& label = entry.contains("level") ? entry["level"] : Json();
+      if (!label.is_string() || label.get<std::string>().empty() || label.get<std::string>().size() > 40)
+        throw DataError(at(pointer + (entry.contains("level") ? "/level" : "")) +
+                        "expected the level's label, a text of 1 to 40 bytes");
+      if (!labels.insert(label.get<std::string>()).second)
+        throw DataError(at(pointer + "/level") + "level \"" + label.get<std::string>() + "\" is listed twice");
+      n = &entry["name"];
+      pointer += "/name";
+    }
+    if (!n->is_string() || n->get<std::string>().empty()) throw DataError(at(pointer) + "expected a scene name");
+    const std::string name = n->get<std::string>();
+    if (name.find_first_of("/\\") != std::string::npos || name == "..")
+      throw DataError(at(pointer) + "\"" + name +
                       "\" is not a scene name (the name of a file in scenes/, without \".json\")");
-    if (!seen.insert(n.get<std::string>()).second)
-      throw DataError(at(pointer) + "scene \"" + n.get<std::string>() + "\" is listed twice");
-    names.push_back(n.get<std::string>());
+    if (!seen.insert(name).second) throw DataError(at(pointer) + "scene \"" + name + "\" is listed twice");
+    names.push_back(name);
+    if (entry.is_object()) levels.push_back({name, entry["level"].get<std::string>()});
   }
   buildList_ = std::move(names);
+  buildLevels_ = std::move(levels);
 }
 
 int Engine::buildIndexOf(const std::string& name) const {
@@ -142,9 +161,10 @@ void Engine::loadSceneNow(const std::string& nameOrPath) {
   const bool isPath = nameOrPath.find('/') != std::string::npos || fs::path(nameOrPath).extension() == ".json";
   if (!isPath || buildIndexOf(nameOrPath) >= 0) return loadListedScene(nameOrPath);
   scene_->clear(true);
-  loadSceneFile(*this, *scene_, nameOrPath, nameOrPath);
+  // Named before its objects wake, so that they see which scene they are in.
   sceneName_ = fs::path(nameOrPath).stem().string();
   sceneIndex_ = buildIndexOf(sceneName_);
+  loadSceneFile(*this, *scene_, nameOrPath, nameOrPath);
 }
 
 void Engine::loadListedScene(const std::string& name) {
@@ -157,9 +177,9 @@ void Engine::loadListedScene(const std::string& name) {
   const std::string display = "scenes/" + name + ".json";
   const std::string file = assetPath(display);
   scene_->clear(true);
-  loadSceneFile(*this, *scene_, file, display);
   sceneName_ = name;
   sceneIndex_ = buildIndexOf(name);
+  loadSceneFile(*this, *scene_, file, display);
 }
 
 void Engine::deliverPageCallback(const std::string& objectName, const std::string& operation, const std::string& text) {
