@@ -7,7 +7,6 @@
 #include "engine/ui/Widgets.h"
 #include "ui/SceneFlow.h"
 #include "ui/ScreenLayout.h"
-#include "ui/UIShowHide.h"
 
 namespace game {
 
@@ -83,10 +82,6 @@ void LevelChoiceButtons::wake() {
       }
     r->anchoredPosition.x += shift;
   }
-  // Upright rows above the first must slide out of sight with the panel too.
-  if (lines > 1)
-    if (auto* panel = object().getComponent<UIShowHide>())
-      panel->_hiddenPosition.y -= lineStep * static_cast<float>(lines - 1);
 }
 
 }  // namespace game
