@@ -82,6 +82,8 @@ float TrackShape::sideHeading(int side) const {
 }
 
 void TrackShape::wake() {
+  // A copy of a built track brings its parts along.
+  if (object().find("Checkpoints")) return;
   if (outerApothem - laneWidth <= 0.0f) {
     pl::warn("TrackShape on '" + object().path() + "': laneWidth " + std::to_string(laneWidth) +
              " leaves no room for the inner wall inside outerApothem " + std::to_string(outerApothem) +

@@ -29,6 +29,8 @@ void LevelChoiceButtons::describe(pl::Describe<LevelChoiceButtons>& d) {
 void LevelChoiceButtons::wake() {
   const std::vector<pl::BuildLevel>& levels = engine().buildLevels();
   if (!buttonTemplate || !loaders || levels.empty()) return;
+  // A copy of a filled panel brings its buttons along.
+  if (object().find(levels.front().label + "Button")) return;
   const int count = static_cast<int>(levels.size());
   // A longer row than the rig's grows to both sides, so it stays centred.
   const float shift = rowStep * static_cast<float>(count - perRow) / 2.0f;

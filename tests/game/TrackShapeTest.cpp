@@ -148,6 +148,13 @@ TEST_F(Track, PlayersOfTheLevelSpawnOnTheBuiltSpawnPoint) {
   EXPECT_EQ(pl::Vec2(player()->object().position()), pl::Vec2(engine.scene().find("Track/SpawnPoint")->position()));
 }
 
+TEST_F(Track, ACopyOfABuiltTrackKeepsOneSetOfParts) {
+  build(R"("sides": 5, "outerApothem": 4, "laneWidth": 2)");
+  pl::Object* copy = engine.scene().instantiate(track->object());
+  EXPECT_EQ(copy->children().size(), track->object().children().size());
+  EXPECT_EQ(copy->find("Checkpoints")->children().size(), 5u);
+}
+
 TEST_F(Track, ALaneWiderThanTheTrackBuildsNothingAndSaysWhy) {
   ::testing::internal::CaptureStderr();
   build(R"("sides": 4, "outerApothem": 2, "laneWidth": 2.5)");
