@@ -5,13 +5,12 @@
 //                                the label, its Current bar tinted currentColor on the loaded level;
 //   <loaders>/<Label>            a SceneLoader for the level, which the button's click calls.
 // Layout (UI units of the canvas, the buttons' own sizes from the template):
-//   desktop, and phones by default: one centred row along the bottom, the rowEnd elements
-//     (mute, full screen) after it, each keeping its place relative to the row's end;
+//   desktop: one centred row along the bottom, the rowEnd elements (mute, full screen) after it,
+//     each keeping its distance from the row's end;
 //   phones held sideways: a column at the left edge, first level on top;
-//   phones held upright: rows of at most perRow buttons, first level on top, the rowEnd
-//     elements where the rig placed them (beside a full bottom row).
-// With perRow levels or fewer every position is the rig's own, so the rig's hand-placed layout
-// is the four-level case of this one.
+//   phones held upright: the desktop row while it has at most perRow buttons, else rows of
+//     perRow, first level on top, with the rowEnd elements where the rig drew them.
+// With perRow levels every position is the one the rig was drawn with.
 #include <string>
 #include <vector>
 
