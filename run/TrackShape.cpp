@@ -33,7 +33,7 @@ pl::Quat aboutZ(double degrees) { return pl::eulerDegrees(pl::Vec3(0.0f, 0.0f, s
 }  // namespace
 
 void TrackShape::describe(pl::Describe<TrackShape>& d) {
-  d.field("sides", &TrackShape::sides).between(3, 64);
+  d.field("sides", &TrackShape::sides).between(3, 32);
   d.field("centre", &TrackShape::centre);
   d.field("startAngle", &TrackShape::startAngle).between(-360, 360);
   d.field("outerApothem", &TrackShape::outerApothem).between(0.5, 1000);

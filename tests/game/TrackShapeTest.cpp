@@ -165,7 +165,7 @@ TEST_F(Track, ALaneWiderThanTheTrackBuildsNothingAndSaysWhy) {
 }
 
 TEST_F(Track, ShapesOutsideTheirBoundsAreRefusedAtTheField) {
-  for (const char* fields : {R"("sides": 2)", R"("sides": 65)", R"("laneWidth": 0)", R"("checkpointAt": 1.5)"}) {
+  for (const char* fields : {R"("sides": 2)", R"("sides": 33)", R"("laneWidth": 0)", R"("checkpointAt": 1.5)"}) {
     try {
       build(fields);
       ADD_FAILURE() << fields << " was accepted";
