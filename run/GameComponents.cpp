@@ -12,6 +12,7 @@
 #include "run/PlayerController.h"
 #include "run/ProgressCheckTrigger.h"
 #include "run/ScoreManager.h"
+#include "run/TrackShape.h"
 #include "ui/FlowComponents.h"
 
 namespace game {
@@ -37,6 +38,7 @@ void registerRunComponents() {
   r.add<PlayerCloneContainer>();
   r.add<PlayerClone>();
   r.add<MaterialColorManager>();
+  r.add<TrackShape>();
   r.add<WarpPlaneMaterialPropertySetter>();
   r.addCheck("checkpoint rings", checkCheckpointRings);
 }

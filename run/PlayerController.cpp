@@ -101,11 +101,11 @@ void PlayerController::describe(pl::Describe<PlayerController>& d) {
 
 pl::Vec2 PlayerController::facing() const { return xy(object().right()); }
 
-float PlayerController::runSpeed() const {
+float PlayerController::RunSpeed() const {
   return std::min(maxSpeed, bpm / 60.0f / bpmSubdivisions * optimalCycleLength);
 }
 
-float PlayerController::autoPilotTurnDistance(float atSpeed, float slowest) const {
+float PlayerController::AutoPilotTurnDistance(float atSpeed, float slowest) const {
   return easterEggTurnDistance +
          (easterEggTurnDistanceHighSpeed - easterEggTurnDistance) * inverseLerp01(slowest, maxSpeed, atSpeed);
 }
@@ -216,7 +216,7 @@ void PlayerController::TutorialCue(float now, float tint) {
 bool PlayerController::SteerAutoPilot() {
   pl::Object& self = object();
   for (const pl::Vec3& probe : {kRearLeft, kRearRight}) {
-    const float reach = autoPilotTurnDistance(speed, minSpeed);
+    const float reach = AutoPilotTurnDistance(speed, minSpeed);
     const auto hit = rayCast(scene(), xy(self.transformPoint(probe)), facing());
     if (!hit || hit->isTrigger) continue;
     speed *= clamp01(std::max(hit->distance - kWallMargin, 0.0f) / reach);
@@ -240,7 +240,7 @@ void PlayerController::update() {
     return;
   }
   const float tint = clamp01(15.0f * dt());
-  speed = std::min(maxSpeed, bps / bpmSubdivisions * optimalCycleLength);  // runSpeed() with the live fields
+  speed = std::min(maxSpeed, bps / bpmSubdivisions * optimalCycleLength);  // RunSpeed() with the live fields
   TutorialCue(now, tint);
   if (isEasterEgg && !SteerAutoPilot()) return;
 

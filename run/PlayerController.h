@@ -86,10 +86,10 @@ class PlayerController : public pl::Component {
   static constexpr float kProbeBack = 0.3f;
   static constexpr float kWallMargin = 1.5f;
   // The tempo speed of a run (before the slow-downs), from the fields as scene data set them.
-  float runSpeed() const;
+  float RunSpeed() const;
   // The auto-pilot's turn distance at `atSpeed`, from easterEggTurnDistance at the scene value of
   // speed to easterEggTurnDistanceHighSpeed at maxSpeed.
-  float autoPilotTurnDistance(float atSpeed, float slowest) const;
+  float AutoPilotTurnDistance(float atSpeed, float slowest) const;
 
   // Facing direction in the world's xy plane.
   pl::Vec2 facing() const;

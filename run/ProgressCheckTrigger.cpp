@@ -147,7 +147,7 @@ void checkProbeMeetsWall(const ProgressCheckTrigger& cp, pl::SceneCheck& check) 
     if (state->playerTemplate)
       if ((player = state->playerTemplate->getComponent<PlayerController>())) break;
   if (!player) return;
-  const float turn = player->autoPilotTurnDistance(player->runSpeed(), player->speed);
+  const float turn = player->AutoPilotTurnDistance(player->RunSpeed(), player->speed);
   const pl::Object& o = cp.object();
   const pl::Vec3 f3 = o.rotation() * pl::Vec3(cp.forwardDirection, 0.0f);
   pl::Vec2 forward(f3.x, f3.y);

@@ -3,6 +3,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "ui/DeviceSettings.h"
 #include "ui/LabelPop.h"
+#include "ui/LevelChoiceButtons.h"
 #include "ui/PortalServices.h"
 #include "ui/ScreenLayout.h"
 #include "ui/SceneFlow.h"
@@ -29,6 +30,7 @@ void registerFlowComponents() {
   r.add<CameraSizeOnMobile>();
   r.add<SquareCameraRect>();
   r.add<PhoneLayout>();
+  r.add<LevelChoiceButtons>();
   r.add<LabelPop>();
   r.add<KongregateAPIManager>();
   r.add<NGAPIManager>();

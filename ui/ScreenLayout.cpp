@@ -41,7 +41,7 @@ void SquareCameraRect::describe(pl::Describe<SquareCameraRect>& d) {
       .unit("0-1");
 }
 
-pl::Vec4 SquareCameraRect::rectFor(int width, int height) const {
+pl::Vec4 SquareCameraRect::RectFor(int width, int height) const {
   if (width <= 0 || height <= 0) return {0.0f, 0.0f, 1.0f, 1.0f};
   const float w = static_cast<float>(width), h = static_cast<float>(height);
   const float shorter = std::min(w, h);
@@ -56,7 +56,7 @@ pl::Vec4 SquareCameraRect::rectFor(int width, int height) const {
 
 void SquareCameraRect::lateUpdate() {
   if (pl::Camera* cam = object().getComponent<pl::Camera>())
-    cam->rect = rectFor(pl::Graphics::screenWidth(), pl::Graphics::screenHeight());
+    cam->rect = RectFor(pl::Graphics::screenWidth(), pl::Graphics::screenHeight());
 }
 
 void PhoneLayout::describe(pl::Describe<PhoneLayout>& d) {

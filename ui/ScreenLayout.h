@@ -44,7 +44,7 @@ class SquareCameraRect : public pl::Component {
   pl::Vec2 portraitMargin{0.03f, 0.03f};
 
   // The rect (fractions of a width x height screen) that these settings give.
-  pl::Vec4 rectFor(int width, int height) const;
+  pl::Vec4 RectFor(int width, int height) const;
 
  protected:
   void lateUpdate() override;

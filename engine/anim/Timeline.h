@@ -1,23 +1,6 @@
 #pragma once
 // [SECTION] Timelines: curves that drive scene values over time
-// A timeline is scene data, given inline in a component field or as an asset file path
-// ("timelines/Run.json", below the asset folder):
-//   { "duration": 4,                      optional; default: the last curve key or event
-//     "tracks": [ TRACK, ... ],
-//     "events": [ { "time": 1.5, "object": ".", "component": "Type", "operation": "Op" }, ... ] }
-// A TRACK names its target object with "object" (a path as in other references: "Root/Child" from
-// the roots of the scene file that holds the player, "." or "./Child" from the player's object;
-// default ".") and what it drives, one of:
-//   "component": "Type", "field": "name"             a reflected field with numeric channels
-//   "transform": "position" | "rotation" | "scale"    the local transform; rotation in Euler degrees
-//   "blendShape": 3                                    a SkinnedMeshRenderer weight (0 to 100)
-//   "material": "_Name", "kind": "float" | "color" | "vector" | "tiling" | "offset"
-//                                                      a property of a renderer's shared material
-// ("component" may also narrow the renderer type of the last two), and its curves:
-//   "curve": CURVE                       one channel ("channel": NAME or index when there are several)
-//   "curves": { NAME: CURVE, ... }       x y z w for vectors and rotations, r g b a for colours
-// Targets are bound when the scene file loads; a path, type, field or channel that does not fit
-// stops the load with the file, line and field of the track.
+// A timeline is scene data; its format (tracks, curves, events, seconds and beats) is in docs/FORMATS.md.
 #include <functional>
 #include <memory>
 #include <string>

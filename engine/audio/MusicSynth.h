@@ -1,12 +1,7 @@
 #pragma once
 // [SECTION] Music synthesis
 // The game ships no recordings: each level's music is made here from its tempo and a pattern of
-// steps (stepsPerBeat to a beat). Three voices, each its own loop over the pattern's steps:
-//   kick  "x..." : a sine that drops from 150 Hz to 48 Hz, 0.25 s long (cut by the next kick);
-//   hat   "..x." : a burst of high-passed noise, 50 ms;
-//   bass  "0 - 7 ." : one token per step: semitones above `root` (a MIDI note) start a note,
-//                     "-" holds the note before, "." is a rest.
-// The defaults give a kick on each beat, a hat on each off-beat and a one-bar bass line.
+// kick, hat and bass steps (the pattern's format is in docs/FORMATS.md).
 // Every sample is a function of its frame number alone, so rendering in pieces gives the same
 // samples as rendering at once, and the music loops exactly whenever a loop is a whole number
 // of frames.

@@ -1,6 +1,6 @@
 #pragma once
 // Easing curves: keyframes with in and out tangents, cubic Hermite between keys, constant
-// before the first key and after the last. Curves are scene data ("curve" fields).
+// before the first key and after the last; written as docs/FORMATS.md describes.
 #include <vector>
 
 namespace pl {

@@ -112,19 +112,38 @@ void Engine::loadBuildList() {
   if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array() || doc.size() != 1)
     throw DataError(at("") + "expected {\"scenes\": [\"SceneName\", ...]}");
   std::vector<std::string> names;
-  std::set<std::string> seen;
+  std::vector<BuildLevel> levels;
+  std::set<std::string> seen, labels;
   for (std::size_t i = 0; i < doc["scenes"].size(); ++i) {
-    const Json& n = doc["scenes"][i];
-    const std::string pointer = "/scenes/" + std::to_string(i);
-    if (!n.is_string() || n.get<std::string>().empty()) throw DataError(at(pointer) + "expected a scene name");
-    if (n.get<std::string>().find_first_of("/\\") != std::string::npos || n.get<std::string>() == "..")
-      throw DataError(at(pointer) + "\"" + n.get<std::string>() +
+    const Json& entry = doc["scenes"][i];
+    std::string pointer = "/scenes/" + std::to_string(i);
+    // A level: {"name": "SquareScene", "level": "Square"}; every other scene by its name alone.
+    const Json* n = &entry;
+    if (entry.is_object()) {
+      for (const auto& [key, value] : entry.items())
+        if (key != "name" && key != "level")
+          throw DataError(at(pointer + "/" + key) + "unknown key \"" + key + "\" (expected \"name\" and \"level\")");
+      if (!entry.contains("name")) throw DataError(at(pointer) + "a level needs its scene's \"name\"");
+      const Json& label = entry.contains("level") ? entry["level"] : Json();
+      if (!label.is_string() || label.get<std::string>().empty() || label.get<std::string>().size() > 40)
+        throw DataError(at(pointer + (entry.contains("level") ? "/level" : "")) +
+                        "expected the level's label, a text of 1 to 40 bytes");
+      if (!labels.insert(label.get<std::string>()).second)
+        throw DataError(at(pointer + "/level") + "level \"" + label.get<std::string>() + "\" is listed twice");
+      n = &entry["name"];
+      pointer += "/name";
+    }
+    if (!n->is_string() || n->get<std::string>().empty()) throw DataError(at(pointer) + "expected a scene name");
+    const std::string name = n->get<std::string>();
+    if (name.find_first_of("/\\") != std::string::npos || name == "..")
+      throw DataError(at(pointer) + "\"" + name +
                       "\" is not a scene name (the name of a file in scenes/, without \".json\")");
-    if (!seen.insert(n.get<std::string>()).second)
-      throw DataError(at(pointer) + "scene \"" + n.get<std::string>() + "\" is listed twice");
-    names.push_back(n.get<std::string>());
+    if (!seen.insert(name).second) throw DataError(at(pointer) + "scene \"" + name + "\" is listed twice");
+    names.push_back(name);
+    if (entry.is_object()) levels.push_back({name, entry["level"].get<std::string>()});
   }
   buildList_ = std::move(names);
+  buildLevels_ = std::move(levels);
 }
 
 int Engine::buildIndexOf(const std::string& name) const {
@@ -156,10 +175,11 @@ void Engine::loadSceneNow(const std::string& nameOrPath) {
   // the asset folder all the same.
   const bool isPath = nameOrPath.find('/') != std::string::npos || fs::path(nameOrPath).extension() == ".json";
   if (!isPath || buildIndexOf(nameOrPath) >= 0) return loadListedScene(nameOrPath);
-  loadAndCheck(nameOrPath, nameOrPath);
-  sceneFile_ = sceneDisplay_ = nameOrPath;
+  // Named before its objects wake, so that they see which scene they are in.
   sceneName_ = fs::path(nameOrPath).stem().string();
   sceneIndex_ = buildIndexOf(sceneName_);
+  loadAndCheck(nameOrPath, nameOrPath);
+  sceneFile_ = sceneDisplay_ = nameOrPath;
 }
 
 void Engine::loadListedScene(const std::string& name) {
@@ -171,11 +191,11 @@ void Engine::loadListedScene(const std::string& name) {
   }
   const std::string display = "scenes/" + name + ".json";
   const std::string file = assetPath(display);
+  sceneName_ = name;  // before its objects wake, as above
+  sceneIndex_ = buildIndexOf(name);
   loadAndCheck(file, display);
   sceneFile_ = file;
   sceneDisplay_ = display;
-  sceneName_ = name;
-  sceneIndex_ = buildIndexOf(name);
 }
 
 std::string Engine::reloadScene() {

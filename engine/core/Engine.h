@@ -27,6 +27,11 @@
 namespace pl {
 
 struct CheckFinding;
+// A scene of the build list marked as a level: {"name": "SquareScene", "level": "Square"}.
+struct BuildLevel {
+  std::string scene;
+  std::string label;
+};
 
 struct EngineConfig {
   std::string assetDir = "assets";       // scene data, templates, shaders, settings
@@ -94,8 +99,13 @@ class Engine {
   // Scenes. The build list is the scene order (assets/scenes/build.json); a scene NAME is the
   // file scenes/NAME.json. Loads requested during a frame happen at its end.
   void loadBuildList();
-  void setBuildList(std::vector<std::string> names) { buildList_ = std::move(names); }
+  void setBuildList(std::vector<std::string> names, std::vector<BuildLevel> levels = {}) {
+    buildList_ = std::move(names);
+    buildLevels_ = std::move(levels);
+  }
   const std::vector<std::string>& buildList() const { return buildList_; }
+  // The scenes the build list marks as levels, in its order, with the label a level menu shows.
+  const std::vector<BuildLevel>& buildLevels() const { return buildLevels_; }
   int buildIndexOf(const std::string& name) const;
   bool canLoadScene(int buildIndex) const;
   void loadScene(const std::string& nameOrPath);
@@ -160,6 +170,7 @@ class Engine {
   std::map<std::string, TemplateTree> templateTrees_;
   std::map<std::string, std::shared_ptr<void>> assets_;
   std::vector<std::string> buildList_;
+  std::vector<BuildLevel> buildLevels_;
   std::string sceneName_;
   std::string sceneFile_, sceneDisplay_;  // what the current scene was loaded from
   int sceneIndex_ = -1;

@@ -1,7 +1,6 @@
 #pragma once
-// A parameterless event set up in scene data: a list of "object, component, operation" calls.
-//   "onClick": [{"object": "Panel", "component": "UIShowHide", "operation": "Show"}]
-// An empty list invokes nothing. Targets and operations are checked when the scene loads.
+// A parameterless event set up in scene data, a list of "object, component, operation" calls
+// (docs/FORMATS.md).
 #include <string>
 #include <vector>
 

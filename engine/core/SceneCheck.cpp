@@ -18,6 +18,16 @@ std::string CheckFinding::text() const {
   return out + message;
 }
 
+namespace {
+// An object that code made at load (a track's walls and checkpoints) has no line of its own: it
+// is named by the nearest ancestor that the file gave.
+SourceSpot spotOf(const Object& object) {
+  for (const Object* o = &object; o; o = o->parent())
+    if (o->source().known()) return o->source();
+  return {};
+}
+}  // namespace
+
 SceneCheck::SceneCheck(const Scene& scene, std::vector<const Object*> roots, SourceSpot file, bool isScene)
     : scene_(scene), roots_(std::move(roots)), file_(std::move(file)), isScene_(isScene) {
   std::vector<const Object*> stack(roots_.rbegin(), roots_.rend());
@@ -30,12 +40,13 @@ SceneCheck::SceneCheck(const Scene& scene, std::vector<const Object*> roots, Sou
 }
 
 void SceneCheck::report(const Object& object, std::string message) {
-  findings_.push_back({object.source().known() ? object.source() : file_, object.path(), "", "", std::move(message)});
+  SourceSpot at = spotOf(object);
+  findings_.push_back({at.known() ? std::move(at) : file_, object.path(), "", "", std::move(message)});
 }
 
 void SceneCheck::report(const Component& component, const std::string& field, std::string message) {
   SourceSpot at = component.source(field);
-  if (!at.known()) at = component.object().source();
+  if (!at.known()) at = spotOf(component.object());
   if (!at.known()) at = file_;
   findings_.push_back({std::move(at), component.object().path(), component.typeName(), field, std::move(message)});
 }

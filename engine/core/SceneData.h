@@ -1,18 +1,5 @@
 #pragma once
-// Scene data files (JSON). A scene file:
-//   { "objects": [ OBJECT, ... ] }
-// OBJECT:
-//   { "name": "Player", "tag": "T", "active": true, "keepAcrossLoads": false,
-//     "position": [x, y, z], "rotation": [x, y, z] (degrees) or [x, y, z, w], "scale": [x, y, z],
-//     "components": [ { "type": "TypeName", "enabled": true, "field": value, ... } ],
-//     "children": [ OBJECT, ... ] }
-// or an instance of a template file (whose whole content is one OBJECT):
-//   { "template": "templates/Player.json", "name": ..., "position": ..., (other OBJECT keys),
-//     "overrides": [ { "object": "Child/Path", "component": "TypeName", "fields": { ... } } ] }
-// "components" and "children" of an instance are added to the copy. References in a file point at
-// objects of the same file by path from its roots ("Canvas/Panel"), or "." / "./Child" from the
-// object that holds the field. Files are held to the bounds of DataLimits.h and to those their
-// fields declare; the names they give resolve inside the asset folder (AssetPath.h).
+// Scene data files (JSON): scenes, templates, overrides and references, described in docs/FORMATS.md.
 #include <string>
 
 namespace pl {

@@ -2,6 +2,7 @@
 // Named properties over a shader: floats, colours, vectors and textures (each with a tiling and an
 // offset). Renderers hold a shared_ptr: several may share one material, or one may own a copy
 // (Material is copyable; a copy shares the textures and the shader but not the property values).
+// Material files (materials/*.json) are written as docs/FORMATS.md describes.
 #include <map>
 #include <memory>
 #include <string>

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "GameFixture.h"
@@ -114,8 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
       return name.substr(0, name.find('.'));
     });
 
-// The Square level's text with one change, loaded as a scene file of its own.
-std::vector<pl::CheckFinding> checkSquareWith(GameFixture& f, const std::string& from, const std::string& to) {
+// The Square level's text with one change, loaded as a scene file of its own; `adjust` may then
+// move what the level built at load before the checks run.
+std::vector<pl::CheckFinding> checkSquareWith(GameFixture& f, const std::string& from, const std::string& to,
+                                              const std::function<void(pl::Scene&)>& adjust = {}) {
   std::ifstream in(std::string(POLYLOOP_ASSET_DIR) + "/scenes/SquareScene.json");
   std::stringstream text;
   text << in.rdbuf();
@@ -125,20 +128,34 @@ std::vector<pl::CheckFinding> checkSquareWith(GameFixture& f, const std::string&
   if (at == std::string::npos) return {};
   scene.replace(at, from.size(), to);
   pl::loadSceneText(f.engine, f.engine.scene(), scene, "Square.json");
+  if (adjust) adjust(f.engine.scene());
   const std::vector<pl::Object*> roots = f.engine.scene().roots();
   return pl::checkTrees(f.engine.scene(), {roots.begin(), roots.end()}, "Square.json", true);
 }
 
-// Check1 sits across the right-hand lane 2 below the top lane's centre. Moved to 0.5 before the
+// The line of the level file's first line holding `text`.
+int squareLineOf(const std::string& text) {
+  std::ifstream in(std::string(POLYLOOP_ASSET_DIR) + "/scenes/SquareScene.json");
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n)
+    if (line.find(text) != std::string::npos) return n;
+  return 0;
+}
+
+// The track builds Check1 across the right-hand lane, a quarter along it. Moved to 0.5 before the
 // bottom wall, the auto-pilot's probes meet it while the wall behind it is nearer than the turn
-// distance (2.6 at the level's speed of 4): the check names it, and the auto-pilot, seeing the
-// wall only once past the checkpoint, has no room left to turn and runs into it, which it never
-// does in the level as shipped (LevelTest).
+// distance (2.6 at the level's speed of 4): the check names it (at the track that built it), and
+// the auto-pilot, seeing the wall only once past the checkpoint, has no room left to turn and runs
+// into it, which it never does in the level as shipped (LevelTest).
 TEST_F(GameFixture, ACheckpointThatHidesAWallFromTheAutoPilotIsFoundAndTheAutoPilotHitsTheWall) {
-  const auto found = checkSquareWith(*this, "\"position\": [4.0, 2.0, 0]", "\"position\": [4.0, -4.8, 0]");
+  const auto found = checkSquareWith(*this, "", "", [](pl::Scene& scene) {
+    pl::Object* check = scene.find("Track/Checkpoints/Check1");
+    ASSERT_NE(check, nullptr);
+    check->setPosition({4.0f, -4.8f, 0.0f});
+  });
   ASSERT_EQ(found.size(), 1u) << (found.empty() ? "" : found[0].text());
-  EXPECT_EQ(found[0].object, "Checkpoints/Check1");
-  EXPECT_EQ(found[0].at.line, 143);
+  EXPECT_EQ(found[0].object, "Track/Checkpoints/Check1");
+  EXPECT_EQ(found[0].at.line, squareLineOf("\"name\": \"Track\"") - 1) << "the track object's opening brace";
   EXPECT_NE(found[0].message.find("meets this checkpoint at (4.30, -4.80)"), std::string::npos) << found[0].text();
   EXPECT_NE(found[0].message.find("the wall 0.50 behind it"), std::string::npos) << found[0].text();
 
@@ -170,12 +187,12 @@ TEST_P(SquareLevelChanges, AreFoundAtTheGameState) {
   EXPECT_NE(found[0].message.find(c.says), std::string::npos) << found[0].text();
 }
 
-INSTANTIATE_TEST_SUITE_P(Square, SquareLevelChanges,
-                         ::testing::Values(LevelChange{"NoTapHint", "\"tag\": \"TutorialInstructions\",", "",
-                                                       "Level/GameState", "tagged \"TutorialInstructions\""},
-                                           LevelChange{"NoPlayer", "templates/levels/SquarePlayer.json",
-                                                       "templates/Spinner.json", "Level/GameState",
-                                                       "has no PlayerController"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Square, SquareLevelChanges,
+    ::testing::Values(LevelChange{"NoTapHint", "\"laneWidth\": 2.6,", "\"laneWidth\": 2.6, \"hintTemplate\": null,",
+                                  "Level/GameState", "tagged \"TutorialInstructions\""},
+                      LevelChange{"NoPlayer", "templates/levels/SquarePlayer.json", "templates/Spinner.json",
+                                  "Level/GameState", "has no PlayerController"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

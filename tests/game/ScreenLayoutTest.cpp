@@ -75,6 +75,59 @@ INSTANTIATE_TEST_SUITE_P(Table, LevelLayout,
                                            Screen{"PhoneLandscape", true, 844, 390, 0.85f, 7.8f}),
                          [](const ::testing::TestParamInfo<Screen>& i) { return std::string(i.param.name); });
 
+// With more levels than the rig was drawn for (up to eight), on each screen: every level has its
+// button with its label, the buttons keep clear of each other, of the mute and full-screen
+// controls and of the track, and all stay on the screen.
+struct ManyLevels : FlowFixture, ::testing::WithParamInterface<std::tuple<Screen, int>> {};
+
+TEST_P(ManyLevels, EveryLevelHasAButtonClearOfTheTrackAndOfTheOthers) {
+  const auto& [s, count] = GetParam();
+  pl::Graphics::setScreenSize(s.width, s.height);
+  engine->app().isMobile = s.mobile;
+  std::vector<std::string> names = engine->buildList();
+  std::vector<pl::BuildLevel> levels = engine->buildLevels();
+  for (int i = static_cast<int>(levels.size()); i < count; ++i) {
+    names.push_back("Extra" + std::to_string(i) + "Scene");
+    levels.push_back({names.back(), "Extra" + std::to_string(i)});
+  }
+  engine->setBuildList(names, levels);
+  load("SquareScene");
+  step(2);
+
+  const auto rectOf = [&](const std::string& path) {
+    return *find(path)->getComponent<pl::RectTransform>()->screenRect();
+  };
+  const float side = (s.trackShare + 0.02f) * static_cast<float>(std::min(s.width, s.height));
+  const pl::FloatRect track{(s.width - side) / 2, (s.height - side) / 2, side, side};
+  std::vector<std::string> shown;
+  for (const pl::BuildLevel& l : levels) {
+    const std::string button = "Level/UI/LevelChoice/" + l.label + "Button";
+    ASSERT_NE(find(button), nullptr) << button;
+    EXPECT_EQ(find(button + "/Text")->getComponent<pl::Label>()->text, l.label);
+    shown.push_back(button);
+  }
+  shown.push_back("Level/UI/LevelChoice/MuteToggle");
+  if (!s.mobile) shown.push_back("Level/UI/LevelChoice/FullscreenButton");
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const pl::FloatRect r = rectOf(shown[i]);
+    EXPECT_FALSE(overlap(r, track)) << s.name << ", " << count << " levels: " << shown[i];
+    EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= s.width && r.y + r.height <= s.height)
+        << s.name << ", " << count << " levels: " << shown[i] << " leaves the screen";
+    for (std::size_t j = 0; j < i; ++j)
+      EXPECT_FALSE(overlap(r, rectOf(shown[j])))
+          << s.name << ", " << count << " levels: " << shown[i] << " and " << shown[j];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ManyLevels,
+                         ::testing::Combine(::testing::Values(Screen{"Desktop", false, 1280, 720, 0.64f, 10.0f},
+                                                              Screen{"PhonePortrait", true, 390, 844, 0.85f, 7.8f},
+                                                              Screen{"PhoneLandscape", true, 844, 390, 0.85f, 7.8f}),
+                                            ::testing::Values(5, 8)),
+                         [](const auto& i) {
+                           return std::string(std::get<0>(i.param).name) + std::to_string(std::get<1>(i.param));
+                         });
+
 struct Level : FlowFixture {};
 
 TEST_F(Level, TurningAPhoneMovesTheButtonsAtOnce) {
@@ -124,10 +177,10 @@ TEST(SquareCameraRect, PlacesASquareInTheCornerItNames) {
                                          {{0.5f, 0}, 800, 400, {350, 20, 100, 100}},
                                          {{1, 1}, 400, 800, {300, 800 - 100 - 200, 100, 100}}}) {
     c.corner = k.corner;
-    const pl::Vec4 px = c.rectFor(k.w, k.h) * pl::Vec4(k.w, k.h, k.w, k.h);
+    const pl::Vec4 px = c.RectFor(k.w, k.h) * pl::Vec4(k.w, k.h, k.w, k.h);
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(px[i], k.pixels[i], 1e-3f) << k.w << "x" << k.h << " " << i;
   }
-  EXPECT_EQ(c.rectFor(0, 400), pl::Vec4(0, 0, 1, 1)) << "a minimised window: the whole target";
+  EXPECT_EQ(c.RectFor(0, 400), pl::Vec4(0, 0, 1, 1)) << "a minimised window: the whole target";
 }
 
 TEST_F(Level, TheScoreTabsNumberPopsOnEachPointAndSettles) {

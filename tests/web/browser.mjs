@@ -142,8 +142,10 @@ export function sceneFile(name) {
   const file = resolve(here, '../../assets/scenes', `${name}.json`);
   return existsSync(file) ? readFileSync(file, 'utf8') : null;
 }
+// The scene names of the build list (a level is written {"name": ..., "level": label}).
 export function buildList() {
-  return JSON.parse(readFileSync(resolve(here, '../../assets/scenes/build.json'), 'utf8')).scenes;
+  return JSON.parse(readFileSync(resolve(here, '../../assets/scenes/build.json'), 'utf8'))
+    .scenes.map((s) => (typeof s === 'string' ? s : s.name));
 }
 // Whether a scene of the build list, or a template, has a component of the type.
 export function buildUses(type) {

@@ -1,13 +1,13 @@
 // Figures of the web build in this machine's headless Chromium: the sizes of the WebAssembly and
 // data files, the time from navigation to the first frame, and the frame rate of a level over a
 // few seconds. Prints them; asserts nothing (they depend on the machine).
-import { statSync, readFileSync } from 'node:fs';
+import { statSync } from 'node:fs';
 import { resolve } from 'node:path';
-import { start, openGame, siteDir } from './browser.mjs';
+import { start, openGame, siteDir, buildList } from './browser.mjs';
 
 const seconds = Number(process.env.WEB_MEASURE_SECONDS || 5);
 const size = (f) => statSync(resolve(siteDir, f)).size;
-const list = JSON.parse(readFileSync(resolve(siteDir, '../../../assets/scenes/build.json'), 'utf8')).scenes;
+const list = buildList();
 const scene = list.includes('SquareScene') ? 'SquareScene' : 'HostSample';
 
 const env = await start();

@@ -398,4 +398,32 @@ TEST_F(SceneData, BuildListNamesScenesAndSceneLoadsReplaceTheScene) {
   EXPECT_EQ(engine.scene().find("Outside"), nullptr);
 }
 
+TEST_F(SceneData, BuildListMarksLevelsWithTheLabelsTheirMenuShows) {
+  write("scenes/build.json",
+        R"({ "scenes": ["Splash", {"name": "Square", "level": "Four"}, "Terrain", {"name": "Hex", "level": "Six"}] })");
+  pl::Engine engine(pl::EngineConfig{assets.string(), std::nullopt});
+  engine.loadBuildList();
+  EXPECT_EQ(engine.buildList(), (std::vector<std::string>{"Splash", "Square", "Terrain", "Hex"}));
+  ASSERT_EQ(engine.buildLevels().size(), 2u);
+  EXPECT_EQ(engine.buildLevels()[1].scene, "Hex");
+  EXPECT_EQ(engine.buildLevels()[1].label, "Six");
+
+  const std::vector<std::pair<std::string, std::string>> broken = {
+      {R"({"name": "Square"})", R"(build.json:1:14: expected the level's label)"},
+      {R"({"name": "Square", "level": ""})", R"(build.json:1:42: expected the level's label)"},
+      {R"({"level": "Four"})", R"(build.json:1:14: a level needs its scene's "name")"},
+      {R"({"name": "Square", "level": "Four", "label": "x"})", R"(build.json:1:59: unknown key "label")"},
+      {R"({"name": "../Square", "level": "Four"})", R"(build.json:1:23: "../Square" is not a scene name)"},
+      {R"({"name": "Square", "level": "Four"}, {"name": "Hex", "level": "Four"})",
+       R"(build.json:1:76: level "Four" is listed twice)"},
+  };
+  for (const auto& [entries, message] : broken) {
+    write("scenes/build.json", R"({ "scenes": [)" + entries + "] }");
+    try {
+      engine.loadBuildList();
+      ADD_FAILURE() << entries << " was accepted";
+    } catch (const pl::DataError& e) { EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what(); }
+  }
+}
+
 }  // namespace
