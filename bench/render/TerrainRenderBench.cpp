@@ -7,8 +7,8 @@
 // Counters (medians over the frames): draw_ms (wall clock of the render step), submit_ms (of it,
 // the part before the GPU finish: on llvmpipe the vertex work runs there), draw_cpu_ms (the
 // main thread's CPU time in it, steadier on a loaded machine), chunks_loaded (in the manager's
-// map), meshes_drawn (mesh draws sent to the GPU; the overlay adds none) and, for the last frame
-// of the run, the same two counts.
+// map), meshes_drawn (mesh draws sent to the GPU; the overlay adds none), triangles_drawn (what
+// those draws sent) and, for the last frame of the run, the same counts.
 //
 // Each run is 600 frames (10 s of game time). TERRAIN_BENCH_ASSETS=DIR runs the scene of another
 // asset folder (a copy with a changed shader or scene, to compare).
@@ -77,10 +77,10 @@ void BM_TerrainSceneStreaming(benchmark::State& state) {
     return;
   }
 
-  std::vector<double> drawMs, submitMs, drawCpuMs, loaded, drawn;
+  std::vector<double> drawMs, submitMs, drawCpuMs, loaded, drawn, trianglesDrawn;
   double lastDraw = 0;
   engine.setRenderHook([&] {
-    const std::uint64_t draws = pl::Graphics::meshDraws();
+    const std::uint64_t draws = pl::Graphics::meshDraws(), triangles = pl::Graphics::trianglesDrawn();
     const double cpu0 = ThreadCpuMs();
     const auto t0 = Clock::now();
     pl::renderFrame(engine);
@@ -92,6 +92,7 @@ void BM_TerrainSceneStreaming(benchmark::State& state) {
     drawCpuMs.push_back(ThreadCpuMs() - cpu0);
     loaded.push_back(static_cast<double>(manager->chunks().size()));
     drawn.push_back(static_cast<double>(pl::Graphics::meshDraws() - draws));
+    trianglesDrawn.push_back(static_cast<double>(pl::Graphics::trianglesDrawn() - triangles));
   });
   for (auto _ : state) {
     engine.step(1.0f / 60.0f);
@@ -115,6 +116,8 @@ void BM_TerrainSceneStreaming(benchmark::State& state) {
   state.counters["meshes_drawn"] = Median(drawn);
   state.counters["last_loaded"] = loaded.empty() ? 0 : loaded.back();
   state.counters["last_drawn"] = drawn.empty() ? 0 : drawn.back();
+  state.counters["triangles_drawn"] = Median(trianglesDrawn);
+  state.counters["last_triangles_drawn"] = trianglesDrawn.empty() ? 0 : trianglesDrawn.back();
   state.SetLabel(ctx->description());
 }
 BENCHMARK(BM_TerrainSceneStreaming)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond);

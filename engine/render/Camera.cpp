@@ -135,7 +135,22 @@ void Camera::render(const std::vector<DrawItem>& items) {
     if (qa >= 3000) return distance(a) > distance(b);
     return false;
   });
-  for (const DrawItem* d : sorted_) Graphics::drawMesh(*d->mesh, *d->material, d->model);
+  // The eye in homogeneous world coordinates: an orthographic camera's is infinitely far behind it.
+  const Vec4 eye = v.orthographic ? Vec4(-fwd, 0.0f) : Vec4(camPos, 1.0f);
+  for (const DrawItem* d : sorted_) {
+    const Mesh& mesh = *d->mesh;
+    // A mirroring model matrix turns the faces' winding, and with it which side culling keeps.
+    if (mesh.cullRanges.empty() || glm::determinant(glm::mat3(d->model)) <= 0.0f) {
+      Graphics::drawMesh(mesh, *d->material, d->model);
+      continue;
+    }
+    // Only a mesh across the volume's planes has ranges outside it.
+    const Frustum local(clipFromWorld * d->model);
+    const bool whole = local.classify(mesh.bounds()) == Frustum::Inside;
+    ranges_.clear();
+    mesh.rangesSeenFrom(glm::inverse(d->model) * eye, whole ? nullptr : &local, ranges_);
+    Graphics::drawMesh(mesh, *d->material, d->model, ranges_);
+  }
 
   for (PostRenderHook* p : hooks) {
     p->onPostRender();

@@ -3,8 +3,9 @@
 // A camera draws the renderers whose layer is in its culling mask into its target (the screen, or
 // a render texture) within its pixel rectangle, orthographic (size = half the view height) or
 // perspective. Of those it draws only the meshes whose bounds (Mesh::bounds) meet its view volume
-// (Frustum.h), and no empty ones. Cameras draw in order of depth, lowest first. After drawing, the camera calls, on
-// the components of its own object, in component order:
+// (Frustum.h), and no empty ones; of a mesh with cull ranges, only the ranges it does not leave
+// out (Mesh::cullRanges). Cameras draw in order of depth, lowest first. After drawing, the
+// camera calls, on the components of its own object, in component order:
 //   1. PostRenderHook::onPostRender(), with the camera's image as the current target and viewport;
 //   2. ImageEffect::onRenderImage(source, destination) as a chain: each effect's destination is
 //      the next one's source; the last destination is copied into the camera's target rectangle.
@@ -17,6 +18,7 @@
 #include "engine/core/Math.h"
 #include "engine/render/CameraMath.h"
 #include "engine/render/Rect.h"
+#include "engine/render/RenderState.h"
 #include "engine/render/Texture.h"
 
 namespace pl {
@@ -90,6 +92,7 @@ class Camera : public Component {
   // Kept between frames (only resized), so effects cost no new GPU objects per frame.
   std::shared_ptr<RenderTexture> image_, ping_, pong_;
   std::vector<const DrawItem*> sorted_;
+  std::vector<IndexRange> ranges_;
   std::vector<ImageEffect*> effects_;
   std::vector<PostRenderHook*> hooks_;
 };

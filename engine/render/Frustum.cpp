@@ -11,18 +11,23 @@ Frustum::Frustum(const Mat4& clipFromLocal) : clip_(clipFromLocal) {
   planes_ = {w + x, w - x, w + y, w - y, w + z, w - z};
 }
 
-bool Frustum::intersects(const Bounds& box) const {
-  if (box.empty()) return false;
+Frustum::Side Frustum::classify(const Bounds& box) const {
+  if (box.empty()) return Outside;
   const Vec3 c = box.center(), e = box.extents();
-  bool inside = true;
+  Side side = Inside;
   for (const Vec4& p : planes_) {
     const Vec3 n(p);
     const float d = glm::dot(n, c) + p.w;
     const float r = glm::dot(glm::abs(n), e);
-    if (d + r < 0.0f) return false;
-    if (d - r < 0.0f) inside = false;
+    if (d + r < 0.0f) return Outside;
+    if (d - r < 0.0f) side = Across;
   }
-  return inside || !separatedByAxes(box);
+  return side;
+}
+
+bool Frustum::intersects(const Bounds& box) const {
+  const Side side = classify(box);
+  return side == Inside || (side == Across && !separatedByAxes(box));
 }
 
 bool Frustum::separatedByAxes(const Bounds& box) const {

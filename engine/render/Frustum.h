@@ -20,6 +20,12 @@ class Frustum {
   // never intersects.
   bool intersects(const Bounds& box) const;
 
+  // The planes' answer alone, a quick first test: a box wholly outside one plane (Outside),
+  // inside all six (Inside), or neither (Across: it may still miss the volume, off a corner). An
+  // empty box is Outside.
+  enum Side { Outside, Across, Inside };
+  Side classify(const Bounds& box) const;
+
   // Inside when dot(xyz, p) + w >= 0: left, right, bottom, top, near, far.
   const std::array<Vec4, 6>& planes() const { return planes_; }
 

@@ -1,5 +1,6 @@
 #include "engine/render/Graphics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -181,10 +182,26 @@ const LightingState& Graphics::lighting() { return screenOf(__func__).lights; }
 void Graphics::setTime(float seconds) { screenOf(__func__).time = seconds; }
 
 void Graphics::drawMesh(const Mesh& mesh, Material& material, const Mat4& model) {
+  const IndexRange all{0, static_cast<std::uint32_t>(mesh.indices.size())};
+  drawMesh(mesh, material, model, std::span<const IndexRange>(&all, 1));
+}
+
+void Graphics::drawMesh(const Mesh& mesh, Material& material, const Mat4& model, std::span<const IndexRange> ranges) {
   if (!gl::available() || mesh.positions.empty()) return;
   if (!material.setPass()) return;
   Screen& s = screenOf(__func__);
   MeshGpu& gpu = upload(s, mesh);
+  // Only what was uploaded: the upload stops at the first index past the vertex array.
+  std::vector<IndexRange>& sent = s.ranges;
+  sent.clear();
+  std::size_t triangles = 0;
+  for (const IndexRange& r : ranges) {
+    const std::size_t first = r.first, last = std::min(first + r.count, gpu.indexCount) / 3 * 3;
+    if (first >= last) continue;
+    sent.push_back(IndexRange{r.first, static_cast<std::uint32_t>(last - first)});
+    triangles += (last - first) / 3;
+  }
+  if (sent.empty()) return;
   Shader& sh = *material.shader();
   gl::uniform(sh.builtinLocation(Shader::MatrixMVP), s.projection * s.view * model);
   gl::uniform(sh.builtinLocation(Shader::MatrixM), model);
@@ -201,8 +218,10 @@ void Graphics::drawMesh(const Mesh& mesh, Material& material, const Mat4& model)
   gl::uniform(sh.builtinLocation(Shader::CameraPosition), s.cameraPosition);
   gl::uniform(sh.builtinLocation(Shader::CameraBackground),
               Vec4(s.background.r, s.background.g, s.background.b, s.background.a));
-  gl::drawTriangles(gpu.va, gpu.indexCount);
+  if (sent.size() == 1 && sent[0].first == 0) gl::drawTriangles(gpu.va, sent[0].count);
+  else gl::drawTriangleRanges(gpu.va, sent.data(), sent.size());
   ++s.draws;
+  s.triangles += triangles;
 }
 
 void Graphics::blit(Texture& src, RenderTexture* dst, Material* material, const FloatRect* dstRect) {
@@ -269,5 +288,6 @@ void Graphics::finish() { gl::finish(); }
 
 std::uint64_t Graphics::meshUploads() { return screenOf(__func__).uploads; }
 std::uint64_t Graphics::meshDraws() { return screenOf(__func__).draws; }
+std::uint64_t Graphics::trianglesDrawn() { return screenOf(__func__).triangles; }
 
 }  // namespace pl

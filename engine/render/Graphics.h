@@ -4,12 +4,14 @@
 // calls keep their bookkeeping (sizes, targets) and draw nothing.
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "engine/core/Color.h"
 #include "engine/core/Math.h"
 #include "engine/render/Image.h"
 #include "engine/render/Rect.h"
+#include "engine/render/RenderState.h"
 
 namespace pl {
 
@@ -68,6 +70,9 @@ class Graphics {
 
   // Uploads the mesh if its version changed since the last upload, then draws it.
   static void drawMesh(const Mesh& mesh, Material& material, const Mat4& model);
+  // The same for only these parts of the index list (in index order; parts past its end are
+  // left out), in one draw; nothing when none is left.
+  static void drawMesh(const Mesh& mesh, Material& material, const Mat4& model, std::span<const IndexRange> ranges);
   // Copies src into dst (nullptr: the screen) through material (nullptr: a plain copy), whose
   // "_MainTex" is set to src. The draw covers all of dst, or only dstRect (pixels) when given.
   static void blit(Texture& src, RenderTexture* dst, Material* material = nullptr, const FloatRect* dstRect = nullptr);
@@ -83,6 +88,8 @@ class Graphics {
   static std::uint64_t meshUploads();
   // Mesh draws sent to the GPU since start (benchmarks and tests count what culling kept).
   static std::uint64_t meshDraws();
+  // Triangles those draws sent.
+  static std::uint64_t trianglesDrawn();
 };
 
 }  // namespace pl

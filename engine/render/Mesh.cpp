@@ -1,5 +1,7 @@
 #include "engine/render/Mesh.h"
 
+#include <algorithm>
+
 namespace pl {
 
 void Mesh::clear() {
@@ -9,6 +11,7 @@ void Mesh::clear() {
   uvs.clear();
   indices.clear();
   blendShapes.clear();
+  cullRanges.clear();
   markChanged();
 }
 
@@ -28,6 +31,28 @@ void Mesh::recalculateNormals() {
     n = len > 0.0f ? n / len : Vec3(0.0f, 1.0f, 0.0f);
   }
   markChanged();
+}
+
+void Mesh::rangesSeenFrom(const Vec4& eye, const Frustum* view, std::vector<IndexRange>& out) const {
+  const std::size_t end = indices.size(), mine = out.size();
+  auto add = [&](std::size_t from, std::size_t to) {
+    to = std::min(to, end);
+    if (from >= to) return;
+    if (out.size() > mine && out.back().first + out.back().count == from)
+      out.back().count += static_cast<std::uint32_t>(to - from);
+    else out.push_back(IndexRange{static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to - from)});
+  };
+  std::size_t at = 0;  // indices before this are decided
+  const Vec3 eyeXyz(eye);
+  for (const CullRange& r : cullRanges) {
+    const std::size_t first = r.firstIndex, last = first + r.indexCount;
+    add(at, first);
+    const bool facing = r.normal == Vec3(0.0f) || glm::dot(r.normal, eyeXyz) > r.offset * eye.w;
+    if (facing && (!view || r.bounds.empty() || view->classify(r.bounds) != Frustum::Outside))
+      add(std::max(first, at), last);
+    at = std::max(at, last);
+  }
+  add(at, end);
 }
 
 const Bounds& Mesh::bounds() const {

@@ -12,6 +12,8 @@
 #include "engine/core/Color.h"
 #include "engine/core/Math.h"
 #include "engine/render/Bounds.h"
+#include "engine/render/Frustum.h"
+#include "engine/render/RenderState.h"
 
 namespace pl {
 
@@ -73,6 +75,23 @@ class Mesh {
   MeshArray<std::uint32_t> indices;  // triangles, three per face
   std::vector<BlendShape> blendShapes;
 
+  // A run of the index list that cameras may leave out: when their view volume misses its box
+  // (an empty box: never), or when their eye is not in front of its plane, for triangles that can
+  // be seen only from there: from eye points e (in the mesh's own space) with
+  // dot(normal, e) > offset (a zero normal: from anywhere). A run of faces that all look along +x,
+  // none nearer the origin than x = 5, drawn with back faces culled, has the normal (1, 0, 0) and
+  // the offset 5. The mesh's owner keeps the runs true to the triangles and to the culling of the
+  // material they are drawn with (cameras cannot check either); runs are in index order and do
+  // not overlap, and indices outside every run are always drawn.
+  struct CullRange {
+    std::uint32_t firstIndex = 0;
+    std::uint32_t indexCount = 0;
+    Vec3 normal{0.0f};
+    float offset = 0.0f;
+    Bounds bounds;
+  };
+  std::vector<CullRange> cullRanges;
+
   // As a scene-data asset: a JSON file (see MeshAsset.cpp for its keys). Throws DataError.
   static constexpr const char* kAssetType = "mesh";
   static std::shared_ptr<Mesh> loadAsset(const std::string& path);
@@ -82,6 +101,13 @@ class Mesh {
   void recalculateNormals();
   std::size_t vertexCount() const { return positions.size(); }
   std::size_t triangleCount() const { return indices.size() / 3; }
+
+  // Appends to out the index ranges a camera sees, with its eye at eye.xyz / eye.w (w = 0: an eye
+  // infinitely far along eye.xyz, as an orthographic camera's) and its view volume (in the mesh's
+  // space; nullptr: the mesh is wholly inside it): every index outside the cull ranges, and the
+  // ranges it does not leave out, adjacent ones merged, in index order. Indices past the end of
+  // the index list are left out.
+  void rangesSeenFrom(const Vec4& eye, const Frustum* view, std::vector<IndexRange>& out) const;
 
   // Bumped by every change made through markChanged(); the renderer re-uploads when it differs.
   std::uint64_t version() const { return version_; }

@@ -59,7 +59,9 @@ struct RenderContext {
     float time = 0;
     std::uint64_t uploads = 0;
     std::uint64_t draws = 0;
+    std::uint64_t triangles = 0;
     std::vector<gl::Vertex> scratch;
+    std::vector<IndexRange> ranges;  // drawMesh's parts of this draw, reused
     std::unique_ptr<Mesh> blitQuad;
     std::shared_ptr<Material> blitMaterial;
   } screen;

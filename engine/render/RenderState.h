@@ -1,7 +1,7 @@
 #pragma once
 // What a material pass sets on the device besides its textures: the fixed-function state and the
-// program's active uniforms. Plain values, so materials and their users never see the GL layer,
-// which maps them to GL calls.
+// program's active uniforms; and the parts of a mesh's index list a draw sends. Plain values, so
+// materials and their users never see the GL layer, which maps them to GL calls.
 #include <cstdint>
 #include <string>
 
@@ -18,6 +18,13 @@ struct RenderState {
 };
 
 enum class UniformKind { Float, Vec2, Vec3, Vec4, Mat4, Int, Sampler2D, Other };
+
+// A part of a mesh's index list: count indices from first.
+struct IndexRange {
+  std::uint32_t first = 0;
+  std::uint32_t count = 0;
+  bool operator==(const IndexRange&) const = default;
+};
 
 // One active uniform of a built program.
 struct ShaderUniform {

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/core/Scene.h"
+#include "voxel/render/FaceGroups.h"
 
 namespace VoxelEngine {
 
@@ -42,6 +43,7 @@ void ChunkRenderObject::Destroy() {
 
 void ChunkRenderObject::SetMesh(std::unique_ptr<pl::Mesh> mesh) {
   if (!meshFilter) throw std::logic_error("ChunkRenderObject: SetMesh before Setup");
+  if (mesh) GroupFacesByDirection(*mesh);
   meshFilter->setMesh(std::shared_ptr<pl::Mesh>(std::move(mesh)));
 }
 

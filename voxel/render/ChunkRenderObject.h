@@ -45,7 +45,8 @@ class ChunkRenderObject {
   // Gone for good: mesh released, scene object destroyed (at the end of the frame).
   void Destroy();
 
-  // The render mesh now belongs to this object; the previous one is released.
+  // The render mesh now belongs to this object; the previous one is released. Its faces are
+  // grouped by direction first (FaceGroups.h), so cameras send only those that can face them.
   void SetMesh(std::unique_ptr<pl::Mesh> mesh);
   const pl::Mesh* mesh() const;
 

@@ -9,6 +9,8 @@
 #include <epoxy/gl.h>
 #endif
 
+#include <algorithm>
+#include <cstdint>
 #include <atomic>
 #include <cstring>
 
@@ -453,6 +455,37 @@ void drawTriangles(const VertexArray& va, std::size_t indexCount) {
   if (!live() || !va.vao || indexCount == 0) return;
   glBindVertexArray(va.vao);
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT, nullptr);
+  glBindVertexArray(0);
+}
+
+void drawTriangleRanges(const VertexArray& va, const IndexRange* ranges, std::size_t rangeCount) {
+  if (!live() || !va.vao || rangeCount == 0) return;
+  glBindVertexArray(va.vao);
+  auto offset = [](const IndexRange& r) {
+    return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(r.first) * sizeof(std::uint32_t));
+  };
+#ifndef __EMSCRIPTEN__
+  if (profile() == Profile::DesktopCore) {
+    // One call for up to a batch of ranges: the driver checks its state once per call.
+    constexpr std::size_t kBatch = 16;
+    GLsizei counts[kBatch];
+    const void* offsets[kBatch];
+    for (std::size_t at = 0; at < rangeCount; at += kBatch) {
+      const std::size_t n = std::min(kBatch, rangeCount - at);
+      for (std::size_t i = 0; i < n; ++i) {
+        counts[i] = static_cast<GLsizei>(ranges[at + i].count);
+        offsets[i] = offset(ranges[at + i]);
+      }
+      glMultiDrawElements(GL_TRIANGLES, counts, GL_UNSIGNED_INT, offsets, static_cast<GLsizei>(n));
+    }
+    glBindVertexArray(0);
+    return;
+  }
+#endif
+  // OpenGL ES 3.0 has no multi-draw.
+  for (std::size_t i = 0; i < rangeCount; ++i)
+    if (ranges[i].count > 0)
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(ranges[i].count), GL_UNSIGNED_INT, offset(ranges[i]));
   glBindVertexArray(0);
 }
 

@@ -84,7 +84,9 @@ VertexArray createVertexArray();
 // Replaces the buffers' contents, growing them only when the data no longer fits.
 void uploadVertices(VertexArray& va, const Vertex* vertices, std::size_t count, const std::uint32_t* indices,
                     std::size_t indexCount);
-void drawTriangles(const VertexArray& va, std::size_t indexCount);       // indexed
+void drawTriangles(const VertexArray& va, std::size_t indexCount);  // indexed
+// Indexed, the given parts of the index list, in one call where the profile has one.
+void drawTriangleRanges(const VertexArray& va, const IndexRange* ranges, std::size_t rangeCount);
 void drawTriangleArray(const VertexArray& va, std::size_t vertexCount);  // not indexed
 void drawLines(const VertexArray& va, std::size_t vertexCount);
 void deleteVertexArray(VertexArray& va);

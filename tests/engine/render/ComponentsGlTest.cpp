@@ -1,6 +1,8 @@
 // Render components drawing on a real context: lights, hooks inside a camera's rectangle.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Golden.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
@@ -95,6 +97,76 @@ TEST_F(SceneGl, CamerasDrawOnlyTheMeshesTheirViewMeets) {
   quad->markChanged();
   EXPECT_EQ(drawsOfAFrame(), 2u);
 }
+
+// Three white quads in a row at z = 0 before a camera at z = -10: the left one in no cull range,
+// the middle and the right one each in a range of their own. A vertex no triangle uses reaches
+// out of the view, so the camera tests the ranges' boxes too.
+struct CullRangeCase {
+  const char* what;
+  bool orthographic, mirrored;
+  Mesh::CullRange middle, right;
+  bool leftShows, middleShows, rightShows;
+};
+
+class SceneGlCullRanges : public SceneGl, public ::testing::WithParamInterface<CullRangeCase> {};
+
+TEST_P(SceneGlCullRanges, CamerasSendOnlyTheRangesTheyCanSee) {
+  const CullRangeCase& c = GetParam();
+  Camera* cam = camera(0);
+  cam->orthographic = c.orthographic;
+  cam->fieldOfView = 2 * glm::degrees(std::atan(0.1f));  // 1 up and 1 across at z = 0, as orthographic
+  auto mesh = std::make_shared<Mesh>();
+  for (float x : {-0.9f, -0.25f, 0.4f}) {
+    const auto base = static_cast<std::uint32_t>(mesh->positions.size());
+    mesh->positions.insert(mesh->positions.end(),
+                           {{x, -0.5f, 0}, {x + 0.5f, -0.5f, 0}, {x + 0.5f, 0.5f, 0}, {x, 0.5f, 0}});
+    mesh->indices.insert(mesh->indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
+  mesh->positions.push_back({5, 5, 0});
+  mesh->cullRanges = {c.middle, c.right};
+  mesh->cullRanges[0].firstIndex = 6;
+  mesh->cullRanges[1].firstIndex = 12;
+  mesh->cullRanges[0].indexCount = mesh->cullRanges[1].indexCount = 6;
+  Object* o = engine.scene().createObject("Quads");
+  if (c.mirrored) o->setLocalScale({-1, 1, 1});
+  o->addComponent<MeshFilter>()->setMesh(mesh);
+  o->addComponent<MeshRenderer>();
+
+  const std::uint64_t before = Graphics::trianglesDrawn();
+  engine.step(0.02f);
+  const Image img = screen();
+  const int expected = 2 * (int(c.leftShows) + int(c.middleShows) + int(c.rightShows));
+  EXPECT_EQ(Graphics::trianglesDrawn() - before, static_cast<std::uint64_t>(expected)) << c.what;
+  // Pixel columns of the quads' centres (left to right on the screen; mirrored, the right
+  // quad is on the left).
+  const int leftAt = c.mirrored ? 52 : 11, rightAt = c.mirrored ? 11 : 52;
+  EXPECT_EQ(img.at(leftAt, 32).r, c.leftShows ? 255 : 0) << c.what << ": left quad";
+  EXPECT_EQ(img.at(32, 32).r, c.middleShows ? 255 : 0) << c.what << ": middle quad";
+  EXPECT_EQ(img.at(rightAt, 32).r, c.rightShows ? 255 : 0) << c.what << ": right quad";
+}
+
+const Mesh::CullRange kTowardsTheCamera{0, 0, {0, 0, -1}, 0.0f, {}};
+const Mesh::CullRange kAway{0, 0, {0, 0, 1}, 0.0f, {}};
+// Seen only from nearer than z = -12: the camera at z = -10 is behind that, the orthographic
+// camera's eye infinitely far along -z is not.
+const Mesh::CullRange kTowardsFromFar{0, 0, {0, 0, -1}, 12.0f, {}};
+const Mesh::CullRange kOutOfView{0, 0, Vec3(0.0f), 0.0f, Bounds{{5, 5, 0}, {6, 6, 0}}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SceneGlCullRanges,
+    ::testing::Values(
+        CullRangeCase{"perspective, middle away", false, false, kAway, kTowardsTheCamera, true, false, true},
+        CullRangeCase{"orthographic, middle away", true, false, kAway, kTowardsTheCamera, true, false, true},
+        CullRangeCase{"perspective, right from far", false, false, kTowardsTheCamera, kTowardsFromFar, true, true,
+                      false},
+        CullRangeCase{"orthographic, right from far", true, false, kTowardsTheCamera, kTowardsFromFar, true, true,
+                      true},
+        CullRangeCase{"both away", false, false, kAway, kAway, true, false, false},
+        // The camera goes by the range's box (the mesh's owner keeps it true).
+        CullRangeCase{"a box out of view", false, false, kOutOfView, kTowardsTheCamera, true, false, true},
+        // A mirrored object turns its faces' winding: its ranges are not left out.
+        CullRangeCase{"mirrored", false, true, kAway, kAway, true, true, true}),
+    [](const ::testing::TestParamInfo<CullRangeCase>& info) { return "case" + std::to_string(info.index); });
 
 // Draws an immediate-mode triangle over the whole 2D frame after its camera, as a post-render
 // effect does, and copies the camera's rectangle into a texture first.

@@ -28,6 +28,7 @@ struct BoxCase {
   const char* what;
   Vec3 min, max;
   bool meets;
+  Frustum::Side side;  // what the planes alone tell
 };
 
 class FrustumBoxes : public ::testing::TestWithParam<BoxCase> {};
@@ -35,6 +36,7 @@ class FrustumBoxes : public ::testing::TestWithParam<BoxCase> {};
 TEST_P(FrustumBoxes, MeetTheViewVolumeExactly) {
   const BoxCase& c = GetParam();
   EXPECT_EQ(Frustum(clipOfSquareCamera()).intersects(Bounds{c.min, c.max}), c.meets) << c.what;
+  EXPECT_EQ(Frustum(clipOfSquareCamera()).classify(Bounds{c.min, c.max}), c.side) << c.what;
   // The same box given in the space of a moved object: the answer does not change.
   const Vec3 offset(7.0f, -3.0f, 11.0f);
   EXPECT_EQ(Frustum(clipOfSquareCamera() * glm::translate(Mat4(1.0f), offset))
@@ -45,20 +47,21 @@ TEST_P(FrustumBoxes, MeetTheViewVolumeExactly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FrustumBoxes,
-    ::testing::Values(BoxCase{"inside", {-1, -1, 10}, {1, 1, 12}, true},
-                      BoxCase{"flat, inside", {-1, -1, 10}, {1, 1, 10}, true},
-                      BoxCase{"off to the left", {-30, -1, 10}, {-20, 1, 12}, false},
-                      BoxCase{"above", {-1, 20, 10}, {1, 30, 12}, false},
-                      BoxCase{"behind the camera", {-1, -1, -12}, {1, 1, -10}, false},
-                      BoxCase{"around the camera, short of the near plane", {-1, -1, -5}, {1, 1, 0.5f}, false},
-                      BoxCase{"across the near plane", {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 2}, true},
-                      BoxCase{"across the left plane", {-12, -1, 9}, {-8, 1, 11}, true},
-                      BoxCase{"across the far plane", {-1, -1, 99}, {1, 1, 105}, true},
-                      BoxCase{"beyond the far plane", {-1, -1, 101}, {1, 1, 110}, false},
-                      BoxCase{"holding the whole volume", {-500, -500, -500}, {500, 500, 500}, true},
-                      // Across the left and the far plane, yet off the edge where they meet.
-                      BoxCase{"off the far left edge", {-105, -1, 99}, {-101, 1, 102}, false},
-                      BoxCase{"reaching over the far left edge", {-105, -1, 99}, {-99.5f, 1, 102}, true}),
+    ::testing::Values(
+        BoxCase{"inside", {-1, -1, 10}, {1, 1, 12}, true, Frustum::Inside},
+        BoxCase{"flat, inside", {-1, -1, 10}, {1, 1, 10}, true, Frustum::Inside},
+        BoxCase{"off to the left", {-30, -1, 10}, {-20, 1, 12}, false, Frustum::Outside},
+        BoxCase{"above", {-1, 20, 10}, {1, 30, 12}, false, Frustum::Outside},
+        BoxCase{"behind the camera", {-1, -1, -12}, {1, 1, -10}, false, Frustum::Outside},
+        BoxCase{"around the camera, short of the near plane", {-1, -1, -5}, {1, 1, 0.5f}, false, Frustum::Outside},
+        BoxCase{"across the near plane", {-0.5f, -0.5f, 0}, {0.5f, 0.5f, 2}, true, Frustum::Across},
+        BoxCase{"across the left plane", {-12, -1, 9}, {-8, 1, 11}, true, Frustum::Across},
+        BoxCase{"across the far plane", {-1, -1, 99}, {1, 1, 105}, true, Frustum::Across},
+        BoxCase{"beyond the far plane", {-1, -1, 101}, {1, 1, 110}, false, Frustum::Outside},
+        BoxCase{"holding the whole volume", {-500, -500, -500}, {500, 500, 500}, true, Frustum::Across},
+        // Across the left and the far plane, yet off the edge where they meet.
+        BoxCase{"off the far left edge", {-105, -1, 99}, {-101, 1, 102}, false, Frustum::Across},
+        BoxCase{"reaching over the far left edge", {-105, -1, 99}, {-99.5f, 1, 102}, true, Frustum::Across}),
     [](const ::testing::TestParamInfo<BoxCase>& info) {
       std::string name = info.param.what;
       for (char& ch : name)
@@ -66,7 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST(Frustum, AnEmptyBoxNeverMeetsIt) { EXPECT_FALSE(Frustum(clipOfSquareCamera()).intersects(Bounds{})); }
+TEST(Frustum, AnEmptyBoxNeverMeetsIt) {
+  EXPECT_FALSE(Frustum(clipOfSquareCamera()).intersects(Bounds{}));
+  EXPECT_EQ(Frustum(clipOfSquareCamera()).classify(Bounds{}), Frustum::Outside);
+}
 
 TEST(Frustum, ARotatedObjectIsTestedInItsOwnSpace) {
   // A thin stick lying along the left plane just outside it: its world-aligned box would cross
