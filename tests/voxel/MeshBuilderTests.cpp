@@ -313,6 +313,19 @@ TEST_F(MeshWorld, AMesherIsAFunctionOfItsInput) {
   }
 }
 
+TEST_F(MeshWorld, TheClassWideContextBelongsToTheEngine) {
+  Chunk& c = Build(Single(5, 5, 5));
+  MeshContext& shared = MeshBuilder::SharedContext();
+  EXPECT_EQ(&shared, &MeshBuilder::SharedContext(engine)) << "the current engine's";
+  ASSERT_TRUE(MeshBuilder::BuildMesh(c, MeshType::Gradient, gen, shared));
+  EXPECT_TRUE(MeshBuilder::IsClean());
+  EXPECT_EQ(MeshBuilder::chunk(), nullptr) << "no chunk between builds";
+  pl::Engine other;
+  EXPECT_NE(&MeshBuilder::SharedContext(other), &shared);
+  pl::Engine::Scope otherIsCurrent(other);
+  EXPECT_EQ(&MeshBuilder::SharedContext(), &MeshBuilder::SharedContext(other));
+}
+
 TEST_F(MeshWorld, NoFaceMeansNoMesh) {
   Chunk& empty = Build([](int, int, int) { return OPEN; });
   for (MeshType type : kAllMeshers) EXPECT_EQ(MeshBuilder::BuildMesh(empty, type, gen, context), nullptr);

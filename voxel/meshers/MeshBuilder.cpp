@@ -14,6 +14,8 @@
 #include <wasm_simd128.h>
 #endif
 
+#include "engine/core/CurrentContext.h"
+#include "engine/core/Engine.h"
 #include "voxel/meshers/DensityColors.h"
 #include "voxel/storage/Chunk.h"
 
@@ -925,6 +927,16 @@ std::unique_ptr<pl::Mesh> MeshBuilder::BuildMesh(Chunk& c, MeshType meshType, co
   MeshContext context;
   return BuildMesh(c, meshType, colors, context);
 }
+
+MeshContext& MeshBuilder::SharedContext() { return pl::currentContext<MeshContext>("MeshBuilder::SharedContext"); }
+
+MeshContext& MeshBuilder::SharedContext(pl::Engine& engine) { return engine.modules().get<MeshContext>(); }
+
+const Chunk* MeshBuilder::chunk() { return SharedContext().chunk; }
+
+void MeshBuilder::Clean() { SharedContext().Clean(); }
+
+bool MeshBuilder::IsClean() { return SharedContext().IsClean(); }
 
 Voxel MeshBuilder::GetAdjVoxel(const Chunk& c, std::int32_t x, std::int32_t y, std::int32_t z) {
   static constexpr std::int32_t kSlot[8] = {-1, 0, 1, 3, 2, 4, 5, 6};

@@ -29,6 +29,10 @@
 #include "voxel/storage/Vector3i.h"
 #include "voxel/storage/Voxel.h"
 
+namespace pl {
+class Engine;
+}  // namespace pl
+
 namespace VoxelEngine {
 
 class Chunk;
@@ -140,6 +144,16 @@ class MeshBuilder {
   // The same in a context made for this one build: for tools and tests that build now and then
   // (a context's storage is made on first use, so a caller that builds often keeps one).
   static std::unique_ptr<pl::Mesh> BuildMesh(Chunk& chunk, MeshType meshType, const DensityColors& colors);
+
+  // The class-wide scratch state, one per engine: the context the engine's streaming managers
+  // build in (the current engine's without an argument; std::logic_error when there is none),
+  // so builds of one engine share their storage and two engines share nothing.
+  static MeshContext& SharedContext();
+  static MeshContext& SharedContext(pl::Engine& engine);
+  // The shared context's chunk being meshed (none between builds), and its cleaning.
+  static const Chunk* chunk();
+  static void Clean();
+  static bool IsClean();
 
   // Voxel at local coordinates -32..31 on each axis: negative coordinates read the lower-side
   // neighbour that holds them. Throws std::logic_error when that neighbour is missing.

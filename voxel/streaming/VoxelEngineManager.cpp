@@ -192,7 +192,10 @@ const TerrainGeneratorBase* VoxelEngineManager::ActiveGenerator() const {
 }
 
 void VoxelEngineManager::MeshChunk(Chunk& chunk) {
-  chunk.BuildMesh(ChunkMeshing{meshContext_, terrainGenerator.load(), owner_, meshMaterial.asset});
+  // The class-wide context of this manager's engine; a manager on no object (tools, tests) uses
+  // the current engine's, and the build then refuses to place a render object.
+  MeshContext& context = owner_ ? MeshBuilder::SharedContext(owner_->engine()) : MeshBuilder::SharedContext();
+  chunk.BuildMesh(ChunkMeshing{context, terrainGenerator.load(), owner_, meshMaterial.asset});
 }
 
 float VoxelEngineManager::ScaledTargetDistanceSq(const pl::Vec3& p) const {

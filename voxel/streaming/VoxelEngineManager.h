@@ -207,7 +207,6 @@ class VoxelEngineManager : public pl::Component {
   ChunkMap chunkMap;
   ChunkQueue chunkQueue;
   ChunkMeshQueue chunkMeshQueue;
-  MeshContext meshContext_;
   std::vector<std::shared_ptr<Chunk>> chunkUnloadStack;
   // Running load routines by position, to stop them without stopping the watch.
   struct InFlightLoad {
