@@ -238,8 +238,9 @@ class ColorCache {
 // differing pair (most rows of a chunk that is mostly air or rock) is passed over before it is
 // counted. The baseline x86-64 has no population-count instruction, and the portable count costs
 // a dozen operations a word, so the loader picks a version compiled for the CPUs that have it
-// (all since 2008).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+// (all since 2008). Not under ThreadSanitizer: the loader runs the version picker before that
+// runtime is up, and the program dies at start.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__) && !defined(__SANITIZE_THREAD__)
 #define PL_WITH_POPCNT __attribute__((target_clones("popcnt", "default")))
 #else
 #define PL_WITH_POPCNT
