@@ -44,12 +44,14 @@ async function buttonCentre(page, index) {
   return [(width - 172 + 85) / scale, (2 + 22 * index + 10) / scale];
 }
 
-// Polls until the generator is `name` and the chunks of the new terrain are drawn.
+// Polls until the generator is `name` and the chunks of the new terrain are drawn. The state
+// names the generator's object by its path ("Terrain Generators/GrassLand"), as scene files do.
 async function waitGenerator(page, name, chunks = 20, timeout = 30000) {
   const start = Date.now();
   for (;;) {
     const t = await terrain(page);
-    if (t.manager.terrainGenerator === name && t.chunks.length >= chunks) return t;
+    const current = String(t.manager.terrainGenerator).split('/').pop();
+    if (current === name && t.chunks.length >= chunks) return t;
     if (Date.now() - start > timeout)
       throw new Error(`generator ${t.manager.terrainGenerator} with ${t.chunks.length} chunks after ${timeout} ms, not ${name}`);
     await page.waitForTimeout(200);
