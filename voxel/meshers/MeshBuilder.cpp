@@ -33,14 +33,7 @@ void MeshBuilder::CornerMap::Allocate() {
   value_.resize(stamp_.size());
 }
 
-void MeshBuilder::CornerMap::emplace(std::int32_t key, const pl::Vec3& v) {
-  if (stamp_.empty()) Allocate();
-  const std::size_t slot = Slot(key);
-  const std::uint32_t stamp = Stamp(key);
-  if (stamp_[slot] != stamp) ++size_;
-  stamp_[slot] = stamp;
-  value_[slot] = Padded{v.x, v.y, v.z, 0.0f};
-}
+void MeshBuilder::CornerMap::emplace(std::int32_t key, const pl::Vec3& v) { place(key, Padded{v.x, v.y, v.z, 0.0f}); }
 
 void MeshBuilder::CornerMap::clear() {
   if (size_ == 0) return;
@@ -96,6 +89,16 @@ constexpr std::int32_t kCornerKeys[6][4] = {
     {0, 64, 4160, 4096},  // Back
     {4096, 4160, 64, 0},  // Forward
 };
+
+// kCornerKeys of each direction as four 16-bit lanes, v0 lowest.
+struct CornerSlotSteps {
+  std::uint64_t step[6];
+  constexpr CornerSlotSteps() : step{} {
+    for (std::int32_t d = 0; d < 6; ++d)
+      for (std::int32_t j = 0; j < 4; ++j) step[d] |= static_cast<std::uint64_t>(kCornerKeys[d][j]) << (16 * j);
+  }
+};
+constexpr CornerSlotSteps kCornerSlotSteps;
 
 // The chunk and its seven lower-side neighbours, chosen by which coordinates are negative:
 // bit 0 for x, bit 1 for y, bit 2 for z.
@@ -430,15 +433,6 @@ struct LightTable {
 };
 const LightTable kLight;
 
-// The density of every byte, as Voxel::density gives it.
-struct DensityTable {
-  float of[256];
-  DensityTable() {
-    for (std::int32_t b = 0; b < 256; ++b) of[b] = Voxel::FromByte(static_cast<std::uint8_t>(b)).density();
-  }
-};
-const DensityTable kDensity;
-
 // Four lanes of floats or indices; the face writer below stores a face's 136 bytes with a
 // dozen of them. Both compilers the engine is built with know this extension.
 using F4 = float __attribute__((vector_size(16)));
@@ -632,56 +626,155 @@ void GradientOffsets(const F4 (&d)[8], F4 (&offset)[3]) {
   offset[2] = select(flat, zero, Gz * k);
 }
 
-// The gradient corners of the keys, stored in the map: each the cube corner moved by the offset
-// of the eight voxels whose centres surround it (x fastest, then y, then z). Corners with all
-// eight in the chunk read them at fixed steps from the first.
-void PlaceCorners(const Neighbourhood& n, const std::vector<std::int32_t>& keys, MeshBuilder::CornerMap& corners) {
-  const auto& density = kDensity.of;
-  for (std::size_t first = 0; first < keys.size(); first += 4) {
-    const std::size_t lanes = keys.size() - first < 4 ? keys.size() - first : 4;
-    float d[8][4];
-    float base[3][4];
-    for (std::size_t lane = 0; lane < 4; ++lane) {
-      const std::int32_t key = keys[first + (lane < lanes ? lane : lanes - 1)];
-      const std::int32_t cx = (key >> 12) - 1, cy = ((key >> 6) & 63) - 1, cz = (key & 63) - 1;
-      const std::int32_t lx = cx - 1, ly = cy - 1, lz = cz - 1;
-      if ((lx | ly | lz) >= 0) {
-        const Voxel* v = n.src[0] + ((lx << 10) | (ly << 5) | lz);
-        static constexpr std::int32_t kStep[8] = {0, 1024, 32, 1056, 1, 1025, 33, 1057};
-        for (std::int32_t i = 0; i < 8; ++i) d[i][lane] = density[v[kStep[i]]._densityByte];
-      } else {
-        // As Neighbourhood::At reads them: per axis, which side holds each of the two voxels
-        // (its bit of the neighbour mask) and where in it.
-        std::uint32_t side[3][2];
-        std::int32_t at[3][2];
-        const std::int32_t low[3] = {lx, ly, lz};
-        for (std::int32_t a = 0; a < 3; ++a)
-          for (std::int32_t k = 0; k < 2; ++k) {
-            const std::int32_t c = low[a] + k;
-            side[a][k] = (static_cast<std::uint32_t>(c) >> 31) << a;
-            at[a][k] = (c & 31) << (10 - 5 * a);
-          }
-        for (std::int32_t i = 0; i < 8; ++i) {
-          const std::int32_t ix = i & 1, iy = (i >> 1) & 1, iz = i >> 2;
-          const Voxel* src = n.src[side[0][ix] | side[1][iy] | side[2][iz]];
-          d[i][lane] = density[src[at[0][ix] | at[1][iy] | at[2][iz]]._densityByte];
-        }
-      }
-      base[0][lane] = static_cast<float>(cx) - 0.5f;
-      base[1][lane] = static_cast<float>(cy) - 0.5f;
-      base[2][lane] = static_cast<float>(cz) - 0.5f;
-    }
-    F4 dv[8], offset[3], at[3];
-    for (std::int32_t i = 0; i < 8; ++i) std::memcpy(&dv[i], d[i], 16);
-    GradientOffsets(dv, offset);
-    for (std::int32_t c = 0; c < 3; ++c) {
-      std::memcpy(&at[c], base[c], 16);
-      at[c] = at[c] + offset[c];
-    }
-    for (std::size_t lane = 0; lane < lanes; ++lane)
-      corners.place(keys[first + lane], MeshBuilder::CornerMap::Padded{at[0][lane], at[1][lane], at[2][lane], 0.0f});
+// The densities of the voxel rows along z that the gradient corners read, each row (x, y) made
+// on first use as one run of z = -2..31 (the back neighbour's last two voxels, then the chunk's
+// or its neighbour's row), so that four corners next to each other on z read each of their
+// eight densities with one load. A voxel's density is (byte - 127.5) times the step, as
+// Voxel::density works it out, in floats: the same bits lane by lane. The corners of a plane of
+// cells read voxel planes x - 1 .. x + 1, so four planes are kept, by x & 3, in the context's
+// storage (too large for a small stack).
+class DensityRows {
+ public:
+  static constexpr std::size_t kRowFloats = 40;  // 34 voxels, and the reads of three floats past them
+  static constexpr std::size_t kFloats = 4 * 34 * kRowFloats;
+
+  DensityRows(const Neighbourhood& n, std::vector<float>& storage) : n_(n) {
+    if (storage.size() != kFloats) storage.assign(kFloats, 0.0f);
+    densities_ = storage.data();
   }
-}
+
+  // Densities of voxels (x, y, -2 .. 31) at 0..33; x and y from -2 to 31.
+  const float* Row(std::int32_t x, std::int32_t y) {
+    const std::size_t s = static_cast<std::size_t>(x & 3);
+    if (planeOf_[s] != x) {
+      planeOf_[s] = x;
+      made_[s] = 0;
+    }
+    float* row = densities_ + (s * 34 + static_cast<std::size_t>(y + 2)) * kRowFloats;
+    const std::uint64_t bit = 1ull << (y + 2);
+    if ((made_[s] & bit) == 0) {
+      made_[s] |= bit;
+      const std::uint32_t side = (static_cast<std::uint32_t>(x) >> 31) | ((static_cast<std::uint32_t>(y) >> 31) << 1);
+      const std::int32_t at = ((x & 31) << 10) | ((y & 31) << 5);
+      const Voxel* back = n_.src[side | 4u] + at;
+      // Floats 0..35 are made (34 and 35 from zero bytes), 36..39 stay as first made; those
+      // past 33 are read only by lanes of corners the masks do not hold.
+      std::uint8_t bytes[48] = {};
+      bytes[0] = back[30]._densityByte;
+      bytes[1] = back[31]._densityByte;
+      std::memcpy(bytes + 2, n_.src[side] + at, 32);
+#if defined(__SSE2__)
+      // Bytes widened to 32-bit lanes by interleaving with zeros, then converted.
+      const __m128i none = _mm_setzero_si128();
+      const __m128 half = _mm_set1_ps(127.5f), step = _mm_set1_ps(Voxel::DENSITY_BYTE_CONVERT_INV);
+      for (std::size_t i = 0; i < 48; i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i lo = _mm_unpacklo_epi8(b, none), hi = _mm_unpackhi_epi8(b, none);
+        const __m128i w[4] = {_mm_unpacklo_epi16(lo, none), _mm_unpackhi_epi16(lo, none), _mm_unpacklo_epi16(hi, none),
+                              _mm_unpackhi_epi16(hi, none)};
+        const std::size_t quads = i < 32 ? 4 : 1;
+        for (std::size_t q = 0; q < quads; ++q)
+          _mm_storeu_ps(row + i + 4 * q, _mm_mul_ps(_mm_sub_ps(_mm_cvtepi32_ps(w[q]), half), step));
+      }
+#else
+      for (std::size_t i = 0; i < 36; ++i) row[i] = Voxel::FromByte(bytes[i]).density();
+#endif
+    }
+    return row;
+  }
+
+ private:
+  const Neighbourhood& n_;
+  float* densities_ = nullptr;
+  std::int32_t planeOf_[4] = {-99, -99, -99, -99};
+  std::uint64_t made_[4] = {0, 0, 0, 0};
+};
+
+// The corners the gradient faces of a plane of cells use, gathered as bit masks while the walk
+// goes along the plane's rows, and placed in the corner map, each once, when the plane is done.
+// Corner masks are by key parts: bit z of row y is the corner with key parts (plane, y, z).
+class PlaneCorners {
+ public:
+  PlaneCorners(const Neighbourhood& n, std::vector<float>& densities) : rows_(n, densities) {}
+
+  // The corners of the faces of cell row (x, y), the cells with faces across x, y and z given by
+  // their bits z + 1 (the cells' lower corners' key parts). Faces across x use the cell's own x
+  // plane (near) at y and y + 1, and z and z + 1 on each; across y the near and the next (far)
+  // plane at y, z and z + 1; across z both planes, y and y + 1, at z.
+  void AddRow(std::int32_t y, std::uint64_t acrossX, std::uint64_t acrossY, std::uint64_t acrossZ) {
+    const std::size_t r = static_cast<std::size_t>(y + 1);
+    const std::uint64_t xs = acrossX | (acrossX << 1), ys = acrossY | (acrossY << 1);
+    near_[r] |= xs | ys | acrossZ;
+    near_[r + 1] |= xs | acrossZ;
+    far_[r] |= ys | acrossZ;
+    far_[r + 1] |= acrossZ;
+  }
+
+  // Places the corners plane x of cells added that are not in the map yet; faceRows has bit
+  // y + 1 for each of its rows y with a face. The far corners of this plane are the near ones of
+  // the next: those are kept as placed, the other masks emptied for the next plane.
+  void PlacePlane(std::int32_t x, std::uint32_t faceRows, MeshBuilder::CornerMap& corners) {
+    const std::int32_t nearPart = x + 1;
+    const std::uint64_t rows = static_cast<std::uint64_t>(faceRows) | (static_cast<std::uint64_t>(faceRows) << 1);
+    for (std::uint64_t left = rows; left != 0; left &= left - 1) {
+      const std::int32_t r = std::countr_zero(left);
+      PlaceRow(nearPart, r, near_[r] & ~placed_[r], corners);
+      PlaceRow(nearPart + 1, r, far_[r], corners);
+    }
+    for (std::uint64_t left = placedRows_; left != 0; left &= left - 1) placed_[std::countr_zero(left)] = 0;
+    for (std::uint64_t left = rows; left != 0; left &= left - 1) {
+      const std::int32_t r = std::countr_zero(left);
+      placed_[r] = far_[r];
+      near_[r] = far_[r] = 0;
+    }
+    placedRows_ = rows;
+  }
+
+ private:
+  // The corners of row (xPart, yPart) in mask, four neighbours on z at a time, one a lane: each
+  // the cube corner moved by the offset of the eight voxels whose centres surround it (x fastest,
+  // then y, then z), with MeshBuilder::Gradient's operations and the densities Voxel::density
+  // gives ((byte - 127.5) times the step, in floats: exact lane by lane), so the same bits.
+  // Lanes of corners the mask does not hold are worked out and dropped.
+  void PlaceRow(std::int32_t xPart, std::int32_t yPart, std::uint64_t mask, MeshBuilder::CornerMap& corners) {
+    if (mask == 0) return;
+    // The corner with key parts (xPart, yPart, z) sits at (xPart - 1, yPart - 1, z - 1) between
+    // voxels xPart - 2 and xPart - 1 on x (and so on), and voxel z is byte z + 2 of a row.
+    const float* voxelRows[4] = {rows_.Row(xPart - 2, yPart - 2), rows_.Row(xPart - 1, yPart - 2),
+                                 rows_.Row(xPart - 2, yPart - 1), rows_.Row(xPart - 1, yPart - 1)};
+    const float x = static_cast<float>(xPart - 1) - 0.5f, y = static_cast<float>(yPart - 1) - 0.5f;
+    const F4 baseX = {x, x, x, x}, baseY = {y, y, y, y};
+    const F4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    const std::int32_t keyXY = (xPart << 12) | (yPart << 6);
+    while (mask != 0) {
+      const std::int32_t z0 = std::countr_zero(mask);
+      const std::uint64_t lanes = (mask >> z0) & 15u;
+      mask &= ~(15ull << z0);
+      F4 d[8];
+      for (std::int32_t i = 0; i < 8; ++i) std::memcpy(&d[i], voxelRows[i & 3] + z0 + (i >> 2), 16);
+      F4 offset[3];
+      GradientOffsets(d, offset);
+      const I4 z = I4{z0, z0 + 1, z0 + 2, z0 + 3} - 1;
+      F4 at[4] = {baseX + offset[0], baseY + offset[1], (__builtin_convertvector(z, F4) - 0.5f) + offset[2], zero};
+      transpose(at);
+      for (std::int32_t lane = 0; lane < 4; ++lane) {
+        if (((lanes >> lane) & 1u) == 0) continue;
+        MeshBuilder::CornerMap::Padded p;
+        std::memcpy(p.data(), &at[lane], 16);
+        corners.place(keyXY | (z0 + lane), p);
+      }
+    }
+  }
+
+  DensityRows rows_;
+  std::uint64_t near_[34] = {}, far_[34] = {}, placed_[34] = {};
+  std::uint64_t placedRows_ = 0;
+};
+
+// The other meshers gather no corners.
+struct NoCorners {
+  NoCorners(const Neighbourhood&, std::vector<float>&) {}
+};
 
 // The three meshes are made by one walk over cells lo..lo + 31 and differ only in a face's
 // corners and colours:
@@ -727,10 +820,9 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
   MeshBuilder::CornerMap& corners = ctx.gradientVerts;
   // The gradient faces of the current plane of cells: their first vertex and their corners.
   std::uint32_t planeFirst = 0;
-  std::vector<std::int32_t>& freshCorners = ctx.freshCorners;
   std::vector<std::uint16_t>& faceCorners = ctx.faceCorners;
+  std::conditional_t<kKind == FaceKind::Gradient, PlaneCorners, NoCorners> planeCorners(n, ctx.gradientDensities);
   if constexpr (kKind == FaceKind::Gradient) {
-    freshCorners.reserve(static_cast<std::size_t>(2 * 34 * 34));  // two planes of corners
     if (faceCorners.empty()) faceCorners.resize(static_cast<std::size_t>(4 * 3 * 32 * 32));
   }
   char* const positions = pos;
@@ -748,15 +840,14 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
     std::memcpy(&key, &c, 4);
     std::uint32_t split = 0;
     if constexpr (kKind == FaceKind::Gradient) {
-      // The corners' slots; their positions go in when the plane is done.
-      const std::int32_t k = MeshBuilder::AdjIndex(x, y, z);
-      std::uint16_t* slots = faceCorners.data() + (b - planeFirst);
-      for (std::int32_t j = 0; j < 4; ++j) {
-        bool fresh = false;
-        const std::int32_t cornerKey = k + kCornerKeys[di][j];
-        slots[j] = static_cast<std::uint16_t>(corners.claim(cornerKey, fresh));
-        if (fresh) freshCorners.push_back(cornerKey);
-      }
+      // The corners' slots; their positions go in when the plane is done. The slot of a key is
+      // its low bits, so the slot of the cell's key plus a corner's offset, cut to those bits,
+      // is the corner's: the four are made at once in the 16-bit lanes of one word (a lane's sum
+      // stays below 2^16, so none carries into the next).
+      const std::uint64_t cellSlot = MeshBuilder::CornerMap::SlotOf(MeshBuilder::AdjIndex(x, y, z));
+      const std::uint64_t slots = (cellSlot * 0x0001000100010001ull + kCornerSlotSteps.step[di]) &
+                                  (MeshBuilder::CornerMap::kSlotMask * 0x0001000100010001ull);
+      std::memcpy(faceCorners.data() + (b - planeFirst), &slots, 8);
       const U4 q = {key, key, key, key};
       std::memcpy(col, &q, 16);
     } else {
@@ -830,6 +921,7 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
       const std::uint64_t d = (rowMasks.Row(x, y - 1) >> (lo + 2)) & low32;
       const std::uint64_t bk = (r >> (lo + 1)) & low32;
       std::uint64_t cells = (o ^ l) | (o ^ d) | (o ^ bk);
+      if constexpr (kKind == FaceKind::Gradient) planeCorners.AddRow(y, o ^ l, o ^ d, o ^ bk);
       const float fx = static_cast<float>(x), fy = static_cast<float>(y);
       while (cells != 0) {
         const std::int32_t bit = std::countr_zero(cells);
@@ -855,8 +947,7 @@ std::unique_ptr<pl::Mesh> FaceMesh(const Neighbourhood& n, const DensityColors& 
     if constexpr (kKind == FaceKind::Gradient) {
       // The corners this plane added, then the positions of its faces: the corners of the
       // next plane of cells reuse the slots of this plane's lower ones.
-      PlaceCorners(n, freshCorners, corners);
-      freshCorners.clear();
+      planeCorners.PlacePlane(x, ctx.rowsWithFaces[x - lo], corners);
       for (std::uint32_t v = planeFirst; v < b; v += 4) {
         const std::uint16_t* slots = faceCorners.data() + (v - planeFirst);
         char* out = positions + 12 * static_cast<std::size_t>(v);

@@ -88,21 +88,20 @@ class MeshBuilder {
       return pl::Vec3(v[0], v[1], v[2]);
     }
     void emplace(std::int32_t key, const pl::Vec3& v);
-    // For a walk that works out its new corners in batches: the slot of key, and whether the
-    // map did not hold key yet (fresh). A fresh key's position is the caller's to store with
-    // place() before anything reads its slot.
-    std::uint32_t claim(std::int32_t key, bool& fresh) {
+    // The same with the position as the four floats the map keeps.
+    void place(std::int32_t key, const Padded& v) {
       if (stamp_.empty()) Allocate();
       const std::size_t slot = Slot(key);
       const std::uint32_t stamp = Stamp(key);
-      fresh = stamp_[slot] != stamp;
-      if (fresh) {
-        stamp_[slot] = stamp;
-        ++size_;
-      }
-      return static_cast<std::uint32_t>(slot);
+      if (stamp_[slot] != stamp) ++size_;
+      stamp_[slot] = stamp;
+      value_[slot] = v;
     }
-    void place(std::int32_t key, const Padded& v) { value_[Slot(key)] = v; }
+    // Where key's position is kept: its y and z, and the parity of its x. A walk that places
+    // the corners of a plane before it reads them can work out the slots of its faces' corners
+    // itself from this.
+    static constexpr std::uint32_t kSlotMask = 0x1fff;
+    static std::uint32_t SlotOf(std::int32_t key) { return static_cast<std::uint32_t>(Slot(key)); }
     const Padded& atSlot(std::uint32_t slot) const { return value_[slot]; }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -113,7 +112,7 @@ class MeshBuilder {
     // Which of the two planes (x parity), then y and z.
     static std::size_t Slot(std::int32_t key) {
       if (static_cast<std::uint32_t>(key) >= static_cast<std::uint32_t>(kKeyCount)) OutOfGrid(key);
-      return static_cast<std::size_t>(key & 0x1fff);
+      return static_cast<std::size_t>(static_cast<std::uint32_t>(key) & kSlotMask);
     }
     // The generation in the high bits, the key's x in the low six.
     std::uint32_t Stamp(std::int32_t key) const { return generation_ | static_cast<std::uint32_t>(key >> 12); }
@@ -204,20 +203,20 @@ class MeshContext {
   const Chunk* chunk = nullptr;
   std::vector<MeshBuilder::Quad> quads;
   MeshBuilder::CornerMap gradientVerts;
-  // The gradient mesher places the corners of a plane of cells when the plane is done: the
-  // corner keys the plane added to gradientVerts, and the slots of each face's four corners.
-  std::vector<std::int32_t> freshCorners;
+  // The gradient mesher places the corners of a plane of cells when the plane is done, and
+  // then the positions of the plane's faces: the slots of each face's four corners.
   std::vector<std::uint16_t> faceCorners;
+  // The densities of the voxel rows its corners read.
+  std::vector<float> gradientDensities;
 
   // Empties the scratch state, keeping its storage for the next build.
   void Clean() {
     chunk = nullptr;
     quads.clear();
     gradientVerts.clear();
-    freshCorners.clear();
   }
   // True when no build is running in the context and its collections are empty.
-  bool IsClean() const { return chunk == nullptr && quads.empty() && gradientVerts.empty() && freshCorners.empty(); }
+  bool IsClean() const { return chunk == nullptr && quads.empty() && gradientVerts.empty(); }
 };
 
 }  // namespace VoxelEngine
