@@ -513,7 +513,19 @@ F4 select(I4 mask, F4 a, F4 b) {
 // none), so s and s+2 share one. Every operation is the one glm's cross, dot and normalize make,
 // in the same order, lane by lane: the bytes are those of pl::Mesh::recalculateNormals. Done
 // apart from the walk, the faces do not wait for one another's square roots and divisions.
-void GradientSplitsAndNormals(const float& firstPosition, float& firstNormal, std::uint32_t* idx, std::size_t faces) {
+//
+// The loader picks a version compiled for the CPUs with AVX2 (since 2013) where it runs on one:
+// the same operations on the same lanes, with three-operand instructions that spare the
+// register copies of the baseline's two-operand ones. AVX2 brings no fused multiply-add (that
+// is an instruction set of its own), so no product and sum is rounded once instead of twice.
+// Not under ThreadSanitizer, as with the face count's population count.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__) && !defined(__SANITIZE_THREAD__)
+#define PL_WITH_AVX2 __attribute__((target_clones("avx2", "default")))
+#else
+#define PL_WITH_AVX2
+#endif
+PL_WITH_AVX2 void GradientSplitsAndNormals(const float& firstPosition, float& firstNormal, std::uint32_t* idx,
+                                           std::size_t faces) {
   const float* pos = &firstPosition;
   float* nrm = &firstNormal;
   const F4 zero = {0.0f, 0.0f, 0.0f, 0.0f}, one = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -606,6 +618,8 @@ void GradientSplitsAndNormals(const float& firstPosition, float& firstNormal, st
     }
   }
 }
+
+#undef PL_WITH_AVX2
 
 // GradientOffset of four corners at once, one a lane, with the same operations in the same
 // order: the same bits.
