@@ -494,16 +494,9 @@ F4 sqrtOf(F4 v) {
 #endif
 }
 
-// Lane by lane: a where the mask is set, else b.
-F4 select(I4 mask, F4 a, F4 b) {
-  I4 ai, bi;
-  std::memcpy(&ai, &a, 16);
-  std::memcpy(&bi, &b, 16);
-  const I4 r = (ai & mask) | (bi & ~mask);
-  F4 out;
-  std::memcpy(&out, &r, 16);
-  return out;
-}
+// Lane by lane: a where the mask is set, else b. The masks are comparisons' (all bits set or
+// none), so the sign bit alone decides: one blend instruction where the target has one.
+F4 select(I4 mask, F4 a, F4 b) { return mask < 0 ? a : b; }
 
 // The split and the vertex normals of the gradient faces, from the corners the walk has placed
 // (12 floats a face in pos), four faces at a time, one face a lane: each face is split along its
