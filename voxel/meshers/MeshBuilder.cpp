@@ -723,6 +723,7 @@ class PlaneCorners {
   void PlacePlane(std::int32_t x, std::uint32_t faceRows, MeshBuilder::CornerMap& corners) {
     const std::int32_t nearPart = x + 1;
     const std::uint64_t rows = static_cast<std::uint64_t>(faceRows) | (static_cast<std::uint64_t>(faceRows) << 1);
+    if ((rows | placedRows_) == 0) return;  // a plane without faces after another
     for (std::uint64_t left = rows; left != 0; left &= left - 1) {
       const std::int32_t r = std::countr_zero(left);
       PlaceRow(nearPart, r, near_[r] & ~placed_[r], corners);
