@@ -225,6 +225,12 @@ std::string Engine::reloadScene() {
   }
   oldScene.reset();
   oldTemplates.reset();
+  // The edit is checked as a first load is: a reload is where a developer meets them first.
+  if (loadCheck_) {
+    const std::vector<Object*> roots = scene_->roots();
+    const std::vector<const Object*> loaded(roots.begin(), roots.end());
+    for (const CheckFinding& f : checkTrees(*scene_, loaded, sceneDisplay_, true)) loadCheck_(f);
+  }
   return "";
 }
 

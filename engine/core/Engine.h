@@ -125,7 +125,7 @@ class Engine {
   // across loads from earlier scenes go with the old scene. The running scene, its templates and
   // the asset cache stay untouched until the new scene has loaded: when that fails the engine
   // goes on with them as they were and the DataError's message (file:line:column: ...) is
-  // returned. "" when the new scene runs; call it between frames.
+  // returned. "" when the new scene runs (checked as setLoadCheck says); call it between frames.
   std::string reloadScene();
 
   // Runs one frame of the given duration.

@@ -62,4 +62,17 @@ void AssetFile::numbers(const nlohmann::json& v, const std::string& pointer, flo
   for (std::size_t i = 0; i < n; ++i) out[i] = number(v[i], pointer + "/" + std::to_string(i), limit);
 }
 
+void AssetFile::onlyKeys(const nlohmann::json& object, const std::string& pointer,
+                         std::initializer_list<const char*> known) const {
+  if (!object.is_object()) fail(pointer, "expected an object");
+  for (const auto& [key, value] : object.items()) {
+    bool found = false;
+    for (const char* k : known) found = found || key == k;
+    if (found) continue;
+    std::string list;
+    for (const char* k : known) list += (list.empty() ? "" : ", ") + std::string(k);
+    fail(pointer + "/" + jsonPointerToken(key), "unknown key \"" + key + "\" (known keys: " + list + ")");
+  }
+}
+
 }  // namespace pl

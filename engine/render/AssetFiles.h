@@ -1,6 +1,7 @@
 #pragma once
 // Reading the renderer's JSON asset files (meshes, materials) with positions for error messages.
 // They are outside files as scene files are, parsed by the same bounded reader (DataJson.h).
+#include <initializer_list>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -32,6 +33,9 @@ class AssetFile {
   // An array of n numbers.
   void numbers(const nlohmann::json& v, const std::string& pointer, float* out, std::size_t n,
                double limit = 3.4e38) const;
+  // An object with none but the known keys: a misspelt key would otherwise be dropped unseen.
+  void onlyKeys(const nlohmann::json& object, const std::string& pointer,
+                std::initializer_list<const char*> known) const;
 
  private:
   std::string path_, text_;

@@ -46,6 +46,7 @@ nlohmann::json Material::fileSchema() {
 std::shared_ptr<Material> Material::loadAsset(const std::string& path) {
   const AssetFile f(path);
   const auto& doc = f.root();
+  f.onlyKeys(doc, "", {"shader", "renderQueue", "properties"});
   if (!doc.contains("shader") || !doc["shader"].is_string()) f.fail("/shader", "expected the name of a shader");
   std::string err;
   auto shader = Shader::find(doc["shader"].get<std::string>(), &err);
@@ -66,6 +67,7 @@ std::shared_ptr<Material> Material::loadAsset(const std::string& path) {
         // Colours are given with 4 numbers; shorter vectors leave the rest at 0.
         mat->setVector(name, Vec4(n[0], n[1], n[2], n[3]));
       } else if (v.is_object() && v.contains("texture")) {
+        f.onlyKeys(v, p, {"texture", "tiling", "offset"});
         if (!v["texture"].is_string()) f.fail(p + "/texture", "expected the path of a PNG file");
         std::string texPath;
         try {

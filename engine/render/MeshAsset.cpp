@@ -37,9 +37,15 @@ std::shared_ptr<Mesh> Mesh::loadAsset(const std::string& path) {
   const auto& doc = f.root();
   auto mesh = std::make_shared<Mesh>();
   Mesh& m = *mesh;
+  f.onlyKeys(doc, "",
+             {"positions", "normals", "colors", "uvs", "indices", "recalculateNormals", "blendShapes", "grid"});
   if (doc.contains("grid")) {
     const auto& g = doc["grid"];
     if (!g.is_object()) f.fail("/grid", "expected {\"size\": [w, h], \"cells\": [nx, ny]}");
+    f.onlyKeys(g, "/grid", {"size", "cells"});
+    for (const char* arrays : {"positions", "normals", "colors", "uvs", "indices"})
+      if (doc.contains(arrays))
+        f.fail(std::string("/") + arrays, "a grid makes its own vertices: give one or the other");
     float size[2], cells[2];
     f.numbers(g.value("size", nlohmann::json()), "/grid/size", size, 2);
     // Bounded before the conversion to int, which a number past its range would make undefined.
@@ -99,6 +105,7 @@ std::shared_ptr<Mesh> Mesh::loadAsset(const std::string& path) {
       const std::string p = "/blendShapes/" + std::to_string(s);
       const auto& js = shapes[s];
       if (!js.is_object()) f.fail(p, "expected {\"name\", \"deltaPositions\"}");
+      f.onlyKeys(js, p, {"name", "deltaPositions", "deltaNormals"});
       Mesh::BlendShape b;
       if (js.contains("name") && !js["name"].is_string()) f.fail(p + "/name", "expected a text");
       b.name = js.value("name", std::string());

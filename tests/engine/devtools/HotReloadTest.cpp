@@ -6,12 +6,14 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>  // Required for: getpid
 
 #include "engine/EngineComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
+#include "engine/core/SceneCheck.h"
 #include "engine/devtools/AssetWatcher.h"
 #include "engine/devtools/HotReload.h"
 #include "engine/render/Material.h"
@@ -98,6 +100,22 @@ TEST_F(Reload, ABrokenEditKeepsTheRunningSceneAndSaysWhere) {
     write(c.file, c.file[0] == 's' ? kLevel : kLamp);
   }
   EXPECT_EQ(engine->reloadScene(), "") << "mended, it loads";
+}
+
+// A logged run checks the scene it reloads as it checks the one it loads: the edit that leaves a
+// label outside every canvas is reported with its file and line.
+TEST_F(Reload, TheReloadedSceneIsCheckedAsALoadedOneIs) {
+  std::vector<std::string> findings;
+  engine->setLoadCheck([&](const CheckFinding& f) { findings.push_back(f.text()); });
+  write("scenes/Level.json", R"({ "objects": [
+  { "name": "Box", "position": [1, 2, 3] },
+  { "name": "Loose", "components": [ { "type": "RectTransform" }, { "type": "Label", "text": "lost" } ] } ] })");
+  ASSERT_EQ(engine->reloadScene(), "");
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_NE(findings[0].find("Level.json:3: object 'Loose', component 'Label'"), std::string::npos) << findings[0];
+  write("scenes/Level.json", kLevel);
+  ASSERT_EQ(engine->reloadScene(), "");
+  EXPECT_EQ(findings.size(), 1u) << "a clean edit adds nothing";
 }
 
 // Materials and shaders as a windowed run reloads them: the edited material's colour, and a new

@@ -51,7 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
             "not_json.mesh.json",
             ":3:1: invalid JSON: syntax error while parsing value - unexpected '}'; expected '[', '{', or a literal"},
         BadFile{"huge_grid.mesh.json", ":1:39: grid/cells/0: expected a number from -1000000 to 1000000, got 1e+30"},
-        BadFile{"absent.mesh.json", ": cannot open the file"}));
+        BadFile{"absent.mesh.json", ": cannot open the file"},
+        BadFile{"misspelt_key.mesh.json",
+                ":4:24: recalculateNormal: unknown key \"recalculateNormal\" (known keys: positions, normals, colors, "
+                "uvs, indices, recalculateNormals, blendShapes, grid)"},
+        BadFile{"grid_and_arrays.mesh.json", ":3:13: colors: a grid makes its own vertices: give one or the other"}));
 
 TEST(MaterialAsset, PropertiesAndTexturesFromTheFile) {
   Engine engine;  // the renderer state these calls work on
@@ -113,6 +117,12 @@ INSTANTIATE_TEST_SUITE_P(
             "TilingAbsurd",
             R"({"shader": "Unlit", "properties": {"_MainTex": {"texture": "checker.png", "tiling": [1, -1e7]}}})",
             ":1:89: properties/_MainTex/tiling/1: expected a number from -10000 to 10000, got -10000000.0"},
+        BadMaterial{"KeyMisspelt", R"({"shader": "Unlit", "propertes": {"_Glow": 1}})",
+                    ":1:34: propertes: unknown key \"propertes\" (known keys: shader, renderQueue, properties)"},
+        BadMaterial{
+            "TextureKeyMisspelt",
+            R"({"shader": "Unlit", "properties": {"_MainTex": {"texture": "checker.png", "tilling": [2, 2]}}})",
+            ":1:86: properties/_MainTex/tilling: unknown key \"tilling\" (known keys: texture, tiling, offset)"},
         BadMaterial{"KeyGivenTwice", R"({"shader": "Unlit", "shader": "Transparent"})",
                     ":1:31: the key \"shader\" is given twice in one object"},
         BadMaterial{"NumberPastAnyType", R"({"shader": "Unlit", "properties": {"_Glow": 1e999}})",
