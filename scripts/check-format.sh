@@ -10,6 +10,7 @@ if [ "${1:-}" = "--fix" ]; then
   exit 0
 fi
 # One clang-format per file, on every core; each prints the name of a file that is not formatted.
+# shellcheck disable=SC2016  # the inner script expands its own "$f"
 mapfile -t bad < <(printf '%s\0' "${files[@]}" | xargs -0 -n 16 -P "$(nproc)" sh -c \
   'for f; do clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || echo "$f"; done' check-format | sort)
 if [ ${#bad[@]} -ne 0 ]; then

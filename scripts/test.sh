@@ -4,11 +4,11 @@
 #   1. runs every test under AddressSanitizer + UndefinedBehaviorSanitizer, and the terrain soak
 #      (60 s of game time streaming with generator switches) under LeakSanitizer;
 #   2. runs the terrain's threaded tests under ThreadSanitizer;
-#   3. builds with warnings as errors, checks what a user installs from that build, and runs
-#      every test through CTest, whose summary closes the output;
-#   4. fuzzes every reader of outside input for FUZZ_SECONDS each (default 60);
-#   5. builds the game's web page (every library source through the web toolchain) and the
-#      threaded terrain page, and runs the browser tests of both in one Debian Chromium.
+#   3. builds the game's web page (every library source through the web toolchain) and the
+#      threaded terrain page, and runs the browser tests of both in one Debian Chromium;
+#   4. builds with warnings as errors, checks what a user installs from that build, and runs
+#      every test through CTest, whose summary is shown last;
+#   5. fuzzes every reader of outside input for FUZZ_SECONDS each (default 60).
 # The builds run one after another, each on every core; the tests of a build run beside the
 # builds that follow it, with their output kept in build/test-logs/ and shown whole when they end.
 # Each step prints how long it took; the first step that fails stops the others and fails the run.
@@ -94,6 +94,9 @@ cmake --preset tsan >/dev/null
 build_step cmake --build --preset tsan --target voxel_streaming_tests -j "$(nproc)"
 background tsan-tests env TSAN_OPTIONS=halt_on_error=1 build/tsan/bin/voxel_streaming_tests
 report_finished
+build_step bash scripts/build-web.sh
+background web-tests env WEB_MEASURE=0 WEB_BUILD=0 bash scripts/web-test.sh
+report_finished
 build_step bash scripts/build.sh ci
 # What a user installs, from this same build: the install, the .deb, the example against the
 # package; then every test of the build.
@@ -101,11 +104,9 @@ background ci-tests bash -c 'bash scripts/package-test.sh build/ci && ctest --pr
 report_finished ci-tests
 report fuzz-noise
 build_step bash scripts/fuzz.sh build
-background fuzz bash scripts/fuzz.sh run
 report_finished ci-tests
-build_step bash scripts/build-web.sh
-report_finished ci-tests
-WEB_MEASURE=0 WEB_BUILD=0 step bash scripts/web-test.sh
+# The fuzzers come last, with the processor to themselves once the tests beside them end.
+step bash scripts/fuzz.sh run
 for name in "${!running[@]}"; do [ "$name" = ci-tests ] || report "$name"; done
 report ci-tests
 echo "test.sh: every step passed in $SECONDS s"
