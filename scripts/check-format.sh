@@ -9,10 +9,10 @@ if [ "${1:-}" = "--fix" ]; then
   clang-format -i "${files[@]}"
   exit 0
 fi
-bad=()
-for f in "${files[@]}"; do
-  clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || bad+=("$f")
-done
+# One clang-format per file, on every core; each prints the name of a file that is not formatted.
+# shellcheck disable=SC2016  # the inner script expands its own "$f"
+mapfile -t bad < <(printf '%s\0' "${files[@]}" | xargs -0 -n 16 -P "$(nproc)" sh -c \
+  'for f; do clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || echo "$f"; done' check-format | sort)
 if [ ${#bad[@]} -ne 0 ]; then
   printf 'check-format: %s is not formatted as .clang-format says\n' "${bad[@]}"
   echo "check-format: run scripts/check-format.sh --fix (clang-format $(clang-format --version | grep -o '[0-9][0-9.]*' | head -1))"

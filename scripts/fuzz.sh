@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets and runs each for FUZZ_SECONDS (default 60) from its corpus in
-# tests/fuzz/corpus/ (FUZZ_TARGETS="A B" runs only those). New interesting inputs go to build/fuzz/corpus/, never into the repository;
+# tests/fuzz/corpus/ (FUZZ_TARGETS="A B" runs only those; `fuzz.sh build` only builds them,
+# `fuzz.sh run` only runs those already built). New interesting inputs go to build/fuzz/corpus/, never into the repository;
 # an input that fails is written to build/fuzz/ and fails the run (once fixed, add it to the corpus,
 # where every later run replays it first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-60}"
-cmake --preset fuzz >/dev/null
+mode="${1:-all}"
+case "$mode" in all | build | run) ;; *) echo "fuzz: unknown mode $mode (build, run or none for both)" >&2; exit 2 ;; esac
 # Each target with its corpus folder (tests/fuzz/CMakeLists.txt has the same list).
 declare -A corpus=([SceneDataFuzz]=scene [TemplateFuzz]=template [InputScriptFuzz]=input [PreferencesFuzz]=prefs
                    [PageCallbackFuzz]=page [VoxelToolFuzz]=voxeltool [FontFuzz]=font [ImageFuzz]=image
@@ -14,7 +16,14 @@ declare -A corpus=([SceneDataFuzz]=scene [TemplateFuzz]=template [InputScriptFuz
 targets=(SceneDataFuzz TemplateFuzz InputScriptFuzz PreferencesFuzz PageCallbackFuzz VoxelToolFuzz FontFuzz ImageFuzz
          AssetFileFuzz)
 if [ -n "${FUZZ_TARGETS:-}" ]; then read -r -a targets <<<"$FUZZ_TARGETS"; fi
-cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]}"
+if [ "$mode" != run ]; then
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]}"
+fi
+if [ "$mode" = build ]; then exit 0; fi
+for target in "${targets[@]}"; do
+  [ -x "build/fuzz/bin/$target" ] || { echo "fuzz: build/fuzz/bin/$target is not built (scripts/fuzz.sh build)" >&2; exit 1; }
+done
 # The targets are single-threaded: up to one per core at a time.
 fuzz_one() {
   local target=$1 work="build/fuzz/corpus/${corpus[$1]}" log="build/fuzz/$1.log"
