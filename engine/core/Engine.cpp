@@ -226,11 +226,7 @@ std::string Engine::reloadScene() {
   oldScene.reset();
   oldTemplates.reset();
   // The edit is checked as a first load is: a reload is where a developer meets them first.
-  if (loadCheck_) {
-    const std::vector<Object*> roots = scene_->roots();
-    const std::vector<const Object*> loaded(roots.begin(), roots.end());
-    for (const CheckFinding& f : checkTrees(*scene_, loaded, sceneDisplay_, true)) loadCheck_(f);
-  }
+  checkLoadedTrees({}, sceneDisplay_);
   return "";
 }
 
@@ -238,6 +234,10 @@ void Engine::loadAndCheck(const std::string& file, const std::string& displayNam
   scene_->clear(true);
   const std::vector<Object*> kept = scene_->roots();
   loadSceneFile(*this, *scene_, file, displayName);
+  checkLoadedTrees(kept, displayName);
+}
+
+void Engine::checkLoadedTrees(const std::vector<Object*>& kept, const std::string& displayName) {
   if (!loadCheck_) return;
   std::vector<const Object*> loaded;  // the file's trees, not the objects kept from the last scene
   for (Object* r : scene_->roots())

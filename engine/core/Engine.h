@@ -181,6 +181,8 @@ class Engine {
   int nextServiceId_ = 1;
 
   void loadAndCheck(const std::string& file, const std::string& displayName);
+  // Runs the load check on the scene's trees other than those kept from an earlier scene.
+  void checkLoadedTrees(const std::vector<Object*>& kept, const std::string& displayName);
 };
 
 }  // namespace pl
