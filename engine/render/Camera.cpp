@@ -22,6 +22,9 @@ void Camera::describe(Describe<Camera>& d) {
   d.field("fieldOfView", &Camera::fieldOfView).doc("Vertical field of view when perspective").unit("degrees");
   d.field("nearClipPlane", &Camera::nearClipPlane).doc("Distance of the near clip plane").unit("world units");
   d.field("farClipPlane", &Camera::farClipPlane).doc("Distance of the far clip plane").unit("world units");
+  d.field("sphericalFarCulling", &Camera::sphericalFarCulling)
+      .doc(
+          "Perspective only: also leaves out meshes and cull ranges wholly farther than farClipPlane from the camera, for scenes whose fog is full there");
   d.field("clearFlags", &Camera::clearFlags)
       .doc("What is cleared before drawing: colour and depth, depth only, or nothing");
   d.field("backgroundColor", &Camera::backgroundColor).doc("Clear colour when clearFlags is SolidColor");
@@ -116,6 +119,8 @@ void Camera::render(const std::vector<DrawItem>& items) {
   Graphics::setCameraMatrices(viewMatrix, projection);
   Graphics::setCameraBackground(backgroundColor);
   const Mat4 clipFromWorld = projection * viewMatrix;
+  const bool spherical = sphericalFarCulling && !v.orthographic;
+  ViewReach reach{Mat4(1.0f), v.position, v.farClip};
   sorted_.clear();
   for (const DrawItem& it : items) {
     if (!it.mesh || !it.material || it.layer < 0 || it.layer >= 32 ||
@@ -123,6 +128,10 @@ void Camera::render(const std::vector<DrawItem>& items) {
       continue;
     // Empty meshes and meshes wholly outside the view volume cost no draw.
     if (it.mesh->positions.empty() || !Frustum(clipFromWorld * it.model).intersects(it.mesh->bounds())) continue;
+    if (spherical) {
+      reach.worldFromMesh = it.model;
+      if (!reach.reaches(it.mesh->bounds())) continue;
+    }
     sorted_.push_back(&it);
   }
   // Opaque queues first; blended ones (queue 3000 and up) far to near, so they blend correctly.
@@ -148,7 +157,8 @@ void Camera::render(const std::vector<DrawItem>& items) {
     const Frustum local(clipFromWorld * d->model);
     const bool whole = local.classify(mesh.bounds()) == Frustum::Inside;
     ranges_.clear();
-    mesh.rangesSeenFrom(glm::inverse(d->model) * eye, whole ? nullptr : &local, ranges_);
+    reach.worldFromMesh = d->model;
+    mesh.rangesSeenFrom(glm::inverse(d->model) * eye, whole ? nullptr : &local, ranges_, spherical ? &reach : nullptr);
     Graphics::drawMesh(mesh, *d->material, d->model, ranges_);
   }
 

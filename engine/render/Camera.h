@@ -3,8 +3,8 @@
 // A camera draws the renderers whose layer is in its culling mask into its target (the screen, or
 // a render texture) within its pixel rectangle, orthographic (size = half the view height) or
 // perspective. Of those it draws only the meshes whose bounds (Mesh::bounds) meet its view volume
-// (Frustum.h), and no empty ones; of a mesh with cull ranges, only the ranges it does not leave
-// out (Mesh::cullRanges). Cameras draw in order of depth, lowest first. After drawing, the
+// (Frustum.h), and its reach with sphericalFarCulling, and no empty ones; of a mesh with cull
+// ranges, only the ranges it does not leave out (Mesh::cullRanges). Cameras draw in order of depth, lowest first. After drawing, the
 // camera calls, on the components of its own object, in component order:
 //   1. PostRenderHook::onPostRender(), with the camera's image as the current target and viewport;
 //   2. ImageEffect::onRenderImage(source, destination) as a chain: each effect's destination is
@@ -62,6 +62,10 @@ class Camera : public Component {
   float fieldOfView = 60.0f;
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
+  // Perspective only: also leaves out what lies wholly farther than farClipPlane from the eye, off
+  // to the sides of the view, where the far plane alone reaches further (ViewReach.h). For scenes
+  // whose fog is full at that distance, so what is left out would show in the fog's colour anyway.
+  bool sphericalFarCulling = false;
   CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
   Color backgroundColor{0.19f, 0.3f, 0.47f, 1.0f};
   float depth = 0.0f;

@@ -33,7 +33,8 @@ void Mesh::recalculateNormals() {
   markChanged();
 }
 
-void Mesh::rangesSeenFrom(const Vec4& eye, const Frustum* view, std::vector<IndexRange>& out) const {
+void Mesh::rangesSeenFrom(const Vec4& eye, const Frustum* view, std::vector<IndexRange>& out,
+                          const ViewReach* reach) const {
   const std::size_t end = indices.size(), mine = out.size();
   auto add = [&](std::size_t from, std::size_t to) {
     to = std::min(to, end);
@@ -48,7 +49,8 @@ void Mesh::rangesSeenFrom(const Vec4& eye, const Frustum* view, std::vector<Inde
     const std::size_t first = r.firstIndex, last = first + r.indexCount;
     add(at, first);
     const bool facing = r.normal == Vec3(0.0f) || glm::dot(r.normal, eyeXyz) > r.offset * eye.w;
-    if (facing && (!view || r.bounds.empty() || view->classify(r.bounds) != Frustum::Outside))
+    const bool inView = !view || r.bounds.empty() || view->classify(r.bounds) != Frustum::Outside;
+    if (facing && inView && (!reach || r.bounds.empty() || reach->reaches(r.bounds)))
       add(std::max(first, at), last);
     at = std::max(at, last);
   }

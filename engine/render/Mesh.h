@@ -14,6 +14,7 @@
 #include "engine/render/Bounds.h"
 #include "engine/render/Frustum.h"
 #include "engine/render/RenderState.h"
+#include "engine/render/ViewReach.h"
 
 namespace pl {
 
@@ -106,8 +107,9 @@ class Mesh {
   // infinitely far along eye.xyz, as an orthographic camera's) and its view volume (in the mesh's
   // space; nullptr: the mesh is wholly inside it): every index outside the cull ranges, and the
   // ranges it does not leave out, adjacent ones merged, in index order. Indices past the end of
-  // the index list are left out.
-  void rangesSeenFrom(const Vec4& eye, const Frustum* view, std::vector<IndexRange>& out) const;
+  // the index list are left out. With a reach, so are the ranges wholly beyond it.
+  void rangesSeenFrom(const Vec4& eye, const Frustum* view, std::vector<IndexRange>& out,
+                      const ViewReach* reach = nullptr) const;
 
   // Bumped by every change made through markChanged(); the renderer re-uploads when it differs.
   std::uint64_t version() const { return version_; }

@@ -31,6 +31,16 @@ Device* liveDevice() {
 }
 bool live() { return liveDevice() != nullptr; }
 
+// Counts triangles sent; on a renderer that rasterizes on flush, flushes every kTrianglesPerFlush.
+void sent(std::size_t triangles) {
+  Device* d = liveDevice();
+  if (!d || !d->rasterizesOnFlush) return;
+  d->trianglesSinceFlush += triangles;
+  if (d->trianglesSinceFlush < kTrianglesPerFlush) return;
+  d->trianglesSinceFlush = 0;
+  glFlush();
+}
+
 // Generations are handed out once in the process, so an object made in another engine's GL (or
 // an older context of this one) never passes for one of the context now attached. An id source,
 // not state of any engine.
@@ -90,6 +100,9 @@ void attachContext() {
 #endif
   s.generation = nextGeneration();
   s.counts = ObjectCounts{};
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  s.rasterizesOnFlush = renderer && std::strstr(renderer, "llvmpipe") != nullptr;
+  s.trianglesSinceFlush = 0;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
 }
@@ -456,11 +469,15 @@ void drawTriangles(const VertexArray& va, std::size_t indexCount) {
   glBindVertexArray(va.vao);
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT, nullptr);
   glBindVertexArray(0);
+  sent(indexCount / 3);
 }
 
 void drawTriangleRanges(const VertexArray& va, const IndexRange* ranges, std::size_t rangeCount) {
   if (!live() || !va.vao || rangeCount == 0) return;
   glBindVertexArray(va.vao);
+  std::size_t indices = 0;
+  for (std::size_t i = 0; i < rangeCount; ++i) indices += ranges[i].count;
+  sent(indices / 3);
   auto offset = [](const IndexRange& r) {
     return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(r.first) * sizeof(std::uint32_t));
   };
@@ -494,6 +511,7 @@ void drawTriangleArray(const VertexArray& va, std::size_t vertexCount) {
   glBindVertexArray(va.vao);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertexCount));
   glBindVertexArray(0);
+  sent(vertexCount / 3);
 }
 
 void drawLines(const VertexArray& va, std::size_t vertexCount) {

@@ -108,6 +108,13 @@ struct Device {
   Profile profile = Profile::None;
   std::uint64_t generation = 0;  // unique in the process (0: never attached)
   ObjectCounts counts;
+  // Mesa's llvmpipe bins a frame's triangles and starts rasterizing them only when the commands
+  // are flushed, so without flushes its raster threads sit idle until the frame ends. On it the
+  // draw calls flush every kTrianglesPerFlush triangles, and the threads rasterize the frame's
+  // first parts while the rest is still being sent.
+  bool rasterizesOnFlush = false;
+  std::uint64_t trianglesSinceFlush = 0;
 };
+inline constexpr std::uint64_t kTrianglesPerFlush = 16384;
 
 }  // namespace pl::gl
