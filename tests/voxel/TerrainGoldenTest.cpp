@@ -6,11 +6,14 @@
 // workers finished: every chunk within the load distance is loaded and every meshable one meshed.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "Golden.h"
 #include "engine/EngineComponents.h"
 #include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
 #include "voxel/scene/TargetFlyer.h"
@@ -61,8 +64,27 @@ TEST_P(TerrainGolden, SettledView) {
   }
   ASSERT_LT(frames, 3000) << button.text << ": streaming did not settle";
   ASSERT_GT(manager->chunks().size(), 1000u) << button.text;
+  std::uint64_t triangles = pl::Graphics::trianglesDrawn();
   engine.step(1.0f / 60.0f);
-  EXPECT_TRUE(pl::test::matchesGolden(std::string("terrain/") + button.generatorClass, screen()));
+  const std::uint64_t culledTriangles = pl::Graphics::trianglesDrawn() - triangles;
+  const pl::Image culled = screen();
+  EXPECT_TRUE(pl::test::matchesGolden(std::string("terrain/") + button.generatorClass, culled));
+  // The camera leaves out what lies beyond its far distance; the fog is full there, so drawing it
+  // changes no pixel.
+  auto* camera = engine.scene().findFirst<pl::Camera>();
+  ASSERT_TRUE(camera && camera->sphericalFarCulling);
+  camera->sphericalFarCulling = false;
+  triangles = pl::Graphics::trianglesDrawn();
+  engine.step(1.0f / 60.0f);
+  EXPECT_LT(culledTriangles, pl::Graphics::trianglesDrawn() - triangles) << button.text << ": nothing was left out";
+  const pl::Image whole = screen();
+  ASSERT_EQ(whole.pixels.size(), culled.pixels.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < whole.pixels.size(); ++i) {
+    const pl::Color32 a = whole.pixels[i], b = culled.pixels[i];
+    if (std::abs(a.r - b.r) > 1 || std::abs(a.g - b.g) > 1 || std::abs(a.b - b.b) > 1) ++differing;
+  }
+  EXPECT_EQ(differing, 0) << button.text << ": pixels that differ when drawn without spherical culling";
   manager->JoinWorkers();
 }
 

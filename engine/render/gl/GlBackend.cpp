@@ -38,6 +38,7 @@ void sent(std::size_t triangles) {
   d->trianglesSinceFlush += triangles;
   if (d->trianglesSinceFlush < kTrianglesPerFlush) return;
   d->trianglesSinceFlush = 0;
+  ++d->flushes;
   glFlush();
 }
 
@@ -578,6 +579,11 @@ void setCull(CullMode mode) {
 ObjectCounts objectCounts() {
   const Device* d = device();
   return d ? d->counts : ObjectCounts{};
+}
+
+std::uint64_t drawFlushes() {
+  const Device* d = device();
+  return d ? d->flushes : 0;
 }
 
 }  // namespace pl::gl

@@ -101,6 +101,8 @@ struct ObjectCounts {
   std::int64_t textures = 0, framebuffers = 0, programs = 0, buffers = 0, created = 0;
 };
 ObjectCounts objectCounts();
+// Flushes the draw calls sent for the renderer's sake (Device::rasterizesOnFlush).
+std::uint64_t drawFlushes();
 
 // What the GL layer knows of the context attached to one engine's renderer: it lives in that
 // engine's RenderContext, and the calls above use the current engine's.
@@ -114,6 +116,7 @@ struct Device {
   // first parts while the rest is still being sent.
   bool rasterizesOnFlush = false;
   std::uint64_t trianglesSinceFlush = 0;
+  std::uint64_t flushes = 0;  // sent by the draw calls
 };
 inline constexpr std::uint64_t kTrianglesPerFlush = 16384;
 

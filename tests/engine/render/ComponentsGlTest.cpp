@@ -98,6 +98,38 @@ TEST_F(SceneGl, CamerasDrawOnlyTheMeshesTheirViewMeets) {
   EXPECT_EQ(drawsOfAFrame(), 2u);
 }
 
+// A perspective camera at z = -10 with its far plane 10 ahead: a quad off to the side at depth 9.5
+// is inside the far plane but more than 10 from the eye, so a spherical reach leaves it out.
+TEST_F(SceneGl, SphericalFarCullingLeavesOutWhatIsBeyondTheFarDistance) {
+  Camera* cam = camera(0);
+  cam->orthographic = false;
+  cam->fieldOfView = 60;
+  cam->farClipPlane = 10;
+  auto quad = std::make_shared<Mesh>();
+  quad->positions = {{-0.2f, -0.2f, 0}, {0.2f, -0.2f, 0}, {0.2f, 0.2f, 0}, {-0.2f, 0.2f, 0}};
+  quad->indices = {0, 1, 2, 0, 2, 3};
+  for (Vec3 at : {Vec3(0, 0, -5), Vec3(4.5f, 0, -0.5f)}) {  // nearest points 5 and 10.43 from the eye
+    Object* o = engine.scene().createObject("Quad");
+    o->setLocalPosition(at);
+    o->addComponent<MeshFilter>()->setMesh(quad);
+    o->addComponent<MeshRenderer>();
+  }
+  auto drawsOfAFrame = [&] {
+    const std::uint64_t before = Graphics::meshDraws();
+    engine.step(0.02f);
+    return Graphics::meshDraws() - before;
+  };
+  EXPECT_EQ(drawsOfAFrame(), 2u) << "the far plane alone keeps both";
+  cam->sphericalFarCulling = true;
+  EXPECT_EQ(drawsOfAFrame(), 1u);
+  cam->farClipPlane = 10.5f;
+  EXPECT_EQ(drawsOfAFrame(), 2u) << "within a longer reach";
+  cam->farClipPlane = 10;
+  cam->orthographic = true;
+  cam->orthographicSize = 5;
+  EXPECT_EQ(drawsOfAFrame(), 2u) << "an orthographic camera has no eye to measure from";
+}
+
 // Three white quads in a row at z = 0 before a camera at z = -10: the left one in no cull range,
 // the middle and the right one each in a range of their own. A vertex no triangle uses reaches
 // out of the view, so the camera tests the ranges' boxes too.

@@ -6,6 +6,7 @@
 #include "Golden.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/Image.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/gl/GlBackend.h"
@@ -47,6 +48,44 @@ TEST_F(Gl, SteadyFramesCreateNoGpuObjectsAndUploadOnlyOnChange) {
   frame();
   EXPECT_EQ(Graphics::meshUploads(), uploads + 1);
   EXPECT_EQ(gl::objectCounts().created, created) << "a changed mesh refills its buffers";
+  EXPECT_EQ(gl::takeError(), "");
+}
+
+// llvmpipe rasterizes only what has been flushed; large frames are flushed as they are sent, and
+// the layers drawn before and after a flush still meet in one depth buffer.
+TEST_F(Gl, LargeFramesOnLlvmpipeAreFlushedAsTheyAreSent) {
+  if (gl::rendererName().find("llvmpipe") == std::string::npos) GTEST_SKIP() << "not llvmpipe";
+  auto mat = std::make_shared<Material>(Shader::find("Unlit"));
+  // 10000 thin triangles side by side at depth z, covering the target.
+  auto layer = [](float z, Color32 c) {
+    Mesh m;
+    const int n = 10000;
+    for (int i = 0; i < n; ++i) {
+      const float x0 = -1.0f + 2.0f * float(i) / n, x1 = -1.0f + 2.0f * float(i + 1) / n;
+      const auto at = static_cast<std::uint32_t>(m.positions.size());
+      m.positions.insert(m.positions.end(), {{x0, -1, z}, {x1, -1, z}, {x1, 3, z}});
+      m.indices.insert(m.indices.end(), {at, at + 1, at + 2});
+    }
+    m.colors.assign(m.positions.size(), c);
+    return m;
+  };
+  const Mesh far = layer(0.5f, {255, 0, 0, 255}), near = layer(-0.5f, {0, 255, 0, 255});
+  RenderTexture rt(16, 16, true);
+  Graphics::setRenderTarget(&rt);
+  Graphics::clear(true, true, Color{0, 0, 0, 1});
+  const std::uint64_t before = gl::drawFlushes();
+  Graphics::drawMesh(far, *mat, Mat4(1.0f));
+  Graphics::drawMesh(near, *mat, Mat4(1.0f));
+  Graphics::drawMesh(far, *mat, Mat4(1.0f));
+  Graphics::drawMesh(far, *mat, Mat4(1.0f));
+  const std::uint64_t flushes = gl::drawFlushes() - before;
+  EXPECT_EQ(flushes, 2u) << "40000 triangles, a flush each 16384";
+  Image img;
+  img.width = img.height = 16;
+  img.pixels.resize(256);
+  ASSERT_TRUE(gl::readPixels(0, 0, 16, 16, img.pixels.data()));
+  Graphics::setRenderTarget(nullptr);
+  EXPECT_EQ(img.pixels[8 * 16 + 8], (Color32{0, 255, 0, 255})) << "the near layer hides the far ones drawn after it";
   EXPECT_EQ(gl::takeError(), "");
 }
 
