@@ -50,8 +50,7 @@ void Mesh::rangesSeenFrom(const Vec4& eye, const Frustum* view, std::vector<Inde
     add(at, first);
     const bool facing = r.normal == Vec3(0.0f) || glm::dot(r.normal, eyeXyz) > r.offset * eye.w;
     const bool inView = !view || r.bounds.empty() || view->classify(r.bounds) != Frustum::Outside;
-    if (facing && inView && (!reach || r.bounds.empty() || reach->reaches(r.bounds)))
-      add(std::max(first, at), last);
+    if (facing && inView && (!reach || r.bounds.empty() || reach->reaches(r.bounds))) add(std::max(first, at), last);
     at = std::max(at, last);
   }
   add(at, end);

@@ -79,17 +79,18 @@ TEST(MeshRanges, RangesWhollyBeyondTheReachAreLeftOut) {
     bool boxShows;
   };
   const Mat4 turned = glm::rotate(Mat4(1.0f), glm::radians(90.0f), Vec3(0, 0, 1));  // x to y
-  for (const Case& c : {Case{"its near side within the reach", Mat4(1.0f), 10.5f, true},
-                        Case{"its near side just out of reach", Mat4(1.0f), 9.5f, false},
-                        Case{"moved 5 nearer", glm::translate(Mat4(1.0f), Vec3(-5, 0, 0)), 5.5f, true},
-                        Case{"turned onto the y axis", turned, 10.5f, true},
-                        Case{"turned, out of reach", turned, 9.5f, false},
-                        Case{"scaled to half", glm::scale(Mat4(1.0f), Vec3(0.5f)), 5.5f, true},
-                        Case{"scaled to half, out of reach", glm::scale(Mat4(1.0f), Vec3(0.5f)), 4.5f, false}}) {
+  for (const Case& c :
+       {Case{"its near side within the reach", Mat4(1.0f), 10.5f, true},
+        Case{"its near side just out of reach", Mat4(1.0f), 9.5f, false},
+        Case{"moved 5 nearer", glm::translate(Mat4(1.0f), Vec3(-5, 0, 0)), 5.5f, true},
+        Case{"turned onto the y axis", turned, 10.5f, true}, Case{"turned, out of reach", turned, 9.5f, false},
+        Case{"scaled to half", glm::scale(Mat4(1.0f), Vec3(0.5f)), 5.5f, true},
+        Case{"scaled to half, out of reach", glm::scale(Mat4(1.0f), Vec3(0.5f)), 4.5f, false}}) {
     const ViewReach reach{c.model, Vec3(0.0f), c.distance};
     std::vector<IndexRange> got;
     m.rangesSeenFrom({5, 0, 0, 1}, nullptr, got, &reach);
-    const std::vector<IndexRange> want = c.boxShows ? std::vector<IndexRange>{{0, 18}} : std::vector<IndexRange>{{0, 15}};
+    const std::vector<IndexRange> want =
+        c.boxShows ? std::vector<IndexRange>{{0, 18}} : std::vector<IndexRange>{{0, 15}};
     EXPECT_EQ(got, want) << c.what;
   }
   EXPECT_FALSE((ViewReach{Mat4(1.0f), Vec3(0.0f), 1e9f}.reaches(Bounds{}))) << "an empty box reaches nothing";
