@@ -8,7 +8,9 @@
 #include <string>
 #include <type_traits>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #elif defined(__wasm_simd128__)
 #include <wasm_simd128.h>
@@ -167,48 +169,79 @@ std::uint64_t TopBits32(const Voxel* p) {
 #endif
 }
 
+// The solidity of z = 30 and 31 of a back neighbour's row, as bits 0 and 1.
+std::uint64_t BackBits(const Voxel* backRow) {
+#if defined(__SSE2__)
+  // The top bits of bytes 16..31 end in bits 14 and 15.
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(backRow + 16));
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(hi)) >> 14);
+#else
+  std::uint16_t w;
+  std::memcpy(&w, backRow + 30, 2);
+  return static_cast<std::uint64_t>(((w >> 7) & 1u) | ((w >> 14) & 2u));
+#endif
+}
+
+// The masks of count voxel rows of 32 that follow one another in memory (rows of one plane):
+// out[i] is the solidity of row i in bits 2..33, and that of z = 30 and 31 of back row i in
+// bits 0 and 1 when there are back rows.
+void PlaneRowBits(const Voxel* rows, const Voxel* backRows, std::int32_t count, std::uint64_t* out) {
+  if (backRows == nullptr) {
+    for (std::int32_t i = 0; i < count; ++i) out[i] = TopBits32(rows + 32 * i) << 2;
+    return;
+  }
+  for (std::int32_t i = 0; i < count; ++i) out[i] = (TopBits32(rows + 32 * i) << 2) | BackBits(backRows + 32 * i);
+}
+
+// The same on CPUs with AVX2 (since 2013), where one byte-mask instruction takes a whole row:
+// about half the instructions of the baseline's, on every row of every build whatever the
+// chunk holds. Picked by a test of the CPU, not by the loader (which ThreadSanitizer's runtime
+// does not survive), once per plane.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+#define PL_HAVE_AVX2_ROWS 1
+__attribute__((target("avx2"))) void PlaneRowBitsAvx2(const Voxel* rows, const Voxel* backRows, std::int32_t count,
+                                                      std::uint64_t* out) {
+  if (backRows == nullptr) {
+    for (std::int32_t i = 0; i < count; ++i) {
+      const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows + 32 * i));
+      out[i] = static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(r))) << 2;
+    }
+    return;
+  }
+  for (std::int32_t i = 0; i < count; ++i) {
+    const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows + 32 * i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(backRows + 32 * i));
+    out[i] = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(r))) << 2) |
+             (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(b))) >> 30);
+  }
+}
+#endif
+
 // Rows for cells from lo (0 or -1) to lo + 31: the walk reads rows x and y from lo - 1 up, and
 // z from lo - 1 up. The basic mesher (lo = 0) never reads rows below the chunk on both x and y,
 // nor their back neighbours, which its neighbourhood need not hold.
 void BuildRowMasks(const Neighbourhood& n, std::int32_t lo, RowMasks& rowMasks) {
-  // The solidity of z = 30 and 31 of a back neighbour's row, as bits 0 and 1.
-  auto backBits = [](const Voxel* backRow) {
-#if defined(__SSE2__)
-    // The top bits of bytes 16..31 end in bits 14 and 15.
-    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(backRow + 16));
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(hi)) >> 14);
-#else
-    std::uint16_t w;
-    std::memcpy(&w, backRow + 30, 2);
-    return static_cast<std::uint64_t>(((w >> 7) & 1u) | ((w >> 14) & 2u));
+  auto rowBits = PlaneRowBits;
+#if defined(PL_HAVE_AVX2_ROWS)
+  if (__builtin_cpu_supports("avx2")) rowBits = PlaneRowBitsAvx2;
 #endif
-  };
   for (std::int32_t x = lo - 1; x < 32; ++x) {
     const std::uint32_t mx = x < 0 ? 1u : 0u;
     const std::int32_t xOffset = (x & 31) << 10;
     std::uint64_t* out = rowMasks.rows[static_cast<std::size_t>(x + 2)];
-    // Rows below the chunk on y (y = lo - 1 to -1); the basic mesher reads them only for
-    // x >= 0, and not their back neighbours.
+    // Rows below the chunk on y (y = lo - 1 to -1, the last rows of the neighbour's plane); the
+    // basic mesher reads them only for x >= 0, and not their back neighbours.
     if (lo < 0) {
-      const Voxel* row = n.src[mx | 2u] + xOffset;
-      const Voxel* back = n.src[mx | 6u] + xOffset;
-      for (std::int32_t y = lo - 1; y < 0; ++y) {
-        const std::int32_t yOffset = (y & 31) << 5;
-        out[y + 2] = (TopBits32(row + yOffset) << 2) | backBits(back + yOffset);
-      }
+      const std::int32_t yOffset = ((lo - 1) & 31) << 5;
+      rowBits(n.src[mx | 2u] + xOffset + yOffset, n.src[mx | 6u] + xOffset + yOffset, -(lo - 1), out + (lo + 1));
     } else if (x >= 0) {
-      out[1] = TopBits32(n.src[2] + xOffset + (31 << 5)) << 2;
+      rowBits(n.src[2] + xOffset + (31 << 5), nullptr, 1, out + 1);
     }
     // Rows in the chunk's y range; the basic mesher reads no back neighbour for x < 0.
-    const Voxel* row = n.src[mx] + xOffset;
-    if (lo < 0 || x >= 0) {
-      const Voxel* back = n.src[mx | 4u] + xOffset;
-      for (std::int32_t y = 0; y < 32; ++y) out[y + 2] = (TopBits32(row + (y << 5)) << 2) | backBits(back + (y << 5));
-    } else {
-      for (std::int32_t y = 0; y < 32; ++y) out[y + 2] = TopBits32(row + (y << 5)) << 2;
-    }
+    rowBits(n.src[mx] + xOffset, lo < 0 || x >= 0 ? n.src[mx | 4u] + xOffset : nullptr, 32, out + 2);
   }
 }
+#undef PL_HAVE_AVX2_ROWS
 
 // DensityColor depends on the density byte alone (and the generator's colour settings, which do
 // not change during a build), so each byte's colour is asked for once per build at most.
@@ -257,21 +290,38 @@ PL_WITH_POPCNT std::size_t CountFaces(std::int32_t lo, const RowMasks& __restric
   const std::uint64_t low32 = 0xffffffffull;
   // Bits lo + 2 .. lo + 33 of a row hold the cells' voxels.
   const std::uint64_t cellBits = low32 << (lo + 2);
+  // Bits lo + 1 .. lo + 33: the cells' voxels and the ones behind the first.
+  const std::uint64_t cellAndBackBits = cellBits | (cellBits >> 1);
+  // The AND and the OR of a plane's rows y = lo .. lo + 31: where they agree, all the rows do.
+  using U2 = std::uint64_t __attribute__((vector_size(16)));
+  auto allAndAny = [&](std::int32_t x, std::uint64_t& all, std::uint64_t& any) {
+    const std::uint64_t* own = rowMasks.rows[static_cast<std::size_t>(x + 2)] + (lo + 2);
+    U2 a = {~0ull, ~0ull}, o = {0, 0};
+    for (std::int32_t y = 0; y < 32; y += 2) {
+      U2 r;
+      std::memcpy(&r, own + y, 16);
+      a &= r;
+      o |= r;
+    }
+    all = a[0] & a[1];
+    any = o[0] | o[1];
+  };
+  std::uint64_t leftAll = 0, leftAny = 0;
+  allAndAny(lo - 1, leftAll, leftAny);
   std::size_t count = 0;
   for (std::int32_t x = lo; x <= lo + 31; ++x) {
-    // First, two rows at a time, whether the plane has a differing pair at all.
-    using U2 = std::uint64_t __attribute__((vector_size(16)));
-    const std::uint64_t* own = rowMasks.rows[static_cast<std::size_t>(x + 2)] + (lo + 2);
-    const std::uint64_t* left = rowMasks.rows[static_cast<std::size_t>(x + 1)] + (lo + 2);
-    U2 differ = {0, 0};
-    for (std::int32_t y = 0; y < 32; y += 2) {
-      U2 r, l, d;
-      std::memcpy(&r, own + y, 16);
-      std::memcpy(&l, left + y, 16);
-      std::memcpy(&d, own + y - 1, 16);
-      differ |= (r ^ l) | (r ^ d) | (r ^ (r << 1));
-    }
-    if (((differ[0] | differ[1]) & cellBits) == 0) {
+    // First, whether the plane has a differing pair at all. It has none exactly when its rows
+    // y = lo .. lo + 31 are one row whose bits lo + 1 .. lo + 33 are all alike, and the row
+    // below them (y = lo - 1) and the rows of the plane on the left agree with it on the cells'
+    // bits: a few operations a row where the pairs' test takes a dozen.
+    std::uint64_t all = 0, any = 0;
+    allAndAny(x, all, any);
+    const std::uint64_t below = rowMasks.Row(x, lo - 1);
+    const std::uint64_t differ = ((all ^ any) & cellAndBackBits) |
+                                 (((all ^ (all << 1)) | (all ^ below) | (all ^ leftAll) | (all ^ leftAny)) & cellBits);
+    leftAll = all;
+    leftAny = any;
+    if (differ == 0) {
       rowsWithFaces[x - lo] = 0;
       continue;
     }
