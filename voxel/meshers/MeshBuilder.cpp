@@ -716,24 +716,32 @@ class DensityRows {
       const Voxel* back = n_.src[side | 4u] + at;
       // Floats 0..35 are made (34 and 35 from zero bytes), 36..39 stay as first made; those
       // past 33 are read only by lanes of corners the masks do not hold.
-      std::uint8_t bytes[48] = {};
-      bytes[0] = back[30]._densityByte;
-      bytes[1] = back[31]._densityByte;
-      std::memcpy(bytes + 2, n_.src[side] + at, 32);
+      const Voxel* own = n_.src[side] + at;
 #if defined(__SSE2__)
+      // The 48 bytes (the back row's last two, the row, zeros) are put together in registers:
+      // read back from a buffer just written in pieces, they would wait for those stores.
+      const __m128i ownLo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(own));
+      const __m128i ownHi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(own + 16));
+      const __m128i backHi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(back + 16));
+      const __m128i bytes[3] = {_mm_or_si128(_mm_srli_si128(backHi, 14), _mm_slli_si128(ownLo, 2)),
+                                _mm_or_si128(_mm_srli_si128(ownLo, 14), _mm_slli_si128(ownHi, 2)),
+                                _mm_srli_si128(ownHi, 14)};
       // Bytes widened to 32-bit lanes by interleaving with zeros, then converted.
       const __m128i none = _mm_setzero_si128();
       const __m128 half = _mm_set1_ps(127.5f), step = _mm_set1_ps(Voxel::DENSITY_BYTE_CONVERT_INV);
-      for (std::size_t i = 0; i < 48; i += 16) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        const __m128i lo = _mm_unpacklo_epi8(b, none), hi = _mm_unpackhi_epi8(b, none);
+      for (std::size_t i = 0; i < 3; ++i) {
+        const __m128i lo = _mm_unpacklo_epi8(bytes[i], none), hi = _mm_unpackhi_epi8(bytes[i], none);
         const __m128i w[4] = {_mm_unpacklo_epi16(lo, none), _mm_unpackhi_epi16(lo, none), _mm_unpacklo_epi16(hi, none),
                               _mm_unpackhi_epi16(hi, none)};
-        const std::size_t quads = i < 32 ? 4 : 1;
+        const std::size_t quads = i < 2 ? 4 : 1;
         for (std::size_t q = 0; q < quads; ++q)
-          _mm_storeu_ps(row + i + 4 * q, _mm_mul_ps(_mm_sub_ps(_mm_cvtepi32_ps(w[q]), half), step));
+          _mm_storeu_ps(row + 16 * i + 4 * q, _mm_mul_ps(_mm_sub_ps(_mm_cvtepi32_ps(w[q]), half), step));
       }
 #else
+      std::uint8_t bytes[48] = {};
+      bytes[0] = back[30]._densityByte;
+      bytes[1] = back[31]._densityByte;
+      std::memcpy(bytes + 2, own, 32);
       for (std::size_t i = 0; i < 36; ++i) row[i] = Voxel::FromByte(bytes[i]).density();
 #endif
     }
