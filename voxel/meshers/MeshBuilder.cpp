@@ -686,26 +686,36 @@ __attribute__((always_inline)) inline void SplitsAndNormalsOf(const float* pos, 
       vertex[2][c] = select(rotate, firstOnly[c], both[c]);
       vertex[3][c] = select(rotate, both[c], secondOnly[c]);
     }
-    // Turned back into one x, y, z, 0 per face and stored by ascending corner: the fourth lane
-    // of each store but the last is overwritten by the next.
+    // Turned back into one x, y, z, 0 per face, and stored face by face by ascending corner:
+    // the fourth float of each store is overwritten by the next, but for the last corner of
+    // the last face, which has no float past it.
+    F4 normals[4][kLanes];
     for (std::int32_t j = 0; j < 4; ++j) {
       F m[4] = {vertex[j][0], vertex[j][1], vertex[j][2], zero};
-      F4 rows[kLanes];
-      toRows(m, rows);
-      for (std::size_t lane = 0; lane < lanes; ++lane) {
-        if (j < 3) {
-          std::memcpy(nrm + 12 * (first + lane) + 3 * j, &rows[lane], 16);
-        } else {
-          std::memcpy(nrm + 12 * (first + lane) + 3 * j, &rows[lane], 12);
-        }
-      }
+      toRows(m, normals[j]);
     }
-    for (std::size_t lane = 0; lane < lanes; ++lane) {
-      const std::uint32_t b = static_cast<std::uint32_t>(4 * (first + lane));
+    auto store = [&](std::size_t lane) __attribute__((always_inline)) {
+      const std::size_t f = first + lane;
+      float* out = nrm + 12 * f;
+      std::memcpy(out, &normals[0][lane], 16);
+      std::memcpy(out + 3, &normals[1][lane], 16);
+      std::memcpy(out + 6, &normals[2][lane], 16);
+      if (f + 1 < faces) {
+        std::memcpy(out + 9, &normals[3][lane], 16);
+      } else {
+        std::memcpy(out + 9, &normals[3][lane], 12);
+      }
+      const std::uint32_t b = static_cast<std::uint32_t>(4 * f);
       const U4(&tri)[2] = kFaceTable.triangles[rotate[lane] != 0 ? 1 : 0];
       const U4 t0 = tri[0] + b, t1 = tri[1] + b;
-      std::memcpy(idx + 6 * (first + lane), &t0, 16);
-      std::memcpy(idx + 6 * (first + lane) + 4, &t1, 8);
+      std::memcpy(idx + 6 * f, &t0, 16);
+      std::memcpy(idx + 6 * f + 4, &t1, 8);
+    };
+    // A whole group in a loop of known length, which the compiler unrolls.
+    if (lanes == kLanes) {
+      for (std::size_t lane = 0; lane < kLanes; ++lane) store(lane);
+    } else {
+      for (std::size_t lane = 0; lane < lanes; ++lane) store(lane);
     }
   }
 }
