@@ -14,6 +14,10 @@
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
 #define PL_AVX2_VERSIONS 1
 #include <immintrin.h>
+// The functions that take or give eight-lane vectors are inlined into the AVX2 versions, so no
+// call passes them in a way whose convention differs with and without AVX; the compilers warn
+// of that convention anyway (at the template's instantiation, or at the end of the file).
+#pragma GCC diagnostic ignored "-Wpsabi"
 #elif defined(__SSE2__)
 #include <emmintrin.h>
 #elif defined(__wasm_simd128__)
@@ -209,6 +213,8 @@ __attribute__((target("avx2"))) void PlaneRowBitsAvx2(const Voxel* rows, const V
     }
     return;
   }
+  // Unrolled: the loop's own counting is a third of a row's instructions.
+#pragma GCC unroll 4
   for (std::int32_t i = 0; i < count; ++i) {
     const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows + 32 * i));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(backRows + 32 * i));
@@ -520,14 +526,6 @@ struct CleanGuard {
 };
 
 using I4 = std::int32_t __attribute__((vector_size(16)));
-// Eight lanes, for the AVX2 version of the gradient faces' splits and normals. The functions
-// that take or give them are inlined into that version, so no call passes them in a way whose
-// convention differs with and without AVX; GCC warns of that convention anyway, at the end of
-// the file, so its warning is off from here on.
-using F8 = float __attribute__((vector_size(32)));
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
 
 // Rows for columns: m[i][j] and m[j][i] trade places.
 inline void transpose(F4 (&m)[4]) {
@@ -541,18 +539,6 @@ inline void transpose(F4 (&m)[4]) {
   m[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
-// The same in each half of eight lanes on its own (the halves' shuffles of AVX).
-inline void transpose(F8 (&m)[4]) {
-  const F8 t0 = __builtin_shufflevector(m[0], m[1], 0, 8, 1, 9, 4, 12, 5, 13);
-  const F8 t1 = __builtin_shufflevector(m[0], m[1], 2, 10, 3, 11, 6, 14, 7, 15);
-  const F8 t2 = __builtin_shufflevector(m[2], m[3], 0, 8, 1, 9, 4, 12, 5, 13);
-  const F8 t3 = __builtin_shufflevector(m[2], m[3], 2, 10, 3, 11, 6, 14, 7, 15);
-  m[0] = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
-  m[1] = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
-  m[2] = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
-  m[3] = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
-}
-
 // The square roots of the four lanes, each rounded as std::sqrt rounds it.
 inline F4 sqrtOf(F4 v) {
 #if defined(__SSE2__)
@@ -563,15 +549,11 @@ inline F4 sqrtOf(F4 v) {
   return F4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
 #endif
 }
-inline F8 sqrtOf(const F8& v) {
-  const F4 lo = sqrtOf(F4{v[0], v[1], v[2], v[3]}), hi = sqrtOf(F4{v[4], v[5], v[6], v[7]});
-  return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
-}
 
 // Lane by lane: a where the mask is set, else b. The masks are comparisons' (all bits set or
 // none), so the sign bit alone decides: one blend instruction where the target has one.
 template <class F, class I>
-inline F select(const I& mask, const F& a, const F& b) {
+__attribute__((always_inline)) inline F select(const I& mask, const F& a, const F& b) {
   return mask < 0 ? a : b;
 }
 
@@ -581,22 +563,47 @@ inline void toColumns(const F4 (&rows)[4], F4 (&out)[4]) {
   for (std::int32_t k = 0; k < 4; ++k) out[k] = rows[k];
   transpose(out);
 }
-inline void toColumns(const F4 (&rows)[8], F8 (&out)[4]) {
-  for (std::int32_t k = 0; k < 4; ++k) out[k] = __builtin_shufflevector(rows[k], rows[k + 4], 0, 1, 2, 3, 4, 5, 6, 7);
-  transpose(out);
-}
 // And back: rows[lane][c] = columns[c][lane].
 inline void toRows(F4 (&columns)[4], F4 (&rows)[4]) {
   transpose(columns);
   for (std::int32_t k = 0; k < 4; ++k) rows[k] = columns[k];
 }
-inline void toRows(F8 (&columns)[4], F4 (&rows)[8]) {
+
+#if defined(PL_AVX2_VERSIONS)
+// Eight lanes, for the AVX2 version of the gradient faces' splits and normals.
+using F8 = float __attribute__((vector_size(32)));
+
+// The same in each half of eight lanes on its own (the halves' shuffles of AVX).
+__attribute__((always_inline)) inline void transpose(F8 (&m)[4]) {
+  const F8 t0 = __builtin_shufflevector(m[0], m[1], 0, 8, 1, 9, 4, 12, 5, 13);
+  const F8 t1 = __builtin_shufflevector(m[0], m[1], 2, 10, 3, 11, 6, 14, 7, 15);
+  const F8 t2 = __builtin_shufflevector(m[2], m[3], 0, 8, 1, 9, 4, 12, 5, 13);
+  const F8 t3 = __builtin_shufflevector(m[2], m[3], 2, 10, 3, 11, 6, 14, 7, 15);
+  m[0] = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+  m[1] = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+  m[2] = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+  m[3] = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+}
+
+// The square roots of the eight lanes, a half at a time.
+__attribute__((always_inline)) inline F8 sqrtOf(const F8& v) {
+  const F4 lo = sqrtOf(F4{v[0], v[1], v[2], v[3]}), hi = sqrtOf(F4{v[4], v[5], v[6], v[7]});
+  return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+// toColumns and toRows of eight lanes.
+__attribute__((always_inline)) inline void toColumns(const F4 (&rows)[8], F8 (&out)[4]) {
+  for (std::int32_t k = 0; k < 4; ++k) out[k] = __builtin_shufflevector(rows[k], rows[k + 4], 0, 1, 2, 3, 4, 5, 6, 7);
+  transpose(out);
+}
+__attribute__((always_inline)) inline void toRows(F8 (&columns)[4], F4 (&rows)[8]) {
   transpose(columns);
   for (std::int32_t k = 0; k < 4; ++k) {
     rows[k] = __builtin_shufflevector(columns[k], columns[k], 0, 1, 2, 3);
     rows[k + 4] = __builtin_shufflevector(columns[k], columns[k], 4, 5, 6, 7);
   }
 }
+#endif
 
 // The split and the vertex normals of the gradient faces, from the corners the walk has placed
 // (12 floats a face in pos), a group of faces at a time, one face a lane (F holds the lanes):
@@ -644,7 +651,9 @@ __attribute__((always_inline)) inline void SplitsAndNormalsOf(const float* pos, 
       cz[j] = m[2];
     }
     // (x * x + y * y) + z * z, as glm::dot sums.
-    auto lengthSquared = [](const F& x, const F& y, const F& z) { return (x * x + y * y) + z * z; };
+    auto lengthSquared = [](const F& x, const F& y, const F& z) __attribute__((always_inline)) {
+      return (x * x + y * y) + z * z;
+    };
     const F dx02 = cx[0] - cx[2], dy02 = cy[0] - cy[2], dz02 = cz[0] - cz[2];
     const F dx13 = cx[1] - cx[3], dy13 = cy[1] - cy[3], dz13 = cz[1] - cz[3];
     // Set in the lanes whose faces split along v1-v3.
@@ -657,7 +666,8 @@ __attribute__((always_inline)) inline void SplitsAndNormalsOf(const float* pos, 
       qz[j] = select(rotate, cz[(j + 1) & 3], cz[j]);
     }
     // Cross products as glm makes them: each component a product minus a product.
-    auto cross = [](const F& ax, const F& ay, const F& az, const F& bx, const F& by, const F& bz, F(&out)[3]) {
+    auto cross = [](const F& ax, const F& ay, const F& az, const F& bx, const F& by, const F& bz, F(&out)[3])
+        __attribute__((always_inline)) {
       out[0] = ay * bz - by * az;
       out[1] = az * bx - bz * ax;
       out[2] = ax * by - bx * ay;
@@ -666,7 +676,7 @@ __attribute__((always_inline)) inline void SplitsAndNormalsOf(const float* pos, 
     cross(qx[1] - qx[0], qy[1] - qy[0], qz[1] - qz[0], qx[2] - qx[0], qy[2] - qy[0], qz[2] - qz[0], n1);
     cross(qx[2] - qx[0], qy[2] - qy[0], qz[2] - qz[0], qx[3] - qx[0], qy[3] - qy[0], qz[3] - qz[0], n2);
     // Made unit length: each component divided by the length, or straight up without one.
-    auto unit = [&](const F& x, const F& y, const F& z, F(&out)[3]) {
+    auto unit = [&](const F& x, const F& y, const F& z, F(&out)[3]) __attribute__((always_inline)) {
       const F len = sqrtOf(lengthSquared(x, y, z));
       const I some = len > zero;
       const F safe = select(some, len, one);
