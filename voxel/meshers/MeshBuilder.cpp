@@ -8,7 +8,17 @@
 #include <string>
 #include <type_traits>
 
-#if defined(__SSE2__)
+// Versions of a few passes for the CPUs with AVX2 (since 2013), picked by a test of the CPU
+// where they are called (not by the loader, whose version picking ThreadSanitizer's runtime
+// does not survive).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+#define PL_AVX2_VERSIONS 1
+#include <immintrin.h>
+// The functions that take or give eight-lane vectors are inlined into the AVX2 versions, so no
+// call passes them in a way whose convention differs with and without AVX; the compilers warn
+// of that convention anyway (at the template's instantiation, or at the end of the file).
+#pragma GCC diagnostic ignored "-Wpsabi"
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #elif defined(__wasm_simd128__)
 #include <wasm_simd128.h>
@@ -167,46 +177,75 @@ std::uint64_t TopBits32(const Voxel* p) {
 #endif
 }
 
+// The solidity of z = 30 and 31 of a back neighbour's row, as bits 0 and 1.
+std::uint64_t BackBits(const Voxel* backRow) {
+#if defined(__SSE2__)
+  // The top bits of bytes 16..31 end in bits 14 and 15.
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(backRow + 16));
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(hi)) >> 14);
+#else
+  std::uint16_t w;
+  std::memcpy(&w, backRow + 30, 2);
+  return static_cast<std::uint64_t>(((w >> 7) & 1u) | ((w >> 14) & 2u));
+#endif
+}
+
+// The masks of count voxel rows of 32 that follow one another in memory (rows of one plane):
+// out[i] is the solidity of row i in bits 2..33, and that of z = 30 and 31 of back row i in
+// bits 0 and 1 when there are back rows.
+void PlaneRowBits(const Voxel* rows, const Voxel* backRows, std::int32_t count, std::uint64_t* out) {
+  if (backRows == nullptr) {
+    for (std::int32_t i = 0; i < count; ++i) out[i] = TopBits32(rows + 32 * i) << 2;
+    return;
+  }
+  for (std::int32_t i = 0; i < count; ++i) out[i] = (TopBits32(rows + 32 * i) << 2) | BackBits(backRows + 32 * i);
+}
+
+// The same with AVX2, where one byte-mask instruction takes a whole row: fewer instructions
+// on every row of every build, whatever the chunk holds.
+#if defined(PL_AVX2_VERSIONS)
+__attribute__((target("avx2"))) void PlaneRowBitsAvx2(const Voxel* rows, const Voxel* backRows, std::int32_t count,
+                                                      std::uint64_t* out) {
+  if (backRows == nullptr) {
+    for (std::int32_t i = 0; i < count; ++i) {
+      const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows + 32 * i));
+      out[i] = static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(r))) << 2;
+    }
+    return;
+  }
+  // Unrolled: the loop's own counting is a third of a row's instructions.
+#pragma GCC unroll 4
+  for (std::int32_t i = 0; i < count; ++i) {
+    const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows + 32 * i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(backRows + 32 * i));
+    out[i] = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(r))) << 2) |
+             (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(b))) >> 30);
+  }
+}
+#endif
+
 // Rows for cells from lo (0 or -1) to lo + 31: the walk reads rows x and y from lo - 1 up, and
 // z from lo - 1 up. The basic mesher (lo = 0) never reads rows below the chunk on both x and y,
 // nor their back neighbours, which its neighbourhood need not hold.
 void BuildRowMasks(const Neighbourhood& n, std::int32_t lo, RowMasks& rowMasks) {
-  // The solidity of z = 30 and 31 of a back neighbour's row, as bits 0 and 1.
-  auto backBits = [](const Voxel* backRow) {
-#if defined(__SSE2__)
-    // The top bits of bytes 16..31 end in bits 14 and 15.
-    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(backRow + 16));
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(hi)) >> 14);
-#else
-    std::uint16_t w;
-    std::memcpy(&w, backRow + 30, 2);
-    return static_cast<std::uint64_t>(((w >> 7) & 1u) | ((w >> 14) & 2u));
+  auto rowBits = PlaneRowBits;
+#if defined(PL_AVX2_VERSIONS)
+  if (__builtin_cpu_supports("avx2")) rowBits = PlaneRowBitsAvx2;
 #endif
-  };
   for (std::int32_t x = lo - 1; x < 32; ++x) {
     const std::uint32_t mx = x < 0 ? 1u : 0u;
     const std::int32_t xOffset = (x & 31) << 10;
     std::uint64_t* out = rowMasks.rows[static_cast<std::size_t>(x + 2)];
-    // Rows below the chunk on y (y = lo - 1 to -1); the basic mesher reads them only for
-    // x >= 0, and not their back neighbours.
+    // Rows below the chunk on y (y = lo - 1 to -1, the last rows of the neighbour's plane); the
+    // basic mesher reads them only for x >= 0, and not their back neighbours.
     if (lo < 0) {
-      const Voxel* row = n.src[mx | 2u] + xOffset;
-      const Voxel* back = n.src[mx | 6u] + xOffset;
-      for (std::int32_t y = lo - 1; y < 0; ++y) {
-        const std::int32_t yOffset = (y & 31) << 5;
-        out[y + 2] = (TopBits32(row + yOffset) << 2) | backBits(back + yOffset);
-      }
+      const std::int32_t yOffset = ((lo - 1) & 31) << 5;
+      rowBits(n.src[mx | 2u] + xOffset + yOffset, n.src[mx | 6u] + xOffset + yOffset, -(lo - 1), out + (lo + 1));
     } else if (x >= 0) {
-      out[1] = TopBits32(n.src[2] + xOffset + (31 << 5)) << 2;
+      rowBits(n.src[2] + xOffset + (31 << 5), nullptr, 1, out + 1);
     }
     // Rows in the chunk's y range; the basic mesher reads no back neighbour for x < 0.
-    const Voxel* row = n.src[mx] + xOffset;
-    if (lo < 0 || x >= 0) {
-      const Voxel* back = n.src[mx | 4u] + xOffset;
-      for (std::int32_t y = 0; y < 32; ++y) out[y + 2] = (TopBits32(row + (y << 5)) << 2) | backBits(back + (y << 5));
-    } else {
-      for (std::int32_t y = 0; y < 32; ++y) out[y + 2] = TopBits32(row + (y << 5)) << 2;
-    }
+    rowBits(n.src[mx] + xOffset, lo < 0 || x >= 0 ? n.src[mx | 4u] + xOffset : nullptr, 32, out + 2);
   }
 }
 
@@ -257,21 +296,38 @@ PL_WITH_POPCNT std::size_t CountFaces(std::int32_t lo, const RowMasks& __restric
   const std::uint64_t low32 = 0xffffffffull;
   // Bits lo + 2 .. lo + 33 of a row hold the cells' voxels.
   const std::uint64_t cellBits = low32 << (lo + 2);
+  // Bits lo + 1 .. lo + 33: the cells' voxels and the ones behind the first.
+  const std::uint64_t cellAndBackBits = cellBits | (cellBits >> 1);
+  // The AND and the OR of a plane's rows y = lo .. lo + 31: where they agree, all the rows do.
+  using U2 = std::uint64_t __attribute__((vector_size(16)));
+  auto allAndAny = [&](std::int32_t x, std::uint64_t& all, std::uint64_t& any) {
+    const std::uint64_t* own = rowMasks.rows[static_cast<std::size_t>(x + 2)] + (lo + 2);
+    U2 a = {~0ull, ~0ull}, o = {0, 0};
+    for (std::int32_t y = 0; y < 32; y += 2) {
+      U2 r;
+      std::memcpy(&r, own + y, 16);
+      a &= r;
+      o |= r;
+    }
+    all = a[0] & a[1];
+    any = o[0] | o[1];
+  };
+  std::uint64_t leftAll = 0, leftAny = 0;
+  allAndAny(lo - 1, leftAll, leftAny);
   std::size_t count = 0;
   for (std::int32_t x = lo; x <= lo + 31; ++x) {
-    // First, two rows at a time, whether the plane has a differing pair at all.
-    using U2 = std::uint64_t __attribute__((vector_size(16)));
-    const std::uint64_t* own = rowMasks.rows[static_cast<std::size_t>(x + 2)] + (lo + 2);
-    const std::uint64_t* left = rowMasks.rows[static_cast<std::size_t>(x + 1)] + (lo + 2);
-    U2 differ = {0, 0};
-    for (std::int32_t y = 0; y < 32; y += 2) {
-      U2 r, l, d;
-      std::memcpy(&r, own + y, 16);
-      std::memcpy(&l, left + y, 16);
-      std::memcpy(&d, own + y - 1, 16);
-      differ |= (r ^ l) | (r ^ d) | (r ^ (r << 1));
-    }
-    if (((differ[0] | differ[1]) & cellBits) == 0) {
+    // First, whether the plane has a differing pair at all. It has none exactly when its rows
+    // y = lo .. lo + 31 are one row whose bits lo + 1 .. lo + 33 are all alike, and the row
+    // below them (y = lo - 1) and the rows of the plane on the left agree with it on the cells'
+    // bits: a few operations a row where the pairs' test takes a dozen.
+    std::uint64_t all = 0, any = 0;
+    allAndAny(x, all, any);
+    const std::uint64_t below = rowMasks.Row(x, lo - 1);
+    const std::uint64_t differ = ((all ^ any) & cellAndBackBits) |
+                                 (((all ^ (all << 1)) | (all ^ below) | (all ^ leftAll) | (all ^ leftAny)) & cellBits);
+    leftAll = all;
+    leftAny = any;
+    if (differ == 0) {
       rowsWithFaces[x - lo] = 0;
       continue;
     }
@@ -472,7 +528,7 @@ struct CleanGuard {
 using I4 = std::int32_t __attribute__((vector_size(16)));
 
 // Rows for columns: m[i][j] and m[j][i] trade places.
-void transpose(F4 (&m)[4]) {
+inline void transpose(F4 (&m)[4]) {
   const F4 t0 = __builtin_shufflevector(m[0], m[1], 0, 4, 1, 5);
   const F4 t1 = __builtin_shufflevector(m[0], m[1], 2, 6, 3, 7);
   const F4 t2 = __builtin_shufflevector(m[2], m[3], 0, 4, 1, 5);
@@ -484,7 +540,7 @@ void transpose(F4 (&m)[4]) {
 }
 
 // The square roots of the four lanes, each rounded as std::sqrt rounds it.
-F4 sqrtOf(F4 v) {
+inline F4 sqrtOf(F4 v) {
 #if defined(__SSE2__)
   return _mm_sqrt_ps(v);
 #elif defined(__wasm_simd128__)
@@ -496,123 +552,204 @@ F4 sqrtOf(F4 v) {
 
 // Lane by lane: a where the mask is set, else b. The masks are comparisons' (all bits set or
 // none), so the sign bit alone decides: one blend instruction where the target has one.
-F4 select(I4 mask, F4 a, F4 b) { return mask < 0 ? a : b; }
+template <class F, class I>
+__attribute__((always_inline)) inline F select(const I& mask, const F& a, const F& b) {
+  return mask < 0 ? a : b;
+}
+
+// Four floats from each of a group's faces (one a lane) as one coordinate a vector: rows[lane]
+// in, out[c][lane] = rows[lane][c]. Eight lanes pair face k with face k + 4 in the halves.
+inline void toColumns(const F4 (&rows)[4], F4 (&out)[4]) {
+  for (std::int32_t k = 0; k < 4; ++k) out[k] = rows[k];
+  transpose(out);
+}
+// And back: rows[lane][c] = columns[c][lane].
+inline void toRows(F4 (&columns)[4], F4 (&rows)[4]) {
+  transpose(columns);
+  for (std::int32_t k = 0; k < 4; ++k) rows[k] = columns[k];
+}
+
+#if defined(PL_AVX2_VERSIONS)
+// Eight lanes, for the AVX2 version of the gradient faces' splits and normals.
+using F8 = float __attribute__((vector_size(32)));
+
+// The same in each half of eight lanes on its own (the halves' shuffles of AVX).
+__attribute__((always_inline)) inline void transpose(F8 (&m)[4]) {
+  const F8 t0 = __builtin_shufflevector(m[0], m[1], 0, 8, 1, 9, 4, 12, 5, 13);
+  const F8 t1 = __builtin_shufflevector(m[0], m[1], 2, 10, 3, 11, 6, 14, 7, 15);
+  const F8 t2 = __builtin_shufflevector(m[2], m[3], 0, 8, 1, 9, 4, 12, 5, 13);
+  const F8 t3 = __builtin_shufflevector(m[2], m[3], 2, 10, 3, 11, 6, 14, 7, 15);
+  m[0] = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+  m[1] = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+  m[2] = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+  m[3] = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+}
+
+// The square roots of the eight lanes, a half at a time.
+__attribute__((always_inline)) inline F8 sqrtOf(const F8& v) {
+  const F4 lo = sqrtOf(F4{v[0], v[1], v[2], v[3]}), hi = sqrtOf(F4{v[4], v[5], v[6], v[7]});
+  return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+// toColumns and toRows of eight lanes.
+__attribute__((always_inline)) inline void toColumns(const F4 (&rows)[8], F8 (&out)[4]) {
+  for (std::int32_t k = 0; k < 4; ++k) out[k] = __builtin_shufflevector(rows[k], rows[k + 4], 0, 1, 2, 3, 4, 5, 6, 7);
+  transpose(out);
+}
+__attribute__((always_inline)) inline void toRows(F8 (&columns)[4], F4 (&rows)[8]) {
+  transpose(columns);
+  for (std::int32_t k = 0; k < 4; ++k) {
+    rows[k] = __builtin_shufflevector(columns[k], columns[k], 0, 1, 2, 3);
+    rows[k + 4] = __builtin_shufflevector(columns[k], columns[k], 4, 5, 6, 7);
+  }
+}
+#endif
 
 // The split and the vertex normals of the gradient faces, from the corners the walk has placed
-// (12 floats a face in pos), four faces at a time, one face a lane: each face is split along its
-// shorter diagonal, v0-v2 when it is shorter than v1-v3, into the triangles (s, s+1, s+2) and
-// (s, s+2, s+3) from its split corner s; a vertex's normal is the sum of the normals of its
-// triangles, added to zero in triangle order, then made unit length (straight up when it has
-// none), so s and s+2 share one. Every operation is the one glm's cross, dot and normalize make,
-// in the same order, lane by lane: the bytes are those of pl::Mesh::recalculateNormals. Done
-// apart from the walk, the faces do not wait for one another's square roots and divisions.
-//
-// The loader picks a version compiled for the CPUs with AVX2 (since 2013) where it runs on one:
-// the same operations on the same lanes, with three-operand instructions that spare the
-// register copies of the baseline's two-operand ones. AVX2 brings no fused multiply-add (that
-// is an instruction set of its own), so no product and sum is rounded once instead of twice.
-// Not under ThreadSanitizer, as with the face count's population count.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__) && !defined(__SANITIZE_THREAD__)
-#define PL_WITH_AVX2 __attribute__((target_clones("avx2", "default")))
-#else
-#define PL_WITH_AVX2
-#endif
-PL_WITH_AVX2 void GradientSplitsAndNormals(const float& firstPosition, float& firstNormal, std::uint32_t* idx,
-                                           std::size_t faces) {
-  const float* pos = &firstPosition;
-  float* nrm = &firstNormal;
-  const F4 zero = {0.0f, 0.0f, 0.0f, 0.0f}, one = {1.0f, 1.0f, 1.0f, 1.0f};
-  for (std::size_t first = 0; first < faces; first += 4) {
+// (12 floats a face in pos), a group of faces at a time, one face a lane (F holds the lanes):
+// each face is split along its shorter diagonal, v0-v2 when it is shorter than v1-v3, into the
+// triangles (s, s+1, s+2) and (s, s+2, s+3) from its split corner s; a vertex's normal is the
+// sum of the normals of its triangles, added to zero in triangle order, then made unit length
+// (straight up when it has none), so s and s+2 share one. Every operation is the one glm's
+// cross, dot and normalize make, in the same order, lane by lane: the bytes are those of
+// pl::Mesh::recalculateNormals. Done apart from the walk, the faces do not wait for one
+// another's square roots and divisions. Inlined into each version, so that it is compiled for
+// that version's instructions.
+template <class F>
+__attribute__((always_inline)) inline void SplitsAndNormalsOf(const float* pos, float* nrm, std::uint32_t* idx,
+                                                              std::size_t faces) {
+  using I = decltype(F{} < F{});
+  constexpr std::size_t kLanes = sizeof(F) / sizeof(float);
+  const F zero = F{} * 0.0f, one = zero + 1.0f;
+  for (std::size_t first = 0; first < faces; first += kLanes) {
     // The last group repeats its last face in the lanes past the end, and stores only its own.
-    const std::size_t lanes = faces - first < 4 ? faces - first : 4;
-    // Corner j of the four faces, one coordinate a vector: corner j of each face as four floats
-    // (the fourth is the next corner's x, or zero for the last corner, read without the float
-    // past it), turned lanes for rows.
-    F4 cx[4], cy[4], cz[4];
-    const float* face[4];
-    for (std::size_t lane = 0; lane < 4; ++lane) face[lane] = pos + 12 * (first + (lane < lanes ? lane : lanes - 1));
+    const std::size_t lanes = faces - first < kLanes ? faces - first : kLanes;
+    // Corner j of the faces, one coordinate a vector: corner j of each face as four floats
+    // (the fourth is the next corner's x, or for the last corner the one before its x: it is
+    // read from one float earlier, so as not to read past the face, and moved down a lane),
+    // turned lanes for rows. The fourth lane ends in a vector that is not used.
+    F cx[4], cy[4], cz[4];
+    const float* face[kLanes];
+    for (std::size_t lane = 0; lane < kLanes; ++lane)
+      face[lane] = pos + 12 * (first + (lane < lanes ? lane : lanes - 1));
     for (std::int32_t j = 0; j < 4; ++j) {
-      F4 m[4];
-      for (std::size_t lane = 0; lane < 4; ++lane) {
+      F4 rows[kLanes];
+      for (std::size_t lane = 0; lane < kLanes; ++lane) {
         const float* f = face[lane] + 3 * j;
         if (j < 3) {
-          std::memcpy(&m[lane], f, 16);
+          std::memcpy(&rows[lane], f, 16);
         } else {
-          m[lane] = F4{f[0], f[1], f[2], 0.0f};
+          F4 v;
+          std::memcpy(&v, f - 1, 16);
+          rows[lane] = __builtin_shufflevector(v, v, 1, 2, 3, 3);
         }
       }
-      transpose(m);
+      F m[4];
+      toColumns(rows, m);
       cx[j] = m[0];
       cy[j] = m[1];
       cz[j] = m[2];
     }
     // (x * x + y * y) + z * z, as glm::dot sums.
-    auto lengthSquared = [](F4 x, F4 y, F4 z) { return (x * x + y * y) + z * z; };
-    const F4 dx02 = cx[0] - cx[2], dy02 = cy[0] - cy[2], dz02 = cz[0] - cz[2];
-    const F4 dx13 = cx[1] - cx[3], dy13 = cy[1] - cy[3], dz13 = cz[1] - cz[3];
+    auto lengthSquared = [](const F& x, const F& y, const F& z) __attribute__((always_inline)) {
+      return (x * x + y * y) + z * z;
+    };
+    const F dx02 = cx[0] - cx[2], dy02 = cy[0] - cy[2], dz02 = cz[0] - cz[2];
+    const F dx13 = cx[1] - cx[3], dy13 = cy[1] - cy[3], dz13 = cz[1] - cz[3];
     // Set in the lanes whose faces split along v1-v3.
-    const I4 rotate = ~(lengthSquared(dx02, dy02, dz02) < lengthSquared(dx13, dy13, dz13));
+    const I rotate = ~(lengthSquared(dx02, dy02, dz02) < lengthSquared(dx13, dy13, dz13));
     // The corners from the split corner on: q0..q3 are v0..v3, or v1, v2, v3, v0.
-    F4 qx[4], qy[4], qz[4];
+    F qx[4], qy[4], qz[4];
     for (std::int32_t j = 0; j < 4; ++j) {
       qx[j] = select(rotate, cx[(j + 1) & 3], cx[j]);
       qy[j] = select(rotate, cy[(j + 1) & 3], cy[j]);
       qz[j] = select(rotate, cz[(j + 1) & 3], cz[j]);
     }
     // Cross products as glm makes them: each component a product minus a product.
-    auto cross = [](F4 ax, F4 ay, F4 az, F4 bx, F4 by, F4 bz, F4(&out)[3]) {
+    auto cross = [](const F& ax, const F& ay, const F& az, const F& bx, const F& by, const F& bz, F(&out)[3])
+        __attribute__((always_inline)) {
       out[0] = ay * bz - by * az;
       out[1] = az * bx - bz * ax;
       out[2] = ax * by - bx * ay;
     };
-    F4 n1[3], n2[3];
+    F n1[3], n2[3];
     cross(qx[1] - qx[0], qy[1] - qy[0], qz[1] - qz[0], qx[2] - qx[0], qy[2] - qy[0], qz[2] - qz[0], n1);
     cross(qx[2] - qx[0], qy[2] - qy[0], qz[2] - qz[0], qx[3] - qx[0], qy[3] - qy[0], qz[3] - qz[0], n2);
     // Made unit length: each component divided by the length, or straight up without one.
-    auto unit = [&](F4 x, F4 y, F4 z, F4(&out)[3]) {
-      const F4 len = sqrtOf(lengthSquared(x, y, z));
-      const I4 some = len > zero;
-      const F4 safe = select(some, len, one);
+    auto unit = [&](const F& x, const F& y, const F& z, F(&out)[3]) __attribute__((always_inline)) {
+      const F len = sqrtOf(lengthSquared(x, y, z));
+      const I some = len > zero;
+      const F safe = select(some, len, one);
       out[0] = select(some, x / safe, zero);
       out[1] = select(some, y / safe, one);
       out[2] = select(some, z / safe, zero);
     };
-    F4 both[3], firstOnly[3], secondOnly[3];
+    F both[3], firstOnly[3], secondOnly[3];
     unit((zero + n1[0]) + n2[0], (zero + n1[1]) + n2[1], (zero + n1[2]) + n2[2], both);
     unit(zero + n1[0], zero + n1[1], zero + n1[2], firstOnly);
     unit(zero + n2[0], zero + n2[1], zero + n2[2], secondOnly);
     // Vertex j's normal: q0 and q2 have both, q1 the first triangle's, q3 the second's.
-    F4 vertex[4][3];
+    F vertex[4][3];
     for (std::int32_t c = 0; c < 3; ++c) {
       vertex[0][c] = select(rotate, secondOnly[c], both[c]);
       vertex[1][c] = select(rotate, both[c], firstOnly[c]);
       vertex[2][c] = select(rotate, firstOnly[c], both[c]);
       vertex[3][c] = select(rotate, both[c], secondOnly[c]);
     }
-    // Turned back into one x, y, z, 0 per face and stored by ascending corner: the fourth lane
-    // of each store but the last is overwritten by the next.
+    // Turned back into one x, y, z, 0 per face, and stored face by face by ascending corner:
+    // the fourth float of each store is overwritten by the next, but for the last corner of
+    // the last face, which has no float past it.
+    F4 normals[4][kLanes];
     for (std::int32_t j = 0; j < 4; ++j) {
-      F4 m[4] = {vertex[j][0], vertex[j][1], vertex[j][2], zero};
-      transpose(m);
-      for (std::size_t lane = 0; lane < lanes; ++lane) {
-        if (j < 3) {
-          std::memcpy(nrm + 12 * (first + lane) + 3 * j, &m[lane], 16);
-        } else {
-          std::memcpy(nrm + 12 * (first + lane) + 3 * j, &m[lane], 12);
-        }
-      }
+      F m[4] = {vertex[j][0], vertex[j][1], vertex[j][2], zero};
+      toRows(m, normals[j]);
     }
-    for (std::size_t lane = 0; lane < lanes; ++lane) {
-      const std::uint32_t b = static_cast<std::uint32_t>(4 * (first + lane));
+    auto store = [&](std::size_t lane) __attribute__((always_inline)) {
+      const std::size_t f = first + lane;
+      float* out = nrm + 12 * f;
+      std::memcpy(out, &normals[0][lane], 16);
+      std::memcpy(out + 3, &normals[1][lane], 16);
+      std::memcpy(out + 6, &normals[2][lane], 16);
+      if (f + 1 < faces) {
+        std::memcpy(out + 9, &normals[3][lane], 16);
+      } else {
+        std::memcpy(out + 9, &normals[3][lane], 12);
+      }
+      const std::uint32_t b = static_cast<std::uint32_t>(4 * f);
       const U4(&tri)[2] = kFaceTable.triangles[rotate[lane] != 0 ? 1 : 0];
       const U4 t0 = tri[0] + b, t1 = tri[1] + b;
-      std::memcpy(idx + 6 * (first + lane), &t0, 16);
-      std::memcpy(idx + 6 * (first + lane) + 4, &t1, 8);
+      std::memcpy(idx + 6 * f, &t0, 16);
+      std::memcpy(idx + 6 * f + 4, &t1, 8);
+    };
+    // A whole group in a loop of known length, which the compiler unrolls.
+    if (lanes == kLanes) {
+      for (std::size_t lane = 0; lane < kLanes; ++lane) store(lane);
+    } else {
+      for (std::size_t lane = 0; lane < lanes; ++lane) store(lane);
     }
   }
 }
 
-#undef PL_WITH_AVX2
+// With AVX2, eight faces a group: the same operations on the same lanes, in half the
+// instructions, and three-operand ones that spare the baseline's register copies. AVX2 brings
+// no fused multiply-add (that is an instruction set of its own), so no product and sum is
+// rounded once instead of twice.
+#if defined(PL_AVX2_VERSIONS)
+__attribute__((target("avx2"))) void SplitsAndNormalsAvx2(const float* pos, float* nrm, std::uint32_t* idx,
+                                                          std::size_t faces) {
+  SplitsAndNormalsOf<F8>(pos, nrm, idx, faces);
+}
+#endif
+
+void GradientSplitsAndNormals(const float& firstPosition, float& firstNormal, std::uint32_t* idx, std::size_t faces) {
+#if defined(PL_AVX2_VERSIONS)
+  if (__builtin_cpu_supports("avx2")) {
+    SplitsAndNormalsAvx2(&firstPosition, &firstNormal, idx, faces);
+    return;
+  }
+#endif
+  SplitsAndNormalsOf<F4>(&firstPosition, &firstNormal, idx, faces);
+}
 
 // GradientOffset of four corners at once, one a lane, with the same operations in the same
 // order: the same bits.
@@ -666,24 +803,32 @@ class DensityRows {
       const Voxel* back = n_.src[side | 4u] + at;
       // Floats 0..35 are made (34 and 35 from zero bytes), 36..39 stay as first made; those
       // past 33 are read only by lanes of corners the masks do not hold.
-      std::uint8_t bytes[48] = {};
-      bytes[0] = back[30]._densityByte;
-      bytes[1] = back[31]._densityByte;
-      std::memcpy(bytes + 2, n_.src[side] + at, 32);
+      const Voxel* own = n_.src[side] + at;
 #if defined(__SSE2__)
+      // The 48 bytes (the back row's last two, the row, zeros) are put together in registers:
+      // read back from a buffer just written in pieces, they would wait for those stores.
+      const __m128i ownLo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(own));
+      const __m128i ownHi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(own + 16));
+      const __m128i backHi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(back + 16));
+      const __m128i bytes[3] = {_mm_or_si128(_mm_srli_si128(backHi, 14), _mm_slli_si128(ownLo, 2)),
+                                _mm_or_si128(_mm_srli_si128(ownLo, 14), _mm_slli_si128(ownHi, 2)),
+                                _mm_srli_si128(ownHi, 14)};
       // Bytes widened to 32-bit lanes by interleaving with zeros, then converted.
       const __m128i none = _mm_setzero_si128();
       const __m128 half = _mm_set1_ps(127.5f), step = _mm_set1_ps(Voxel::DENSITY_BYTE_CONVERT_INV);
-      for (std::size_t i = 0; i < 48; i += 16) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        const __m128i lo = _mm_unpacklo_epi8(b, none), hi = _mm_unpackhi_epi8(b, none);
+      for (std::size_t i = 0; i < 3; ++i) {
+        const __m128i lo = _mm_unpacklo_epi8(bytes[i], none), hi = _mm_unpackhi_epi8(bytes[i], none);
         const __m128i w[4] = {_mm_unpacklo_epi16(lo, none), _mm_unpackhi_epi16(lo, none), _mm_unpacklo_epi16(hi, none),
                               _mm_unpackhi_epi16(hi, none)};
-        const std::size_t quads = i < 32 ? 4 : 1;
+        const std::size_t quads = i < 2 ? 4 : 1;
         for (std::size_t q = 0; q < quads; ++q)
-          _mm_storeu_ps(row + i + 4 * q, _mm_mul_ps(_mm_sub_ps(_mm_cvtepi32_ps(w[q]), half), step));
+          _mm_storeu_ps(row + 16 * i + 4 * q, _mm_mul_ps(_mm_sub_ps(_mm_cvtepi32_ps(w[q]), half), step));
       }
 #else
+      std::uint8_t bytes[48] = {};
+      bytes[0] = back[30]._densityByte;
+      bytes[1] = back[31]._densityByte;
+      std::memcpy(bytes + 2, own, 32);
       for (std::size_t i = 0; i < 36; ++i) row[i] = Voxel::FromByte(bytes[i]).density();
 #endif
     }
