@@ -730,8 +730,9 @@ __attribute__((always_inline)) inline void SplitsAndNormalsOf(const float* pos, 
   }
 }
 
-// With AVX2, eight faces a group: the same operations on the same lanes, in half the
-// instructions, and three-operand ones that spare the baseline's register copies. AVX2 brings
+// With AVX2, eight faces a group: the same operations on the same lanes, with half the
+// arithmetic instructions (but for the square roots), and three-operand ones that spare the
+// baseline's register copies. AVX2 brings
 // no fused multiply-add (that is an instruction set of its own), so no product and sum is
 // rounded once instead of twice.
 #if defined(PL_AVX2_VERSIONS)
