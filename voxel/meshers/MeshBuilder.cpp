@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <stdexcept>
+#include <cstdlib>
 #include <string>
 #include <type_traits>
 
@@ -224,13 +225,22 @@ __attribute__((target("avx2"))) void PlaneRowBitsAvx2(const Voxel* rows, const V
 }
 #endif
 
+#if defined(PL_AVX2_VERSIONS)
+// POLYLOOP_NO_AVX2 in the environment keeps to the baseline versions, which other CPUs and the
+// web build run, so the tests can check on an AVX2 machine that both make the same meshes.
+bool UseAvx2() {
+  static const bool use = __builtin_cpu_supports("avx2") && std::getenv("POLYLOOP_NO_AVX2") == nullptr;
+  return use;
+}
+#endif
+
 // Rows for cells from lo (0 or -1) to lo + 31: the walk reads rows x and y from lo - 1 up, and
 // z from lo - 1 up. The basic mesher (lo = 0) never reads rows below the chunk on both x and y,
 // nor their back neighbours, which its neighbourhood need not hold.
 void BuildRowMasks(const Neighbourhood& n, std::int32_t lo, RowMasks& rowMasks) {
   auto rowBits = PlaneRowBits;
 #if defined(PL_AVX2_VERSIONS)
-  if (__builtin_cpu_supports("avx2")) rowBits = PlaneRowBitsAvx2;
+  if (UseAvx2()) rowBits = PlaneRowBitsAvx2;
 #endif
   for (std::int32_t x = lo - 1; x < 32; ++x) {
     const std::uint32_t mx = x < 0 ? 1u : 0u;
@@ -730,8 +740,9 @@ __attribute__((always_inline)) inline void SplitsAndNormalsOf(const float* pos, 
   }
 }
 
-// With AVX2, eight faces a group: the same operations on the same lanes, in half the
-// instructions, and three-operand ones that spare the baseline's register copies. AVX2 brings
+// With AVX2, eight faces a group: the same operations on the same lanes, with half the
+// arithmetic instructions (but for the square roots), and three-operand ones that spare the
+// baseline's register copies. AVX2 brings
 // no fused multiply-add (that is an instruction set of its own), so no product and sum is
 // rounded once instead of twice.
 #if defined(PL_AVX2_VERSIONS)
@@ -743,7 +754,7 @@ __attribute__((target("avx2"))) void SplitsAndNormalsAvx2(const float* pos, floa
 
 void GradientSplitsAndNormals(const float& firstPosition, float& firstNormal, std::uint32_t* idx, std::size_t faces) {
 #if defined(PL_AVX2_VERSIONS)
-  if (__builtin_cpu_supports("avx2")) {
+  if (UseAvx2()) {
     SplitsAndNormalsAvx2(&firstPosition, &firstNormal, idx, faces);
     return;
   }
