@@ -3,7 +3,6 @@
 // beyond their far clip distance (Camera::sphericalFarCulling). The far plane alone keeps what is
 // off to the sides of the view beyond that distance, up to the volume's far corners; a scene whose
 // fog is full at the far distance draws all of that in the fog's colour, for nothing.
-#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Math.h"

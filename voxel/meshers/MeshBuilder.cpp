@@ -2,10 +2,10 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
-#include <cstdlib>
 #include <string>
 #include <type_traits>
 
