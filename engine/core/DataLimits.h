@@ -25,6 +25,10 @@ constexpr std::size_t kObjectsPerLoad = 100000;
 constexpr std::size_t kTextBytes = 4096;
 constexpr std::size_t kArrayLength = 4096;
 
+// A distance in world units a field sets (a level of detail's switch distance): a float a
+// million units from the origin still holds a sixteenth of a unit.
+constexpr double kWorldDistance = 1e6;
+
 // -- assets --
 // Pixels on a side of one image, and in all: larger ones are refused from their header, before
 // anything is decoded (16384 is as large as any GL texture we may create; 8192 x 8192 is 256 MB

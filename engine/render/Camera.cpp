@@ -126,18 +126,25 @@ void Camera::render(const std::vector<DrawItem>& items) {
     if (!it.mesh || !it.material || it.layer < 0 || it.layer >= 32 ||
         !(static_cast<unsigned>(cullingMask) & (1u << static_cast<unsigned>(it.layer))))
       continue;
+    // The level of detail first: the far mesh has bounds and cull ranges of its own.
+    const Mesh* mesh = it.mesh;
+    if (it.farMesh && !v.orthographic) {
+      reach.worldFromMesh = it.model;
+      if (reach.nearestDistanceSq(it.mesh->bounds()) >= it.farDistance * it.farDistance) mesh = it.farMesh;
+    }
     // Empty meshes and meshes wholly outside the view volume cost no draw.
-    if (it.mesh->positions.empty() || !Frustum(clipFromWorld * it.model).intersects(it.mesh->bounds())) continue;
+    if (mesh->positions.empty() || !Frustum(clipFromWorld * it.model).intersects(mesh->bounds())) continue;
     if (spherical) {
       reach.worldFromMesh = it.model;
-      if (!reach.reaches(it.mesh->bounds())) continue;
+      if (!reach.reaches(mesh->bounds())) continue;
     }
-    sorted_.push_back(&it);
+    sorted_.push_back(Chosen{&it, mesh});
   }
   // Opaque queues first; blended ones (queue 3000 and up) far to near, so they blend correctly.
   const Vec3 camPos = v.position, fwd = v.rotation * Vec3(0, 0, 1);
   auto distance = [&](const DrawItem* d) { return glm::dot(Vec3(d->model[3]) - camPos, fwd); };
-  std::stable_sort(sorted_.begin(), sorted_.end(), [&](const DrawItem* a, const DrawItem* b) {
+  std::stable_sort(sorted_.begin(), sorted_.end(), [&](const Chosen& ca, const Chosen& cb) {
+    const DrawItem *a = ca.item, *b = cb.item;
     const int qa = a->material->renderQueue, qb = b->material->renderQueue;
     if (qa != qb) return qa < qb;
     if (a->order != b->order) return a->order < b->order;
@@ -146,8 +153,9 @@ void Camera::render(const std::vector<DrawItem>& items) {
   });
   // The eye in homogeneous world coordinates: an orthographic camera's is infinitely far behind it.
   const Vec4 eye = v.orthographic ? Vec4(-fwd, 0.0f) : Vec4(camPos, 1.0f);
-  for (const DrawItem* d : sorted_) {
-    const Mesh& mesh = *d->mesh;
+  for (const Chosen& chosen : sorted_) {
+    const DrawItem* d = chosen.item;
+    const Mesh& mesh = *chosen.mesh;
     // A mirroring model matrix turns the faces' winding, and with it which side culling keeps.
     if (mesh.cullRanges.empty() || glm::determinant(glm::mat3(d->model)) <= 0.0f) {
       Graphics::drawMesh(mesh, *d->material, d->model);

@@ -4,7 +4,8 @@
 // a render texture) within its pixel rectangle, orthographic (size = half the view height) or
 // perspective. Of those it draws only the meshes whose bounds (Mesh::bounds) meet its view volume
 // (Frustum.h), and its reach with sphericalFarCulling, and no empty ones; of a mesh with cull
-// ranges, only the ranges it does not leave out (Mesh::cullRanges). Cameras draw in order of
+// ranges, only the ranges it does not leave out (Mesh::cullRanges). A perspective camera draws an
+// item's far mesh instead of its mesh from the item's far distance on (DrawItem::farMesh). Cameras draw in order of
 // depth, lowest first. After drawing, the camera calls, on the components of its own object, in
 // component order:
 //   1. PostRenderHook::onPostRender(), with the camera's image as the current target and viewport;
@@ -49,6 +50,10 @@ struct DrawItem {
   Mat4 model{1.0f};
   int layer = 0;
   int order = 0;  // sorting order among items of the same render queue
+  // Drawn instead of mesh by a perspective camera whose eye is at least farDistance from every
+  // point of mesh's world-space box (ViewReach::nearestDistanceSq); null: mesh at any distance.
+  const Mesh* farMesh = nullptr;
+  float farDistance = 0.0f;
 };
 
 enum class CameraClearFlags { SolidColor, Depth, Nothing };
@@ -96,7 +101,12 @@ class Camera : public Component {
   std::shared_ptr<RenderTexture> target_;
   // Kept between frames (only resized), so effects cost no new GPU objects per frame.
   std::shared_ptr<RenderTexture> image_, ping_, pong_;
-  std::vector<const DrawItem*> sorted_;
+  // An item to draw and the mesh chosen for it (its own or its far one).
+  struct Chosen {
+    const DrawItem* item;
+    const Mesh* mesh;
+  };
+  std::vector<Chosen> sorted_;
   std::vector<IndexRange> ranges_;
   std::vector<ImageEffect*> effects_;
   std::vector<PostRenderHook*> hooks_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/DataLimits.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneCheck.h"
 #include "engine/render/BlendShapes.h"
@@ -61,19 +62,27 @@ std::shared_ptr<Material> Renderer::defaultMaterial() const {
   return m;
 }
 
-void Renderer::emit(std::vector<DrawItem>& out, const Mesh& mesh, const Mat4& model) {
+DrawItem* Renderer::emit(std::vector<DrawItem>& out, const Mesh& mesh, const Mat4& model) {
   Material* m = material.asset ? material.asset.get() : defaultMaterial().get();
-  if (!m) return;
-  out.push_back(DrawItem{&mesh, m, model, layer, sortingOrder});
+  if (!m) return nullptr;
+  return &out.emplace_back(DrawItem{&mesh, m, model, layer, sortingOrder});
 }
 
 // --- MeshFilter / MeshRenderer ---
 
 void MeshFilter::describe(Describe<MeshFilter>& d) {
-  d.doc("Holds the mesh a MeshRenderer on the same object draws");
+  d.doc("Holds the mesh a MeshRenderer on the same object draws, and a coarser one perspective cameras draw from afar");
   d.field("mesh", &MeshFilter::mesh)
       .optional()
       .doc("Mesh file (JSON or PLY below the asset folder); none: nothing to draw");
+  d.field("farMesh", &MeshFilter::farMesh)
+      .optional()
+      .doc(
+          "Mesh file drawn instead of mesh by perspective cameras at least farMeshDistance from every point of mesh's world-space box; none: mesh at any distance");
+  d.field("farMeshDistance", &MeshFilter::farMeshDistance)
+      .between(0, limits::kWorldDistance)
+      .doc("From this distance on, perspective cameras draw farMesh; 0: never")
+      .unit("world units");
 }
 
 void MeshRenderer::describe(Describe<MeshRenderer>& d) {
@@ -84,7 +93,11 @@ void MeshRenderer::describe(Describe<MeshRenderer>& d) {
 void MeshRenderer::collect(std::vector<DrawItem>& out) {
   const MeshFilter* f = object().getComponent<MeshFilter>();
   if (!f || !f->sharedMesh()) return;
-  emit(out, *f->sharedMesh(), object().localToWorld());
+  DrawItem* item = emit(out, *f->sharedMesh(), object().localToWorld());
+  if (item && f->sharedFarMesh() && f->farMeshDistance > 0.0f) {
+    item->farMesh = f->sharedFarMesh().get();
+    item->farDistance = f->farMeshDistance;
+  }
 }
 
 // --- SkinnedMeshRenderer ---

@@ -34,22 +34,32 @@ class Renderer : public Component {
 
  protected:
   virtual std::shared_ptr<Material> defaultMaterial() const;
-  void emit(std::vector<DrawItem>& out, const Mesh& mesh, const Mat4& model);
+  // Appends mesh with this renderer's material, layer and order; the item, or null without a material.
+  DrawItem* emit(std::vector<DrawItem>& out, const Mesh& mesh, const Mat4& model);
 
  private:
   bool instanced_ = false;
 };
 
-// Holds the mesh a MeshRenderer on the same object draws.
+// Holds the mesh a MeshRenderer on the same object draws, and optionally a coarser one that
+// perspective cameras draw instead when they are at least farMeshDistance from every point of
+// mesh's world-space box (its bounds under the object's localToWorld).
 class MeshFilter : public Component {
   PL_COMPONENT(MeshFilter)
  public:
   static void describe(Describe<MeshFilter>& d);
-  AssetRef<Mesh> mesh;  // optional
+  AssetRef<Mesh> mesh;           // optional
+  AssetRef<Mesh> farMesh;        // optional
+  float farMeshDistance = 0.0f;  // world units; 0: farMesh is never drawn
   const std::shared_ptr<Mesh>& sharedMesh() const { return mesh.asset; }
   void setMesh(std::shared_ptr<Mesh> m) {
     mesh.asset = std::move(m);
     mesh.path.clear();
+  }
+  const std::shared_ptr<Mesh>& sharedFarMesh() const { return farMesh.asset; }
+  void setFarMesh(std::shared_ptr<Mesh> m) {
+    farMesh.asset = std::move(m);
+    farMesh.path.clear();
   }
 };
 

@@ -130,6 +130,65 @@ TEST_F(SceneGl, SphericalFarCullingLeavesOutWhatIsBeyondTheFarDistance) {
   EXPECT_EQ(drawsOfAFrame(), 2u) << "an orthographic camera has no eye to measure from";
 }
 
+// A red quad whose box reaches 2 towards a perspective camera 10 away (a vertex no triangle uses):
+// the camera measures from that box whether to draw the green far quad instead.
+TEST_F(SceneGl, PerspectiveCamerasDrawTheFarMeshFromItsDistanceOn) {
+  Camera* cam = camera(0);
+  cam->fieldOfView = 2 * glm::degrees(std::atan(0.1f));  // 1 up and 1 across at z = 0, as orthographic
+  auto quad = [](Color32 colour, float x) {
+    auto m = std::make_shared<Mesh>();
+    m->positions = {{x - 0.5f, -0.5f, 0}, {x + 0.5f, -0.5f, 0}, {x + 0.5f, 0.5f, 0}, {x - 0.5f, 0.5f, 0}};
+    m->colors.assign(4, colour);
+    m->indices = {0, 1, 2, 0, 2, 3};
+    return m;
+  };
+  auto red = quad(Color32{255, 0, 0, 255}, 0);
+  red->positions.push_back({0, 0, -2});
+  red->colors.push_back(Color32{255, 0, 0, 255});
+  const auto green = quad(Color32{0, 255, 0, 255}, 0), greenAside = quad(Color32{0, 255, 0, 255}, 3);
+  Object* o = engine.scene().createObject("Quad");
+  auto* filter = o->addComponent<MeshFilter>();
+  filter->setMesh(red);
+  o->addComponent<MeshRenderer>();
+
+  enum class Shows { Red, Green, Nothing };
+  struct Case {
+    const char* what;
+    bool orthographic;
+    std::shared_ptr<Mesh> far;
+    float distance;
+    Vec3 scale;
+    Vec3 turn;  // Euler degrees
+    Shows shows;
+  };
+  const Vec3 one(1.0f), none(0.0f);
+  for (const Case& c : {
+           // Unturned, the red box's nearest point is 8 from the eye.
+           Case{"nearer than the far distance", false, green, 9, one, none, Shows::Red},
+           Case{"at the far distance", false, green, 8, one, none, Shows::Green},
+           Case{"beyond the far distance", false, green, 7, one, none, Shows::Green},
+           Case{"a far distance of 0", false, green, 0, one, none, Shows::Red},
+           Case{"no far mesh", false, nullptr, 7, one, none, Shows::Red},
+           Case{"orthographic", true, green, 7, one, none, Shows::Red},
+           Case{"halved in depth: 9 away", false, green, 8.5f, {1, 1, 0.5f}, none, Shows::Green},
+           Case{"turned away: 10 away", false, green, 9.5f, one, {0, 180, 0}, Shows::Green},
+           // The far mesh is culled by its own box.
+           Case{"a far mesh out of view", false, greenAside, 7, one, none, Shows::Nothing},
+       }) {
+    cam->orthographic = c.orthographic;
+    filter->setFarMesh(c.far);
+    filter->farMeshDistance = c.distance;
+    o->setLocalScale(c.scale);
+    o->setLocalRotation(eulerDegrees(c.turn));
+    const std::uint64_t before = Graphics::meshDraws();
+    engine.step(0.02f);
+    const Color32 centre = screen().at(32, 32);
+    EXPECT_EQ(Graphics::meshDraws() - before, c.shows == Shows::Nothing ? 0u : 1u) << c.what;
+    EXPECT_EQ(centre.r, c.shows == Shows::Red ? 255 : 0) << c.what;
+    EXPECT_EQ(centre.g, c.shows == Shows::Green ? 255 : 0) << c.what;
+  }
+}
+
 // Three white quads in a row at z = 0 before a camera at z = -10: the left one in no cull range,
 // the middle and the right one each in a range of their own. A vertex no triangle uses reaches
 // out of the view, so the camera tests the ranges' boxes too.

@@ -1,6 +1,8 @@
-// Which parts of a mesh's index list a camera sends (Mesh::rangesSeenFrom), by its eye and view.
+// Which parts of a mesh's index list a camera sends (Mesh::rangesSeenFrom), by its eye and view, and how
+// far its eye is from a mesh (ViewReach).
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 // Math.h first: it sets glm's configuration for every glm header after it.
@@ -94,6 +96,28 @@ TEST(MeshRanges, RangesWhollyBeyondTheReachAreLeftOut) {
     EXPECT_EQ(got, want) << c.what;
   }
   EXPECT_FALSE((ViewReach{Mat4(1.0f), Vec3(0.0f), 1e9f}.reaches(Bounds{}))) << "an empty box reaches nothing";
+}
+
+TEST(ViewReach, TheNearestDistanceIsMeasuredToTheWorldBox) {
+  const Bounds box{{1, -1, -1}, {3, 1, 1}};  // x 1..3 before an eye at the origin
+  const Mat4 turned = glm::rotate(Mat4(1.0f), glm::radians(90.0f), Vec3(0, 0, 1));  // x to y
+  struct Case {
+    const char* what;
+    Mat4 model;
+    Vec3 eye;
+    float distanceSq;
+  };
+  for (const Case& c :
+       {Case{"straight ahead", Mat4(1.0f), Vec3(0.0f), 1},
+        Case{"off to a corner", Mat4(1.0f), Vec3(0, 3, 4), 1 + 4 + 9}, Case{"inside", Mat4(1.0f), Vec3(2, 0, 0), 0},
+        Case{"moved 4 along x", glm::translate(Mat4(1.0f), Vec3(4, 0, 0)), Vec3(0.0f), 25},
+        Case{"scaled twice", glm::scale(Mat4(1.0f), Vec3(2.0f)), Vec3(0.0f), 4},
+        Case{"turned onto the y axis", turned, Vec3(0, -2, 0), 9}}) {
+    const ViewReach reach{c.model, c.eye, 0.0f};
+    EXPECT_NEAR(reach.nearestDistanceSq(box), c.distanceSq, 1e-4f) << c.what;
+  }
+  EXPECT_EQ((ViewReach{}.nearestDistanceSq(Bounds{})), std::numeric_limits<float>::infinity())
+      << "an empty box has no point near";
 }
 
 TEST(MeshRanges, AppendAfterWhatIsThereAndStopAtTheEndOfTheIndices) {
