@@ -85,6 +85,11 @@ void MeshFilter::describe(Describe<MeshFilter>& d) {
       .unit("world units");
 }
 
+void MeshFilter::check(SceneCheck& check) const {
+  if (farMesh && farMeshDistance <= 0.0f)
+    check.report(*this, "farMesh", "is never drawn: farMeshDistance is 0 (the distance from which cameras draw it)");
+}
+
 void MeshRenderer::describe(Describe<MeshRenderer>& d) {
   d.doc("Draws its object's MeshFilter mesh with its material");
   d.base<Renderer>();

@@ -48,6 +48,7 @@ class MeshFilter : public Component {
   PL_COMPONENT(MeshFilter)
  public:
   static void describe(Describe<MeshFilter>& d);
+  void check(SceneCheck& check) const override;
   AssetRef<Mesh> mesh;           // optional
   AssetRef<Mesh> farMesh;        // optional
   float farMeshDistance = 0.0f;  // world units; 0: farMesh is never drawn

@@ -4,6 +4,8 @@
 #include "engine/core/DataError.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
+#include "engine/core/SceneCheck.h"
+#include "engine/core/SceneData.h"
 #include "engine/core/StateDump.h"
 #include "engine/render/CameraShake.h"
 #include "engine/render/Glow.h"
@@ -57,6 +59,10 @@ TEST_F(RenderSceneData, LoadsEveryFieldAndAsset) {
   EXPECT_EQ(wall->sortingOrder, 4);
   EXPECT_EQ(wall->mesh().triangleCount(), 4u);
   EXPECT_EQ(s.find("Score")->getComponent<TextRenderer>()->alignment, TextAlign::Right);
+  auto* chunk = s.find("Chunk")->getComponent<MeshFilter>();
+  EXPECT_TRUE(chunk->sharedFarMesh());
+  EXPECT_EQ(chunk->sharedFarMesh(), chunk->sharedMesh()) << "one file, one mesh";
+  EXPECT_FLOAT_EQ(chunk->farMeshDistance, 40);
 
   engine.step(0.02f);  // renders on the null device without complaint
   const auto dump = dumpState(engine).dump();
@@ -73,6 +79,25 @@ TEST_F(RenderSceneData, BadValuesStopLoadingWithTheirPlace) {
   EXPECT_NE(mat.find("bad_material_scene.json:3:"), std::string::npos) << mat;
   EXPECT_NE(mat.find("bad_property.material.json:4:22: properties/_Color/2: expected a number"), std::string::npos)
       << mat;
+}
+
+// A far mesh without the distance it is drawn from loads, and would never show.
+TEST_F(RenderSceneData, AFarMeshWithoutItsDistanceIsAFinding) {
+  loadSceneText(engine, engine.scene(), R"({ "objects": [
+    { "name": "Camera", "components": [ { "type": "Camera" } ] },
+    { "name": "Never", "components": [ { "type": "MeshFilter", "mesh": "plane.mesh.json",
+      "farMesh": "plane.mesh.json" }, { "type": "MeshRenderer" } ] },
+    { "name": "Far", "components": [ { "type": "MeshFilter", "mesh": "plane.mesh.json",
+      "farMesh": "plane.mesh.json", "farMeshDistance": 0.5 }, { "type": "MeshRenderer" } ] },
+    { "name": "Near", "components": [ { "type": "MeshFilter", "farMeshDistance": 10 }, { "type": "MeshRenderer" } ] }
+  ] })",
+                "Far.json");
+  const std::vector<Object*> roots = engine.scene().roots();
+  const std::vector<CheckFinding> found = checkTrees(engine.scene(), {roots.begin(), roots.end()}, "Far.json", true);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].text(),
+            "Far.json:4: object 'Never', component 'MeshFilter', field 'farMesh': is never drawn: farMeshDistance is 0 "
+            "(the distance from which cameras draw it)");
 }
 
 }  // namespace
