@@ -51,7 +51,8 @@ struct DrawItem {
   int layer = 0;
   int order = 0;  // sorting order among items of the same render queue
   // Drawn instead of mesh by a perspective camera whose eye is at least farDistance from every
-  // point of mesh's world-space box (ViewReach::nearestDistanceSq); null: mesh at any distance.
+  // point of mesh's world-space box (ViewReach::nearestDistanceSq; an empty mesh has no point
+  // near, so its far mesh shows from anywhere); null: mesh at any distance.
   const Mesh* farMesh = nullptr;
   float farDistance = 0.0f;
 };

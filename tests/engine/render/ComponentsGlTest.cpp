@@ -187,6 +187,12 @@ TEST_F(SceneGl, PerspectiveCamerasDrawTheFarMeshFromItsDistanceOn) {
     EXPECT_EQ(centre.r, c.shows == Shows::Red ? 255 : 0) << c.what;
     EXPECT_EQ(centre.g, c.shows == Shows::Green ? 255 : 0) << c.what;
   }
+  // A mesh without vertices has no point near the camera: its far mesh shows from any distance.
+  filter->setMesh(std::make_shared<Mesh>());
+  filter->setFarMesh(green);
+  filter->farMeshDistance = 1000;
+  engine.step(0.02f);
+  EXPECT_EQ(screen().at(32, 32).g, 255) << "an empty mesh";
 }
 
 // Three white quads in a row at z = 0 before a camera at z = -10: the left one in no cull range,
