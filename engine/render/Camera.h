@@ -5,9 +5,9 @@
 // perspective. Of those it draws only the meshes whose bounds (Mesh::bounds) meet its view volume
 // (Frustum.h), and its reach with sphericalFarCulling, and no empty ones; of a mesh with cull
 // ranges, only the ranges it does not leave out (Mesh::cullRanges). A perspective camera draws an
-// item's far mesh instead of its mesh from the item's far distance on (DrawItem::farMesh). Cameras draw in order of
-// depth, lowest first. After drawing, the camera calls, on the components of its own object, in
-// component order:
+// item's far mesh instead of its mesh from the item's far distance on (DrawItem::farMesh).
+// Cameras draw in order of depth, lowest first. After drawing, the camera calls, on the
+// components of its own object, in component order:
 //   1. PostRenderHook::onPostRender(), with the camera's image as the current target and viewport;
 //   2. ImageEffect::onRenderImage(source, destination) as a chain: each effect's destination is
 //      the next one's source; the last destination is copied into the camera's target rectangle.

@@ -34,7 +34,8 @@ class Renderer : public Component {
 
  protected:
   virtual std::shared_ptr<Material> defaultMaterial() const;
-  // Appends mesh with this renderer's material, layer and order; the item, or null without a material.
+  // Appends mesh with this renderer's material, layer and order, and returns the item (null when
+  // there is no material to draw with).
   DrawItem* emit(std::vector<DrawItem>& out, const Mesh& mesh, const Mat4& model);
 
  private:
