@@ -1,6 +1,7 @@
 // BM_Generate/<Generator>: one chunk (lattice and fill) on one thread with the scene's noise.
 // BM_Mesh/<mesher>/<case>: one chunk meshed, for a GrassLand surface chunk with its seven
-// neighbours, a single solid voxel, and the 3D checkerboard (98304 quads).
+// neighbours, a single solid voxel, and the 3D checkerboard (98304 quads); mesher "far" is the
+// half-resolution far mesh of the same chunks.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "engine/core/Engine.h"
 #include "voxel/storage/Chunk.h"
+#include "voxel/meshers/FarMesh.h"
 #include "voxel/meshers/MeshBuilder.h"
 #include "voxel/generators/TerrainGeneratorBase.h"
 #include "voxel/scene/VoxelComponents.h"
@@ -118,7 +120,7 @@ class ByteGenerator : public TerrainGeneratorBase {
   std::uint8_t (*fn_)(int, int, int);
 };
 
-void Mesh(benchmark::State& state, MeshType type, const std::string& which) {
+void Mesh(benchmark::State& state, MeshType type, const std::string& which, bool far) {
   pl::Engine engine;  // the chunk pool's owner
   pl::Engine::Scope bound(engine);
   VoxelEngineManager manager;
@@ -138,7 +140,8 @@ void Mesh(benchmark::State& state, MeshType type, const std::string& which) {
   MeshContext context;
   std::size_t quads = 0;
   for (auto _ : state) {
-    auto mesh = MeshBuilder::BuildMesh(chunk, type, *manager.terrainGenerator.load(), context);
+    auto mesh = far ? BuildFarMesh(MeshBuilder::InputOf(chunk, manager.terrainGenerator.load()), context)
+                    : MeshBuilder::BuildMesh(chunk, type, *manager.terrainGenerator.load(), context);
     quads = mesh ? mesh->positions.size() / 4 : 0;
     benchmark::DoNotOptimize(mesh.get());
   }
@@ -154,15 +157,18 @@ void Register() {
   }
   benchmark::RegisterBenchmark("BM_Fill/9", [](benchmark::State& s) { Fill(s, 2); })->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("BM_Fill/17", [](benchmark::State& s) { Fill(s, 1); })->Unit(benchmark::kMicrosecond);
-  const std::pair<const char*, MeshType> meshers[] = {
-      {"basic", MeshType::Basic}, {"ao", MeshType::AmbientOcclusion}, {"gradient", MeshType::Gradient}};
+  const std::pair<const char*, MeshType> meshers[] = {{"basic", MeshType::Basic},
+                                                      {"ao", MeshType::AmbientOcclusion},
+                                                      {"gradient", MeshType::Gradient},
+                                                      {"far", MeshType::AmbientOcclusion}};
   for (const auto& [label, type] : meshers) {
     for (const char* which : {"surface", "single", "checkerboard"}) {
       const MeshType t = type;
       const std::string w = which;
-      benchmark::RegisterBenchmark(("BM_Mesh/" + std::string(label) + "/" + which).c_str(), [t,
-                                                                                             w](benchmark::State& s) {
-        Mesh(s, t, w);
+      const bool far = std::string(label) == "far";
+      benchmark::RegisterBenchmark(("BM_Mesh/" + std::string(label) + "/" + which).c_str(), [t, w,
+                                                                                             far](benchmark::State& s) {
+        Mesh(s, t, w, far);
       })->Unit(benchmark::kMicrosecond);
     }
   }

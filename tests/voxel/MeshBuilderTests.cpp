@@ -9,6 +9,7 @@
 
 #include "TestWorld.h"
 #include "engine/core/Engine.h"
+#include "voxel/meshers/FarMesh.h"
 #include "voxel/meshers/MeshBuilder.h"
 
 namespace VoxelEngine {
@@ -432,6 +433,81 @@ TEST_F(MeshWorld, GradientZeroGradientCornerStaysOnTheCube) {
   }
   EXPECT_TRUE(unmoved);
   for (const pl::Vec3& n : mesh->normals) ASSERT_TRUE(std::isfinite(n.x + n.y + n.z));
+}
+
+// [SECTION] Far meshes
+
+TEST_F(MeshWorld, FarMeshNeedsAllNeighboursAndColours) {
+  Chunk& c = Build(Single(5, 5, 5));
+  try {
+    BuildFarMesh(MeshBuilder::InputOf(c, nullptr), context);
+    ADD_FAILURE() << "built without colours";
+  } catch (const std::logic_error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "BuildFarMesh: chunk Vector3i(1 1 1) has no terrain generator to colour its faces");
+  }
+  Chunk* saved = c.adjChunks[5];
+  c.adjChunks[5] = nullptr;
+  try {
+    BuildFarMesh(MeshBuilder::InputOf(c, &gen), context);
+    ADD_FAILURE() << "built without the DownBack neighbour";
+  } catch (const std::logic_error& e) {
+    EXPECT_EQ(std::string(e.what()), "MeshBuilder: chunk Vector3i(1 1 1) has no DownBack neighbour");
+  }
+  c.adjChunks[5] = saved;
+  EXPECT_EQ(BuildFarMesh(MeshBuilder::InputOf(c, &gen), context)->triangleCount(), 12u);
+}
+
+// Level ground, solid below a height: the far mesh covers the chunk's box once from above, at
+// the top of the coarse cell that holds the highest solid voxel: with one rectangle inside the
+// box, where unshaded faces of one colour are merged, and with two voxels square a face on its
+// planes, where each side of a cell is drawn as few rectangles as cover it. When that
+// voxel is the lower one of its cell the far ground is a voxel higher: it steps down one voxel at
+// the lower planes, where the neighbours show their voxels, and closes its sides at the upper
+// planes. A top that lies on the upper plane belongs to the chunk above.
+TEST_F(MeshWorld, FarFlatGroundIsCoveredOnceAtTheTopOfItsCells) {
+  struct Case {
+    int ground;  // voxels below this local y are solid
+    float top;   // where the far mesh's upward faces lie
+    std::size_t upFaces, stepFaces;
+  };
+  for (const Case& cs : {Case{5, 4.5f, 1, 0}, Case{17, 16.5f, 1, 0}, Case{6, 6.5f, 1, 64}, Case{0, 0.5f, 1, 64},
+                         Case{-1, -1.5f, 256, 0}, Case{30, 30.5f, 256, 64}, Case{31, 0.0f, 0, 0}}) {
+    SCOPED_TRACE("ground at " + std::to_string(cs.ground));
+    Chunk& c = Build([g = cs.ground](int, int y, int) { return y < g ? SOLID : OPEN; });
+    const auto far = BuildFarMesh(MeshBuilder::InputOf(c, &gen), context);
+    ASSERT_EQ(far->positions.size(), (cs.upFaces + cs.stepFaces) * 4);
+    float upArea = 0;
+    std::size_t up = 0, steps = 0;
+    for (std::size_t q = 0; q < far->positions.size() / 4; ++q) {
+      const pl::Vec3 n = QuadNormal(*far, q);
+      const pl::Vec3 at = far->positions[q * 4];
+      if (n.y > 0.0f) {
+        ++up;
+        upArea += glm::length(n);
+        for (std::size_t i = q * 4; i < q * 4 + 4; ++i) EXPECT_EQ(far->positions[i].y, cs.top);
+        continue;
+      }
+      // A step or a side: one voxel high and two long, just under the top, on a plane of the box,
+      // looking out.
+      ++steps;
+      EXPECT_TRUE((n.x < 0.0f && at.x == -1.5f) || (n.z < 0.0f && at.z == -1.5f) || (n.x > 0.0f && at.x == 30.5f) ||
+                  (n.z > 0.0f && at.z == 30.5f))
+          << "a face at " << at.x << ", " << at.z;
+      EXPECT_EQ(glm::length(n), 2.0f);
+      // Such faces stand where the voxels have none: they are lit as the ground around them.
+      for (std::size_t i = q * 4; i < q * 4 + 4; ++i) {
+        EXPECT_GE(far->positions[i].y, cs.top - 1.0f);
+        EXPECT_LE(far->positions[i].y, cs.top);
+        EXPECT_EQ(far->normals[i], pl::Vec3(0, 1, 0));
+        EXPECT_EQ(far->colors[i], gen.DensityColor(Voxel::FromByte(SOLID)));
+      }
+    }
+    EXPECT_EQ(up, cs.upFaces);
+    EXPECT_EQ(steps, cs.stepFaces);
+    if (up > 0) { EXPECT_EQ(upArea, 32.0f * 32.0f); }
+    Unload();
+  }
 }
 
 }  // namespace

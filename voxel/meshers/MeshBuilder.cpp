@@ -28,6 +28,7 @@
 #include "engine/core/CurrentContext.h"
 #include "engine/core/Engine.h"
 #include "voxel/meshers/DensityColors.h"
+#include "voxel/meshers/FaceCorners.h"
 #include "voxel/storage/Chunk.h"
 
 namespace VoxelEngine {
@@ -81,15 +82,7 @@ inline pl::Vec3 GradientOffset(float a, float b, float c, float d, float e, floa
 constexpr const char* kSideNames[7] = {"Left", "Down", "Back", "LeftDown", "LeftBack", "DownBack", "LeftDownBack"};
 
 // Corners v0..v3 of each face as signs of the half-voxel offsets from the cell centre (x, y, z).
-// For every direction (v1 - v0) x (v2 - v0) points out of the solid voxel.
-constexpr std::int8_t kCornerSigns[6][4][3] = {
-    {{-1, -1, -1}, {-1, -1, +1}, {-1, +1, +1}, {-1, +1, -1}},  // Left
-    {{-1, +1, -1}, {-1, +1, +1}, {-1, -1, +1}, {-1, -1, -1}},  // Right
-    {{-1, -1, -1}, {+1, -1, -1}, {+1, -1, +1}, {-1, -1, +1}},  // Down
-    {{-1, -1, +1}, {+1, -1, +1}, {+1, -1, -1}, {-1, -1, -1}},  // Up
-    {{-1, -1, -1}, {-1, +1, -1}, {+1, +1, -1}, {+1, -1, -1}},  // Back
-    {{+1, -1, -1}, {+1, +1, -1}, {-1, +1, -1}, {-1, -1, -1}},  // Forward
-};
+constexpr const auto& kCornerSigns = FaceCorners::kSigns;
 
 // Corner-key offsets of v0..v3 from the cell's lower corner key (the same corners as above).
 constexpr std::int32_t kCornerKeys[6][4] = {
@@ -374,34 +367,7 @@ struct CornerOffsets {
 };
 const CornerOffsets kCornerOffsets;
 
-// The four corner levels of a face for each direction and each 3 x 3 block of open-side
-// solidity bits (bit (du + 1) * 3 + (dv + 1)), two bits per corner (the rule below,
-// tabulated), and in bit 8 the diagonal the face is split along: set for v1-v3, when
-// levels 0 + 2 are not below levels 1 + 3.
-struct LevelTable {
-  std::uint16_t levels[6][512];
-  LevelTable() {
-    for (std::int32_t d = 0; d < 6; ++d) {
-      const std::int32_t axis = d >> 1;
-      const std::int32_t u = axis == 0 ? 1 : 0;
-      const std::int32_t v = axis == 2 ? 1 : 2;
-      for (std::uint32_t block = 0; block < 512; ++block) {
-        std::uint32_t packed = 0, level[4];
-        for (std::int32_t j = 0; j < 4; ++j) {
-          const std::int32_t su = kCornerSigns[d][j][u] + 1, sv = kCornerSigns[d][j][v] + 1;
-          const std::uint32_t side1 = (block >> (su * 3 + 1)) & 1u;
-          const std::uint32_t side2 = (block >> (3 + sv)) & 1u;
-          const std::uint32_t diagonal = (block >> (su * 3 + sv)) & 1u;
-          level[j] = side1 & side2 ? 3u : side1 + side2 + diagonal;
-          packed |= level[j] << (2 * j);
-        }
-        if (!(level[0] + level[2] < level[1] + level[3])) packed |= 1u << 8;
-        levels[d][block] = static_cast<std::uint16_t>(packed);
-      }
-    }
-  }
-};
-const LevelTable kLevelTable;
+constexpr const auto& kLevelTable = FaceCorners::kLevelTable;
 
 // For the Back and Forward faces of one row (x, y) of cells, whose 3 x 3 blocks lie across
 // nine rows: groups[du + 1][p >> 3] holds, at bits 3 (p & 7) to 3 (p & 7) + 2, the solidity of
@@ -1216,6 +1182,10 @@ pl::Color32 MeshBuilder::LightColorAdjust(pl::Color32 color, std::int32_t lightL
 
 pl::Vec3 MeshBuilder::Gradient(float a, float b, float c, float d, float e, float f, float g, float h) {
   return GradientOffset(a, b, c, d, e, f, g, h);
+}
+
+void BuildSolidRows(const MeshInput& input, MeshContext::RowMasks& out) {
+  BuildRowMasks(Neighbourhood(input, MeshType::AmbientOcclusion), -1, out);
 }
 
 // [SECTION] Basic mesher

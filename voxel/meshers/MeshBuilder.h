@@ -219,4 +219,9 @@ class MeshContext {
   bool IsClean() const { return chunk == nullptr && quads.empty() && gradientVerts.empty(); }
 };
 
+// The solidity rows the ambient-occlusion and gradient meshers read (rows x and y from -2 to 31,
+// bits z from -2 to 31), for other passes over the same voxels. Throws std::logic_error naming
+// the side when a neighbour is missing.
+void BuildSolidRows(const MeshInput& input, MeshContext::RowMasks& out);
+
 }  // namespace VoxelEngine
