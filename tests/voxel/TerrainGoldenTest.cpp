@@ -1,9 +1,10 @@
 // The terrain scene as a player sees it, one golden image per generator
 // (tests/data/golden/terrain/<generator>.png): assets/scenes/VoxelScene.json with the real
-// renderer, its terrain material and fog, small (160x90) and without the overlay. The target
-// stays still at the manager's start point and the camera sits where it follows it to, and the
-// picture is taken once streaming has settled, so it does not depend on the order in which the
-// workers finished: every chunk within the load distance is loaded and every meshable one meshed.
+// renderer, its terrain material and fog, small (160x90) and without the overlay, far chunks
+// drawn from their far meshes. The target stays still at the manager's start point and the camera
+// sits where it follows it to, and the picture is taken once streaming has settled, so it does not
+// depend on the order in which the workers finished: every chunk within the load distance is
+// loaded and every meshable one meshed.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
+#include "voxel/render/ChunkRenderObject.h"
 #include "voxel/scene/TargetFlyer.h"
 #include "voxel/scene/VoxelComponents.h"
 #include "voxel/streaming/VoxelEngineManager.h"
@@ -85,6 +87,24 @@ TEST_P(TerrainGolden, SettledView) {
     if (std::abs(a.r - b.r) > 1 || std::abs(a.g - b.g) > 1 || std::abs(a.b - b.b) > 1) ++differing;
   }
   EXPECT_EQ(differing, 0) << button.text << ": pixels that differ when drawn without spherical culling";
+  camera->sphericalFarCulling = true;
+
+  // The chunks far from the camera are drawn from their far meshes, where the fog is thick: with
+  // every chunk drawn in full, more triangles are sent and the picture changes only here and there.
+  ASSERT_GT(manager->farMeshDistance, 0.0f);
+  for (const auto& [pos, chunk] : manager->chunks())
+    if (chunk->chunkRenderObject) chunk->chunkRenderObject->meshFilter->farMeshDistance = 0.0f;
+  triangles = pl::Graphics::trianglesDrawn();
+  engine.step(1.0f / 60.0f);
+  EXPECT_LT(culledTriangles, pl::Graphics::trianglesDrawn() - triangles) << button.text << ": no chunk was drawn far";
+  const pl::Image full = screen();
+  differing = 0;
+  for (std::size_t i = 0; i < full.pixels.size(); ++i) {
+    const pl::Color32 a = full.pixels[i], b = culled.pixels[i];
+    if (std::abs(a.r - b.r) > 6 || std::abs(a.g - b.g) > 6 || std::abs(a.b - b.b) > 6) ++differing;
+  }
+  EXPECT_LT(differing, static_cast<int>(full.pixels.size() / 25))
+      << button.text << ": pixels that differ with far meshes";
   manager->JoinWorkers();
 }
 

@@ -30,11 +30,11 @@ void ChunkRenderObject::Clean() {
     o->setActive(false);
     o->setName(POOLED_NAME);
   }
-  if (meshFilter) meshFilter->setMesh(nullptr);
+  ReleaseMeshes();
 }
 
 void ChunkRenderObject::Destroy() {
-  if (meshFilter) meshFilter->setMesh(nullptr);
+  ReleaseMeshes();
   meshFilter.reset();
   meshRenderer.reset();
   if (pl::Object* o = sceneObject.get()) o->scene().destroy(o);
@@ -48,5 +48,21 @@ void ChunkRenderObject::SetMesh(std::unique_ptr<pl::Mesh> mesh) {
 }
 
 const pl::Mesh* ChunkRenderObject::mesh() const { return meshFilter ? meshFilter->sharedMesh().get() : nullptr; }
+
+void ChunkRenderObject::SetFarMesh(std::unique_ptr<pl::Mesh> farMesh, float distance) {
+  if (!meshFilter) throw std::logic_error("ChunkRenderObject: SetFarMesh before Setup");
+  if (farMesh) GroupFacesByDirection(*farMesh);
+  meshFilter->farMeshDistance = farMesh ? distance : 0.0f;
+  meshFilter->setFarMesh(std::shared_ptr<pl::Mesh>(std::move(farMesh)));
+}
+
+const pl::Mesh* ChunkRenderObject::farMesh() const { return meshFilter ? meshFilter->sharedFarMesh().get() : nullptr; }
+
+void ChunkRenderObject::ReleaseMeshes() {
+  if (!meshFilter) return;
+  meshFilter->setMesh(nullptr);
+  meshFilter->setFarMesh(nullptr);
+  meshFilter->farMeshDistance = 0.0f;
+}
 
 }  // namespace VoxelEngine

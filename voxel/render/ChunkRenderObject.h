@@ -6,8 +6,8 @@
 //
 // Life: set up (active, named after its chunk, holding a mesh) -> cleaned (inactive,
 // "Chunk (Pooled)", no mesh, in the pool, still under the manager's object) -> set up again for
-// another chunk; or destroyed when the pool is full. The mesh belongs to the render object: it
-// is freed (with its GPU copy) when the object is cleaned or destroyed. The host has no static
+// another chunk; or destroyed when the pool is full. The mesh and the far mesh belong to the render
+// object: they are freed (with their GPU copies) when the object is cleaned or destroyed. The host has no static
 // flag for objects that never move; nothing moves these after Setup.
 #include <memory>
 #include <string>
@@ -49,11 +49,18 @@ class ChunkRenderObject {
   // grouped by direction first (FaceGroups.h), so cameras send only those that can face them.
   void SetMesh(std::unique_ptr<pl::Mesh> mesh);
   const pl::Mesh* mesh() const;
+  // The chunk's far mesh (FarMesh.h), drawn instead of the mesh by cameras at least distance
+  // from the chunk's box; none: the mesh is drawn from everywhere. Its faces are grouped too.
+  void SetFarMesh(std::unique_ptr<pl::Mesh> farMesh, float distance);
+  const pl::Mesh* farMesh() const;
 
   pl::Ref<pl::Object> sceneObject;
   pl::Ref<pl::MeshFilter> meshFilter;
   pl::Ref<pl::MeshRenderer> meshRenderer;
   // No collider: collision meshes are never made (Chunk::GENERATE_COLLIDERS).
+
+ private:
+  void ReleaseMeshes();
 };
 
 }  // namespace VoxelEngine

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "voxel/generators/TerrainGeneratorBase.h"
+#include "voxel/meshers/FarMesh.h"
 #include "voxel/meshers/MeshBuilder.h"
 #include "voxel/render/ChunkRenderObject.h"
 #include "voxel/storage/TerrainPools.h"
@@ -113,12 +114,14 @@ void Chunk::GenerateVoxelData(const TerrainGeneratorBase& g) {
 void Chunk::BuildMesh(const ChunkMeshing& meshing) {
   if (!dirtyMesh) return;
   dirtyMesh = false;
-  std::unique_ptr<pl::Mesh> mesh =
-      MeshBuilder::BuildMesh(MeshBuilder::InputOf(*this, meshing.colors), MESH_TYPE, meshing.mesher);
+  const MeshInput input = MeshBuilder::InputOf(*this, meshing.colors);
+  std::unique_ptr<pl::Mesh> mesh = MeshBuilder::BuildMesh(input, MESH_TYPE, meshing.mesher);
   if (!mesh) {
     ReleaseChunkRenderObject();
     return;
   }
+  // Both are built before either is shown, so a failed build leaves the old pair.
+  std::unique_ptr<pl::Mesh> farMesh = meshing.farMeshDistance > 0.0f ? BuildFarMesh(input, meshing.mesher) : nullptr;
   if (!chunkRenderObject) {
     if (meshing.parent == nullptr) {
       throw std::logic_error("Chunk " + chunkPos.ToString() + ": no scene object to put its render object under");
@@ -128,6 +131,7 @@ void Chunk::BuildMesh(const ChunkMeshing& meshing) {
     chunkRenderObject->meshRenderer->setSharedMaterial(meshing.material);
   }
   chunkRenderObject->SetMesh(std::move(mesh));
+  chunkRenderObject->SetFarMesh(std::move(farMesh), meshing.farMeshDistance);
 }
 
 void Chunk::ReleaseChunkRenderObject() {

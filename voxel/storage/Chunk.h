@@ -48,6 +48,8 @@ struct ChunkMeshing {
   const DensityColors* colors;  // none: the build fails, naming the chunk
   pl::Object* parent;
   std::shared_ptr<pl::Material> material;
+  // Above 0, the chunk's far mesh is built too, for cameras at least this far from its box.
+  float farMeshDistance = 0.0f;
 };
 
 class Chunk {

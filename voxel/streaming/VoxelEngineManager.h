@@ -76,6 +76,9 @@ class VoxelEngineManager : public pl::Component {
   // The material of every chunk render object. After each late-frame pass the manager sets its
   // fog from loadDistance, yDistanceModifier and the target (ApplyFog).
   pl::AssetRef<pl::Material> meshMaterial;
+  // Above 0, each chunk is meshed at half resolution too (FarMesh.h), and cameras at least this
+  // far from a chunk draw that mesh instead. Drawing only: what loads and when stays the same.
+  float farMeshDistance = 0.0f;
   bool showDebugInfo = true;
   // The light of the five surface generators, and the one the caves use instead.
   pl::Ref<pl::Light> directionalLight;
