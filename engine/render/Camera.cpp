@@ -128,9 +128,11 @@ void Camera::render(const std::vector<DrawItem>& items) {
       continue;
     // The level of detail first: the far mesh has bounds and cull ranges of its own.
     const Mesh* mesh = it.mesh;
-    if (it.farMesh && !v.orthographic) {
+    if ((it.farMesh || it.midMesh) && !v.orthographic) {
       reach.worldFromMesh = it.model;
-      if (reach.nearestDistanceSq(it.mesh->bounds()) >= it.farDistance * it.farDistance) mesh = it.farMesh;
+      const float d2 = reach.nearestDistanceSq(it.mesh->bounds());
+      if (it.farMesh && d2 >= it.farDistance * it.farDistance) mesh = it.farMesh;
+      else if (it.midMesh && d2 >= it.midDistance * it.midDistance) mesh = it.midMesh;
     }
     // Empty meshes and meshes wholly outside the view volume cost no draw.
     if (mesh->positions.empty() || !Frustum(clipFromWorld * it.model).intersects(mesh->bounds())) continue;

@@ -55,6 +55,10 @@ struct DrawItem {
   // near, so its far mesh shows from anywhere); null: mesh at any distance.
   const Mesh* farMesh = nullptr;
   float farDistance = 0.0f;
+  // The same between mesh and farMesh: drawn from midDistance on, nearer than farDistance when
+  // there is a far mesh; null: no middle level.
+  const Mesh* midMesh = nullptr;
+  float midDistance = 0.0f;
 };
 
 enum class CameraClearFlags { SolidColor, Depth, Nothing };

@@ -83,11 +83,21 @@ void MeshFilter::describe(Describe<MeshFilter>& d) {
       .between(0, limits::kWorldDistance)
       .doc("From this distance on, perspective cameras draw farMesh; 0: never")
       .unit("world units");
+  d.field("midMesh", &MeshFilter::midMesh)
+      .optional()
+      .doc(
+          "Mesh file drawn instead of mesh from midMeshDistance on, until farMesh takes over; none: mesh up to farMesh");
+  d.field("midMeshDistance", &MeshFilter::midMeshDistance)
+      .between(0, limits::kWorldDistance)
+      .doc("From this distance on, perspective cameras draw midMesh (farMesh from farMeshDistance on); 0: never")
+      .unit("world units");
 }
 
 void MeshFilter::check(SceneCheck& check) const {
   if (farMesh && farMeshDistance <= 0.0f)
     check.report(*this, "farMesh", "is never drawn: farMeshDistance is 0 (the distance from which cameras draw it)");
+  if (midMesh && midMeshDistance <= 0.0f)
+    check.report(*this, "midMesh", "is never drawn: midMeshDistance is 0 (the distance from which cameras draw it)");
 }
 
 void MeshRenderer::describe(Describe<MeshRenderer>& d) {
@@ -102,6 +112,10 @@ void MeshRenderer::collect(std::vector<DrawItem>& out) {
   if (item && f->sharedFarMesh() && f->farMeshDistance > 0.0f) {
     item->farMesh = f->sharedFarMesh().get();
     item->farDistance = f->farMeshDistance;
+  }
+  if (item && f->sharedMidMesh() && f->midMeshDistance > 0.0f) {
+    item->midMesh = f->sharedMidMesh().get();
+    item->midDistance = f->midMeshDistance;
   }
 }
 

@@ -44,7 +44,8 @@ class Renderer : public Component {
 
 // Holds the mesh a MeshRenderer on the same object draws, and optionally a coarser one that
 // perspective cameras draw instead when they are at least farMeshDistance from every point of
-// mesh's world-space box (its bounds under the object's localToWorld).
+// mesh's world-space box (its bounds under the object's localToWorld), and one between the two
+// drawn the same way from midMeshDistance on.
 class MeshFilter : public Component {
   PL_COMPONENT(MeshFilter)
  public:
@@ -53,6 +54,8 @@ class MeshFilter : public Component {
   AssetRef<Mesh> mesh;           // optional
   AssetRef<Mesh> farMesh;        // optional
   float farMeshDistance = 0.0f;  // world units; 0: farMesh is never drawn
+  AssetRef<Mesh> midMesh;        // optional
+  float midMeshDistance = 0.0f;  // world units; 0: midMesh is never drawn
   const std::shared_ptr<Mesh>& sharedMesh() const { return mesh.asset; }
   void setMesh(std::shared_ptr<Mesh> m) {
     mesh.asset = std::move(m);
@@ -62,6 +65,11 @@ class MeshFilter : public Component {
   void setFarMesh(std::shared_ptr<Mesh> m) {
     farMesh.asset = std::move(m);
     farMesh.path.clear();
+  }
+  const std::shared_ptr<Mesh>& sharedMidMesh() const { return midMesh.asset; }
+  void setMidMesh(std::shared_ptr<Mesh> m) {
+    midMesh.asset = std::move(m);
+    midMesh.path.clear();
   }
 };
 

@@ -187,6 +187,31 @@ TEST_F(SceneGl, PerspectiveCamerasDrawTheFarMeshFromItsDistanceOn) {
     EXPECT_EQ(centre.r, c.shows == Shows::Red ? 255 : 0) << c.what;
     EXPECT_EQ(centre.g, c.shows == Shows::Green ? 255 : 0) << c.what;
   }
+  // A middle level between the two: blue from its own distance on, until the far one takes over.
+  o->setLocalScale(one);
+  o->setLocalRotation(eulerDegrees(none));
+  cam->orthographic = false;
+  const auto blue = quad(Color32{0, 0, 255, 255}, 0);
+  filter->setMidMesh(blue);
+  struct Level {
+    const char* what;
+    float mid, far;
+    bool withFar;
+    Color32 shows;
+  };
+  for (const Level& l : {Level{"nearer than both", 9, 10, true, Color32{255, 0, 0, 255}},
+                         Level{"at the middle distance", 8, 10, true, Color32{0, 0, 255, 255}},
+                         Level{"beyond both", 6, 7, true, Color32{0, 255, 0, 255}},
+                         Level{"a middle distance of 0", 0, 10, true, Color32{255, 0, 0, 255}},
+                         Level{"a middle level without a far one", 7, 7, false, Color32{0, 0, 255, 255}}}) {
+    filter->setFarMesh(l.withFar ? green : nullptr);
+    filter->farMeshDistance = l.far;
+    filter->midMeshDistance = l.mid;
+    engine.step(0.02f);
+    EXPECT_EQ(screen().at(32, 32), l.shows) << l.what;
+  }
+  filter->setMidMesh(nullptr);
+
   // A mesh without vertices has no point near the camera: its far mesh shows from any distance.
   filter->setMesh(std::make_shared<Mesh>());
   filter->setFarMesh(green);

@@ -81,7 +81,7 @@ TEST_F(RenderSceneData, BadValuesStopLoadingWithTheirPlace) {
       << mat;
 }
 
-// A far mesh without the distance it is drawn from loads, and would never show.
+// A far or middle mesh without the distance it is drawn from loads, and would never show.
 TEST_F(RenderSceneData, AFarMeshWithoutItsDistanceIsAFinding) {
   loadSceneText(engine, engine.scene(), R"({ "objects": [
     { "name": "Camera", "components": [ { "type": "Camera" } ] },
@@ -89,15 +89,21 @@ TEST_F(RenderSceneData, AFarMeshWithoutItsDistanceIsAFinding) {
       "farMesh": "plane.mesh.json" }, { "type": "MeshRenderer" } ] },
     { "name": "Far", "components": [ { "type": "MeshFilter", "mesh": "plane.mesh.json",
       "farMesh": "plane.mesh.json", "farMeshDistance": 0.5 }, { "type": "MeshRenderer" } ] },
-    { "name": "Near", "components": [ { "type": "MeshFilter", "farMeshDistance": 10 }, { "type": "MeshRenderer" } ] }
+    { "name": "Near", "components": [ { "type": "MeshFilter", "farMeshDistance": 10 }, { "type": "MeshRenderer" } ] },
+    { "name": "Middle", "components": [ { "type": "MeshFilter", "mesh": "plane.mesh.json",
+      "midMesh": "plane.mesh.json" }, { "type": "MeshRenderer" } ] }
   ] })",
                 "Far.json");
   const std::vector<Object*> roots = engine.scene().roots();
   const std::vector<CheckFinding> found = checkTrees(engine.scene(), {roots.begin(), roots.end()}, "Far.json", true);
-  ASSERT_EQ(found.size(), 1u);
+  ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].text(),
             "Far.json:4: object 'Never', component 'MeshFilter', field 'farMesh': is never drawn: farMeshDistance is 0 "
             "(the distance from which cameras draw it)");
+  EXPECT_EQ(
+      found[1].text(),
+      "Far.json:9: object 'Middle', component 'MeshFilter', field 'midMesh': is never drawn: midMeshDistance is 0 "
+      "(the distance from which cameras draw it)");
 }
 
 }  // namespace
