@@ -1,5 +1,6 @@
-// Far meshes leave no gap: wherever the picture of the terrain drawn in full shows terrain, so does
-// the picture with any mix of chunks drawn far, whichever chunks the cameras' distances pick. A
+// Far and merged meshes leave no gap: wherever the picture of the terrain drawn in full shows
+// terrain, so does the picture with any mix of chunks drawn in full, merged or far, whichever
+// chunks the cameras' distances pick. A
 // gap would show the background through the terrain. The fog is off, so every pixel of terrain
 // keeps a colour of its own.
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderers.h"
 #include "voxel/meshers/FarMesh.h"
+#include "voxel/meshers/MergedFaces.h"
 #include "voxel/meshers/MeshBuilder.h"
 #include "voxel/render/ChunkRenderObject.h"
 #include "voxel/render/FaceGroups.h"
@@ -75,13 +77,16 @@ TEST_F(FarMeshGl, MixedChunksLeaveNoGap) {
         std::unique_ptr<pl::Mesh> mesh = MeshBuilder::BuildMesh(chunk, MeshType::AmbientOcclusion, gen, context);
         if (!mesh) continue;
         std::unique_ptr<pl::Mesh> far = BuildFarMesh(MeshBuilder::InputOf(chunk, &gen), context);
+        std::unique_ptr<pl::Mesh> mid = MergeFlatFaces(*mesh);
         GroupFacesByDirection(*mesh);
         GroupFacesByDirection(*far);
+        GroupFacesByDirection(*mid);
         pl::Object* o = engine.scene().createObject(ChunkRenderObject::NameFor(chunk.chunkPos));
         o->setPosition(chunk.realPos);
         auto* filter = o->addComponent<pl::MeshFilter>();
         filter->setMesh(std::move(mesh));
         filter->setFarMesh(std::move(far));
+        filter->setMidMesh(std::move(mid));
         o->addComponent<pl::MeshRenderer>()->setSharedMaterial(material);
         filters.push_back(filter);
       }
@@ -96,8 +101,11 @@ TEST_F(FarMeshGl, MixedChunksLeaveNoGap) {
   const pl::Color32 background{255, 0, 255, 255};
   camera->backgroundColor = pl::Color(1, 0, 1, 1);
 
-  auto frame = [&](float farDistance, std::uint64_t& triangles) {
-    for (pl::MeshFilter* f : filters) f->farMeshDistance = farDistance;
+  auto frame = [&](float midDistance, float farDistance, std::uint64_t& triangles) {
+    for (pl::MeshFilter* f : filters) {
+      f->midMeshDistance = midDistance;
+      f->farMeshDistance = farDistance;
+    }
     const std::uint64_t before = pl::Graphics::trianglesDrawn();
     engine.step(1.0f / 60.0f);
     triangles = pl::Graphics::trianglesDrawn() - before;
@@ -115,16 +123,21 @@ TEST_F(FarMeshGl, MixedChunksLeaveNoGap) {
     eye->setPosition(e.at);
     eye->setRotation(FollowCamera::LookRotation(e.lookAt - e.at));
     std::uint64_t fullTriangles = 0;
-    const pl::Image full = frame(0.0f, fullTriangles);
+    const pl::Image full = frame(0.0f, 0.0f, fullTriangles);
     int terrain = 0;
     for (const pl::Color32& p : full.pixels) terrain += p != background;
     ASSERT_GT(terrain, static_cast<int>(full.pixels.size() / 4)) << "the terrain is out of view";
-    // 0.001: every chunk far; then the near ones in full and the far ones far.
-    for (float distance : {0.001f, 30.0f, 60.0f, 100.0f}) {
-      SCOPED_TRACE("far from " + std::to_string(distance));
+    // Every chunk far, every chunk merged, then the near ones in full, the middle ones merged and
+    // the far ones far.
+    struct Levels {
+      float mid, far;
+    };
+    for (const Levels& l : {Levels{0.0f, 0.001f}, Levels{0.001f, 0.0f}, Levels{0.0f, 30.0f}, Levels{20.0f, 60.0f},
+                            Levels{40.0f, 100.0f}}) {
+      SCOPED_TRACE("merged from " + std::to_string(l.mid) + ", far from " + std::to_string(l.far));
       std::uint64_t triangles = 0;
-      const pl::Image mixed = frame(distance, triangles);
-      EXPECT_LT(triangles, fullTriangles) << "no chunk was drawn far";
+      const pl::Image mixed = frame(l.mid, l.far, triangles);
+      EXPECT_LT(triangles, fullTriangles) << "no chunk was drawn merged or far";
       int gaps = 0;
       for (std::size_t i = 0; i < full.pixels.size(); ++i)
         gaps += full.pixels[i] != background && mixed.pixels[i] == background;

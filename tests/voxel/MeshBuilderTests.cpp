@@ -9,7 +9,9 @@
 
 #include "TestWorld.h"
 #include "engine/core/Engine.h"
+#include "voxel/meshers/FaceCorners.h"
 #include "voxel/meshers/FarMesh.h"
+#include "voxel/meshers/MergedFaces.h"
 #include "voxel/meshers/MeshBuilder.h"
 
 namespace VoxelEngine {
@@ -494,18 +496,75 @@ TEST_F(MeshWorld, FarFlatGroundIsCoveredOnceAtTheTopOfItsCells) {
       EXPECT_TRUE((n.x < 0.0f && at.x == -1.5f) || (n.z < 0.0f && at.z == -1.5f) || (n.x > 0.0f && at.x == 30.5f) ||
                   (n.z > 0.0f && at.z == 30.5f))
           << "a face at " << at.x << ", " << at.z;
-      EXPECT_EQ(glm::length(n), 2.0f);
+      EXPECT_NEAR(glm::length(n), 2.0f, 0.1f);
       // Such faces stand where the voxels have none: they are lit as the ground around them.
       for (std::size_t i = q * 4; i < q * 4 + 4; ++i) {
-        EXPECT_GE(far->positions[i].y, cs.top - 1.0f);
-        EXPECT_LE(far->positions[i].y, cs.top);
+        EXPECT_GE(far->positions[i].y, cs.top - 1.0f - FaceCorners::kOverlap);
+        EXPECT_LE(far->positions[i].y, cs.top + FaceCorners::kOverlap);
         EXPECT_EQ(far->normals[i], pl::Vec3(0, 1, 0));
         EXPECT_EQ(far->colors[i], gen.DensityColor(Voxel::FromByte(SOLID)));
       }
     }
     EXPECT_EQ(up, cs.upFaces);
     EXPECT_EQ(steps, cs.stepFaces);
-    if (up > 0) { EXPECT_EQ(upArea, 32.0f * 32.0f); }
+    // Each face reaches FaceCorners::kOverlap past its cells, which the areas allow for.
+    if (up > 0) { EXPECT_NEAR(upArea, 32.0f * 32.0f, 0.1f * static_cast<float>(up) + 2.0f); }
+    Unload();
+  }
+}
+
+// The middle level keeps every face where it was: each face of the full mesh lies in a face of
+// the merged one that looks the same way, in the same plane, in nearly its colour; shaded faces
+// are kept as they are; and level ground becomes one face.
+TEST_F(MeshWorld, MergedFacesCoverTheFullMeshFaceForFace) {
+  struct Case {
+    const char* what;
+    LocalFn voxels;
+    std::size_t mergedFaces;  // 0: at most three quarters of the full mesh's
+  };
+  const LocalFn terraces = [](int x, int y, int z) {
+    return y < 4 + (x * 3 + z) / 20 + (x / 9 + z / 7) % 3 ? static_cast<std::uint8_t>(140 + (x + z) % 3) : OPEN;
+  };
+  for (const Case& cs :
+       {Case{"level ground", [](int, int y, int) { return y < 5 ? SOLID : OPEN; }, 1}, Case{"terraces", terraces, 0}}) {
+    SCOPED_TRACE(cs.what);
+    Chunk& c = Build(cs.voxels);
+    const auto full = MeshBuilder::BuildMesh(c, MeshType::AmbientOcclusion, gen, context);
+    ASSERT_TRUE(full);
+    const auto merged = MergeFlatFaces(*full);
+    ASSERT_EQ(merged->indices.size(), merged->positions.size() / 4 * 6);
+    if (cs.mergedFaces > 0) {
+      EXPECT_EQ(merged->positions.size() / 4, cs.mergedFaces);
+    } else {
+      EXPECT_LT(merged->positions.size() * 4, full->positions.size() * 3);
+    }
+    for (std::size_t q = 0; q < full->positions.size() / 4; ++q) {
+      const pl::Vec3 n = full->normals[4 * q];
+      const pl::Vec3 centre = 0.25f * (full->positions[4 * q] + full->positions[4 * q + 1] +
+                                       full->positions[4 * q + 2] + full->positions[4 * q + 3]);
+      bool shaded = false;
+      for (int j = 1; j < 4; ++j) shaded |= full->colors[4 * q + j] != full->colors[4 * q];
+      bool found = false;
+      for (std::size_t m = 0; m < merged->positions.size() / 4 && !found; ++m) {
+        if (merged->normals[4 * m] != n) continue;
+        pl::Vec3 lo(1e9f), hi(-1e9f);
+        for (int j = 0; j < 4; ++j) {
+          lo = glm::min(lo, merged->positions[4 * m + j]);
+          hi = glm::max(hi, merged->positions[4 * m + j]);
+        }
+        if (glm::any(glm::lessThan(centre, lo)) || glm::any(glm::greaterThan(centre, hi))) continue;
+        found = true;
+        const pl::Color32 a = full->colors[4 * q], b = merged->colors[4 * m];
+        EXPECT_LE(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b), 9) << "face " << q;
+        if (shaded) {  // copied: the same corners in the same order
+          for (int j = 0; j < 4; ++j) {
+            EXPECT_EQ(merged->positions[4 * m + j], full->positions[4 * q + j]);
+            EXPECT_EQ(merged->colors[4 * m + j], full->colors[4 * q + j]);
+          }
+        }
+      }
+      EXPECT_TRUE(found) << "face " << q << " is gone";
+    }
     Unload();
   }
 }

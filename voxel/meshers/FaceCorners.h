@@ -40,6 +40,12 @@ constexpr std::uint32_t PackedLevels(std::int32_t d, std::uint32_t block) {
   return packed;
 }
 
+// How far a face drawn over several cells reaches past them across its plane, in voxels: its
+// edges meet the corners of smaller neighbours midway (T-junctions), and rounding when drawing can
+// leave a pixel between them unlit; an overlap this small covers that from any distance a terrain
+// is drawn at, and is far below a pixel itself.
+inline constexpr float kOverlap = 0.01f;
+
 // PackedLevels for each direction and each block, worked out when compiled.
 struct LevelTable {
   std::uint16_t levels[6][512];

@@ -90,10 +90,14 @@ class FaceWriter {
   void Add(std::int32_t d, const pl::Vec3& centre, const pl::Vec3& half, pl::Color32 color, std::uint32_t levels,
            const pl::Vec3* litAs = nullptr) {
     const std::uint32_t b = static_cast<std::uint32_t>(mesh_.positions.size());
+    // Far faces are bigger than the voxel faces of their neighbours: they reach a little past
+    // their cells across their plane (FaceCorners::kOverlap).
+    pl::Vec3 reach = half + pl::Vec3(FaceCorners::kOverlap);
+    reach[d >> 1] = half[d >> 1];
     const pl::Vec3& normal = litAs ? *litAs : MeshBuilder::directionNormals[static_cast<std::size_t>(d)];
     for (std::int32_t j = 0; j < 4; ++j) {
       const std::int8_t* s = FaceCorners::kSigns[d][j];
-      mesh_.positions.push_back(centre + half * pl::Vec3(s[0], s[1], s[2]));  // per axis
+      mesh_.positions.push_back(centre + reach * pl::Vec3(s[0], s[1], s[2]));  // per axis
       mesh_.normals.push_back(normal);
       mesh_.colors.push_back(MeshBuilder::LightColorAdjust(color, static_cast<std::int32_t>((levels >> (2 * j)) & 3u)));
     }
