@@ -1,8 +1,8 @@
 // The terrain scene as a player sees it, one golden image per generator
 // (tests/data/golden/terrain/<generator>.png): assets/scenes/VoxelScene.json with the real
-// renderer, its terrain material and fog, small (160x90) and without the overlay, far chunks
-// drawn from their far meshes. The target stays still at the manager's start point and the camera
-// sits where it follows it to, and the picture is taken once streaming has settled, so it does not
+// renderer, its terrain material and fog, small (160x90) and without the overlay, chunks away
+// from the camera drawn merged and far ones from their far meshes. The target stays still at the manager's start point
+// and the camera sits where it follows it to, and the picture is taken once streaming has settled, so it does not
 // depend on the order in which the workers finished: every chunk within the load distance is
 // loaded and every meshable one meshed.
 #include <gtest/gtest.h>
@@ -89,14 +89,20 @@ TEST_P(TerrainGolden, SettledView) {
   EXPECT_EQ(differing, 0) << button.text << ": pixels that differ when drawn without spherical culling";
   camera->sphericalFarCulling = true;
 
-  // The chunks far from the camera are drawn from their far meshes, where the fog is thick: with
-  // every chunk drawn in full, more triangles are sent and the picture changes only here and there.
+  // The chunks away from the camera are drawn merged, and those far from it from their far meshes,
+  // where the fog is thick: with every chunk drawn in full, more triangles are sent and the
+  // picture changes only here and there.
   ASSERT_GT(manager->farMeshDistance, 0.0f);
+  ASSERT_GT(manager->midMeshDistance, 0.0f);
   for (const auto& [pos, chunk] : manager->chunks())
-    if (chunk->chunkRenderObject) chunk->chunkRenderObject->meshFilter->farMeshDistance = 0.0f;
+    if (chunk->chunkRenderObject) {
+      chunk->chunkRenderObject->meshFilter->farMeshDistance = 0.0f;
+      chunk->chunkRenderObject->meshFilter->midMeshDistance = 0.0f;
+    }
   triangles = pl::Graphics::trianglesDrawn();
   engine.step(1.0f / 60.0f);
-  EXPECT_LT(culledTriangles, pl::Graphics::trianglesDrawn() - triangles) << button.text << ": no chunk was drawn far";
+  EXPECT_LT(culledTriangles, pl::Graphics::trianglesDrawn() - triangles)
+      << button.text << ": no chunk was drawn merged or far";
   const pl::Image full = screen();
   differing = 0;
   for (std::size_t i = 0; i < full.pixels.size(); ++i) {
@@ -104,7 +110,7 @@ TEST_P(TerrainGolden, SettledView) {
     if (std::abs(a.r - b.r) > 6 || std::abs(a.g - b.g) > 6 || std::abs(a.b - b.b) > 6) ++differing;
   }
   EXPECT_LT(differing, static_cast<int>(full.pixels.size() / 25))
-      << button.text << ": pixels that differ with far meshes";
+      << button.text << ": pixels that differ with merged and far meshes";
   manager->JoinWorkers();
 }
 

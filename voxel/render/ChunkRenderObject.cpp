@@ -58,11 +58,22 @@ void ChunkRenderObject::SetFarMesh(std::unique_ptr<pl::Mesh> farMesh, float dist
 
 const pl::Mesh* ChunkRenderObject::farMesh() const { return meshFilter ? meshFilter->sharedFarMesh().get() : nullptr; }
 
+void ChunkRenderObject::SetMidMesh(std::unique_ptr<pl::Mesh> midMesh, float distance) {
+  if (!meshFilter) throw std::logic_error("ChunkRenderObject: SetMidMesh before Setup");
+  if (midMesh) GroupFacesByDirection(*midMesh);
+  meshFilter->midMeshDistance = midMesh ? distance : 0.0f;
+  meshFilter->setMidMesh(std::shared_ptr<pl::Mesh>(std::move(midMesh)));
+}
+
+const pl::Mesh* ChunkRenderObject::midMesh() const { return meshFilter ? meshFilter->sharedMidMesh().get() : nullptr; }
+
 void ChunkRenderObject::ReleaseMeshes() {
   if (!meshFilter) return;
   meshFilter->setMesh(nullptr);
   meshFilter->setFarMesh(nullptr);
   meshFilter->farMeshDistance = 0.0f;
+  meshFilter->setMidMesh(nullptr);
+  meshFilter->midMeshDistance = 0.0f;
 }
 
 }  // namespace VoxelEngine

@@ -6,9 +6,9 @@
 //
 // Life: set up (active, named after its chunk, holding a mesh) -> cleaned (inactive,
 // "Chunk (Pooled)", no mesh, in the pool, still under the manager's object) -> set up again for
-// another chunk; or destroyed when the pool is full. The mesh and the far mesh belong to the render
-// object: they are freed (with their GPU copies) when the object is cleaned or destroyed. The host has no static
-// flag for objects that never move; nothing moves these after Setup.
+// another chunk; or destroyed when the pool is full. The mesh and its far and middle levels belong
+// to the render object: they are freed (with their GPU copies) when the object is cleaned or destroyed. The host has no
+// static flag for objects that never move; nothing moves these after Setup.
 #include <memory>
 #include <string>
 
@@ -53,6 +53,10 @@ class ChunkRenderObject {
   // from the chunk's box; none: the mesh is drawn from everywhere. Its faces are grouped too.
   void SetFarMesh(std::unique_ptr<pl::Mesh> farMesh, float distance);
   const pl::Mesh* farMesh() const;
+  // The same for the middle level (MergedFaces.h), drawn from its distance on until the far mesh
+  // takes over. Its faces are grouped too.
+  void SetMidMesh(std::unique_ptr<pl::Mesh> midMesh, float distance);
+  const pl::Mesh* midMesh() const;
 
   pl::Ref<pl::Object> sceneObject;
   pl::Ref<pl::MeshFilter> meshFilter;

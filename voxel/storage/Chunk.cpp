@@ -5,6 +5,7 @@
 
 #include "voxel/generators/TerrainGeneratorBase.h"
 #include "voxel/meshers/FarMesh.h"
+#include "voxel/meshers/MergedFaces.h"
 #include "voxel/meshers/MeshBuilder.h"
 #include "voxel/render/ChunkRenderObject.h"
 #include "voxel/storage/TerrainPools.h"
@@ -122,6 +123,7 @@ void Chunk::BuildMesh(const ChunkMeshing& meshing) {
   }
   // Both are built before either is shown, so a failed build leaves the old pair.
   std::unique_ptr<pl::Mesh> farMesh = meshing.farMeshDistance > 0.0f ? BuildFarMesh(input, meshing.mesher) : nullptr;
+  std::unique_ptr<pl::Mesh> midMesh = meshing.midMeshDistance > 0.0f ? MergeFlatFaces(*mesh) : nullptr;
   if (!chunkRenderObject) {
     if (meshing.parent == nullptr) {
       throw std::logic_error("Chunk " + chunkPos.ToString() + ": no scene object to put its render object under");
@@ -132,6 +134,7 @@ void Chunk::BuildMesh(const ChunkMeshing& meshing) {
   }
   chunkRenderObject->SetMesh(std::move(mesh));
   chunkRenderObject->SetFarMesh(std::move(farMesh), meshing.farMeshDistance);
+  chunkRenderObject->SetMidMesh(std::move(midMesh), meshing.midMeshDistance);
 }
 
 void Chunk::ReleaseChunkRenderObject() {

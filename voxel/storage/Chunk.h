@@ -50,6 +50,8 @@ struct ChunkMeshing {
   std::shared_ptr<pl::Material> material;
   // Above 0, the chunk's far mesh is built too, for cameras at least this far from its box.
   float farMeshDistance = 0.0f;
+  // Above 0, so is its middle level, for cameras at least this far (and nearer than the far mesh's).
+  float midMeshDistance = 0.0f;
 };
 
 class Chunk {

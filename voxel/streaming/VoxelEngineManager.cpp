@@ -79,6 +79,10 @@ void VoxelEngineManager::describe(pl::Describe<VoxelEngineManager>& d) {
       .between(0, 1024)
       .doc("Chunks also get a half-resolution mesh, drawn by cameras at least this far from them; 0: never")
       .unit("voxels");
+  d.field("midMeshDistance", &VoxelEngineManager::midMeshDistance)
+      .between(0, 1024)
+      .doc("Chunks also get their mesh with flat faces of one colour merged, drawn from this far on; 0: never")
+      .unit("voxels");
   d.field("showDebugInfo", &VoxelEngineManager::showDebugInfo).doc("The overlay shows its counters");
   // The lights are switched only when both are set.
   d.field("directionalLight", &VoxelEngineManager::directionalLight)
@@ -199,7 +203,8 @@ void VoxelEngineManager::MeshChunk(Chunk& chunk) {
   // The class-wide context of this manager's engine; a manager on no object (tools, tests) uses
   // the current engine's, and the build then refuses to place a render object.
   MeshContext& context = owner_ ? MeshBuilder::SharedContext(owner_->engine()) : MeshBuilder::SharedContext();
-  chunk.BuildMesh(ChunkMeshing{context, terrainGenerator.load(), owner_, meshMaterial.asset, farMeshDistance});
+  chunk.BuildMesh(
+      ChunkMeshing{context, terrainGenerator.load(), owner_, meshMaterial.asset, farMeshDistance, midMeshDistance});
 }
 
 float VoxelEngineManager::ScaledTargetDistanceSq(const pl::Vec3& p) const {

@@ -79,6 +79,9 @@ class VoxelEngineManager : public pl::Component {
   // Above 0, each chunk is meshed at half resolution too (FarMesh.h), and cameras at least this
   // far from a chunk draw that mesh instead. Drawing only: what loads and when stays the same.
   float farMeshDistance = 0.0f;
+  // Above 0, each chunk's mesh is also kept with its flat faces of one colour merged
+  // (MergedFaces.h), drawn from this distance on (up to farMeshDistance).
+  float midMeshDistance = 0.0f;
   bool showDebugInfo = true;
   // The light of the five surface generators, and the one the caves use instead.
   pl::Ref<pl::Light> directionalLight;
