@@ -1,7 +1,8 @@
 // BM_Generate/<Generator>: one chunk (lattice and fill) on one thread with the scene's noise.
 // BM_Mesh/<mesher>/<case>: one chunk meshed, for a GrassLand surface chunk with its seven
 // neighbours, a single solid voxel, and the 3D checkerboard (98304 quads); mesher "far" is the
-// half-resolution far mesh of the same chunks.
+// half-resolution far mesh of the same chunks, "merged" the merging of the ambient-occlusion
+// mesh's flat faces (the mesh built once, outside the timing).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "engine/core/Engine.h"
 #include "voxel/storage/Chunk.h"
 #include "voxel/meshers/FarMesh.h"
+#include "voxel/meshers/MergedFaces.h"
 #include "voxel/meshers/MeshBuilder.h"
 #include "voxel/generators/TerrainGeneratorBase.h"
 #include "voxel/scene/VoxelComponents.h"
@@ -120,7 +122,8 @@ class ByteGenerator : public TerrainGeneratorBase {
   std::uint8_t (*fn_)(int, int, int);
 };
 
-void Mesh(benchmark::State& state, MeshType type, const std::string& which, bool far) {
+void Mesh(benchmark::State& state, MeshType type, const std::string& which, const std::string& label) {
+  const bool far = label == "far";
   pl::Engine engine;  // the chunk pool's owner
   pl::Engine::Scope bound(engine);
   VoxelEngineManager manager;
@@ -139,6 +142,16 @@ void Mesh(benchmark::State& state, MeshType type, const std::string& which, bool
   // Built as the manager builds: in a context kept from one build to the next.
   MeshContext context;
   std::size_t quads = 0;
+  if (label == "merged") {
+    const auto full = MeshBuilder::BuildMesh(chunk, type, *manager.terrainGenerator.load(), context);
+    for (auto _ : state) {
+      auto mesh = MergeFlatFaces(*full);
+      quads = mesh->positions.size() / 4;
+      benchmark::DoNotOptimize(mesh.get());
+    }
+    state.counters["quads"] = static_cast<double>(quads);
+    return;
+  }
   for (auto _ : state) {
     auto mesh = far ? BuildFarMesh(MeshBuilder::InputOf(chunk, manager.terrainGenerator.load()), context)
                     : MeshBuilder::BuildMesh(chunk, type, *manager.terrainGenerator.load(), context);
@@ -160,15 +173,14 @@ void Register() {
   const std::pair<const char*, MeshType> meshers[] = {{"basic", MeshType::Basic},
                                                       {"ao", MeshType::AmbientOcclusion},
                                                       {"gradient", MeshType::Gradient},
-                                                      {"far", MeshType::AmbientOcclusion}};
+                                                      {"far", MeshType::AmbientOcclusion},
+                                                      {"merged", MeshType::AmbientOcclusion}};
   for (const auto& [label, type] : meshers) {
     for (const char* which : {"surface", "single", "checkerboard"}) {
       const MeshType t = type;
-      const std::string w = which;
-      const bool far = std::string(label) == "far";
-      benchmark::RegisterBenchmark(("BM_Mesh/" + std::string(label) + "/" + which).c_str(), [t, w,
-                                                                                             far](benchmark::State& s) {
-        Mesh(s, t, w, far);
+      const std::string w = which, l = label;
+      benchmark::RegisterBenchmark(("BM_Mesh/" + l + "/" + which).c_str(), [t, w, l](benchmark::State& s) {
+        Mesh(s, t, w, l);
       })->Unit(benchmark::kMicrosecond);
     }
   }

@@ -1,5 +1,6 @@
 #include "voxel/meshers/MergedFaces.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -14,46 +15,45 @@ namespace {
 constexpr std::int32_t kCells = 32;   // -1..30 on each axis
 constexpr std::int32_t kPlanes = 34;  // planes -1.5 .. 31.5
 
-// A unit face on the grid: its direction, plane and cell, and its colour when all four corners
-// share it.
+// A flat unit face on the grid: its direction, plane and cell, and its colour.
 struct GridFace {
   std::int32_t d = 0, plane = 0, u = 0, v = 0;
-  bool flat = false;
   pl::Color32 color;
 };
 
-// Whether face q of the mesh is a unit face on the grid, and where.
-bool OnGrid(const pl::Mesh& m, std::size_t q, GridFace& out) {
+bool Whole(float f) { return static_cast<float>(static_cast<std::int32_t>(f)) == f; }
+
+// Whether face q of the mesh is a flat unit face on the grid, and where: its four corners of one
+// colour (checked first, as shaded faces are kept as they are anyway) and one normal along an
+// axis, in one plane at a half, one voxel square.
+bool FlatOnGrid(const pl::Mesh& m, std::size_t q, GridFace& out) {
+  const pl::Color32 c = m.colors[4 * q];
+  if (m.colors[4 * q + 1] != c || m.colors[4 * q + 2] != c || m.colors[4 * q + 3] != c) return false;
   const pl::Vec3& n = m.normals[4 * q];
-  std::int32_t axis = -1;
-  for (std::int32_t a = 0; a < 3; ++a)
-    if (std::fabs(n[a]) == 1.0f) axis = a;
+  const std::int32_t axis = std::fabs(n.x) == 1.0f ? 0 : std::fabs(n.y) == 1.0f ? 1 : std::fabs(n.z) == 1.0f ? 2 : -1;
   if (axis < 0) return false;
   const std::int32_t u = axis == 0 ? 1 : 0, v = axis == 2 ? 1 : 2;
   const float plane = m.positions[4 * q][axis];
-  float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
-  for (std::size_t j = 4 * q; j < 4 * q + 4; ++j) {
-    if (m.normals[j] != n || m.positions[j][axis] != plane) return false;
-    for (std::int32_t a = 0; a < 3; ++a) {
-      lo[a] = std::fmin(lo[a], m.positions[j][a]);
-      hi[a] = std::fmax(hi[a], m.positions[j][a]);
-    }
+  float loU = m.positions[4 * q][u], hiU = loU, loV = m.positions[4 * q][v], hiV = loV;
+  for (std::size_t j = 4 * q + 1; j < 4 * q + 4; ++j) {
+    const pl::Vec3& p = m.positions[j];
+    if (m.normals[j] != n || p[axis] != plane) return false;
+    loU = std::min(loU, p[u]);
+    hiU = std::max(hiU, p[u]);
+    loV = std::min(loV, p[v]);
+    hiV = std::max(hiV, p[v]);
   }
-  if (hi[u] - lo[u] != 1.0f || hi[v] - lo[v] != 1.0f) return false;
+  if (hiU - loU != 1.0f || hiV - loV != 1.0f) return false;
   // Cell c spans c - 0.5 .. c + 0.5; planes lie at halves.
-  const float cu = lo[u] + 0.5f, cv = lo[v] + 0.5f, cp = plane + 0.5f;
-  if (cu != std::floor(cu) || cv != std::floor(cv) || cp != std::floor(cp)) return false;
+  const float cu = loU + 0.5f, cv = loV + 0.5f, cp = plane + 0.5f;
+  if (std::fabs(cu) > 64.0f || std::fabs(cv) > 64.0f || std::fabs(cp) > 64.0f || !Whole(cu) || !Whole(cv) || !Whole(cp))
+    return false;
   out.d = 2 * axis + (n[axis] > 0.0f ? 1 : 0);
   out.u = static_cast<std::int32_t>(cu) + 1;
   out.v = static_cast<std::int32_t>(cv) + 1;
   out.plane = static_cast<std::int32_t>(cp) + 1;
-  if (out.u < 0 || out.u >= kCells || out.v < 0 || out.v >= kCells || out.plane < 0 || out.plane >= kPlanes)
-    return false;
-  const pl::Color32 c = m.colors[4 * q];
-  out.flat = true;
-  for (std::size_t j = 4 * q + 1; j < 4 * q + 4; ++j) out.flat = out.flat && m.colors[j] == c;
   out.color = c;
-  return true;
+  return out.u >= 0 && out.u < kCells && out.v >= 0 && out.v < kCells && out.plane >= 0 && out.plane < kPlanes;
 }
 
 // Colours that merge: the same to 6 bits a channel (4 levels a step, where a step between two
@@ -100,7 +100,7 @@ std::unique_ptr<pl::Mesh> MergeFlatFaces(const pl::Mesh& m) {
   };
   for (std::size_t q = 0; q < faces; ++q) {
     GridFace f;
-    if (OnGrid(m, q, f) && f.flat) {
+    if (FlatOnGrid(m, q, f)) {
       flat.push_back(f);
       ++count[static_cast<std::size_t>(f.d * kPlanes + f.plane)];
     } else {
