@@ -25,6 +25,9 @@ void Camera::describe(Describe<Camera>& d) {
   d.field("sphericalFarCulling", &Camera::sphericalFarCulling)
       .doc(
           "Perspective only: also leaves out meshes and cull ranges wholly farther than farClipPlane from the camera, for scenes whose fog is full there");
+  d.field("opaqueFrontToBack", &Camera::opaqueFrontToBack)
+      .doc(
+          "Draws opaque meshes of one queue and order nearest first, so what they hide is not shaded; off: scene order");
   d.field("clearFlags", &Camera::clearFlags)
       .doc("What is cleared before drawing: colour and depth, depth only, or nothing");
   d.field("backgroundColor", &Camera::backgroundColor).doc("Clear colour when clearFlags is SolidColor");
@@ -142,7 +145,8 @@ void Camera::render(const std::vector<DrawItem>& items) {
     }
     sorted_.push_back(Chosen{&it, mesh});
   }
-  // Opaque queues first; blended ones (queue 3000 and up) far to near, so they blend correctly.
+  // Opaque queues first (nearest first with opaqueFrontToBack); blended ones (queue 3000 and up) far
+  // to near, so they blend correctly.
   const Vec3 camPos = v.position, fwd = v.rotation * Vec3(0, 0, 1);
   auto distance = [&](const DrawItem* d) { return glm::dot(Vec3(d->model[3]) - camPos, fwd); };
   std::stable_sort(sorted_.begin(), sorted_.end(), [&](const Chosen& ca, const Chosen& cb) {
@@ -151,6 +155,7 @@ void Camera::render(const std::vector<DrawItem>& items) {
     if (qa != qb) return qa < qb;
     if (a->order != b->order) return a->order < b->order;
     if (qa >= 3000) return distance(a) > distance(b);
+    if (opaqueFrontToBack) return distance(a) < distance(b);
     return false;
   });
   // The eye in homogeneous world coordinates: an orthographic camera's is infinitely far behind it.

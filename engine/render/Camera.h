@@ -6,7 +6,8 @@
 // (Frustum.h), and its reach with sphericalFarCulling, and no empty ones; of a mesh with cull
 // ranges, only the ranges it does not leave out (Mesh::cullRanges). A perspective camera draws an
 // item's far mesh instead of its mesh from the item's far distance on (DrawItem::farMesh).
-// Cameras draw in order of depth, lowest first. After drawing, the camera calls, on the
+// Opaque meshes go in scene order, or nearest first with opaqueFrontToBack; blended ones farthest
+// first. Cameras draw in order of depth, lowest first. After drawing, the camera calls, on the
 // components of its own object, in component order:
 //   1. PostRenderHook::onPostRender(), with the camera's image as the current target and viewport;
 //   2. ImageEffect::onRenderImage(source, destination) as a chain: each effect's destination is
@@ -77,6 +78,11 @@ class Camera : public Component {
   // to the sides of the view, where the far plane alone reaches further (ViewReach.h). For scenes
   // whose fog is full at that distance, so what is left out would show in the fog's colour anyway.
   bool sphericalFarCulling = false;
+  // Draws the opaque meshes (queues below 3000) of one queue and sorting order nearest first
+  // instead of in scene order, so that what they hide fails the depth test before it is shaded:
+  // the same picture where they test depth, in less time where much lies behind much. Off for
+  // scenes that draw opaque meshes without a depth test, whose order is the picture.
+  bool opaqueFrontToBack = false;
   CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
   Color backgroundColor{0.19f, 0.3f, 0.47f, 1.0f};
   float depth = 0.0f;

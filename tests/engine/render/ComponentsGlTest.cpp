@@ -132,6 +132,42 @@ TEST_F(SceneGl, SphericalFarCullingLeavesOutWhatIsBeyondTheFarDistance) {
 
 // A red quad whose box reaches 2 towards a perspective camera 10 away (a vertex no triangle uses):
 // the camera measures from that box whether to draw the green far quad instead.
+// Two quads, the far one first in the scene, in front of a camera at z = -10. With the depth test
+// the near one shows whatever the order; without it the one drawn last does, which tells the order.
+TEST_F(SceneGl, OpaqueFrontToBackDrawsTheNearestOpaqueMeshFirst) {
+  Camera* cam = camera(0);
+  cam->orthographic = false;
+  auto quadAt = [&](const char* name, Color32 colour, float z, const std::shared_ptr<Material>& material) {
+    auto m = std::make_shared<Mesh>();
+    m->positions = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}};
+    m->colors.assign(4, colour);
+    m->indices = {0, 1, 2, 0, 2, 3};
+    Object* o = engine.scene().createObject(name);
+    o->setLocalPosition({0, 0, z});
+    o->addComponent<MeshFilter>()->setMesh(m);
+    o->addComponent<MeshRenderer>()->setSharedMaterial(material);
+  };
+  auto tested = std::make_shared<Material>(Shader::find("Unlit"));
+  auto untested = std::make_shared<Material>(Shader::find("Unlit"));
+  untested->renderState.depthTest = false;
+  struct Case {
+    bool frontToBack, depthTest;
+    Color32 shows;
+  };
+  const Color32 red{255, 0, 0, 255}, green{0, 255, 0, 255};
+  for (const Case& c :
+       {Case{false, true, red}, Case{true, true, red}, Case{false, false, red}, Case{true, false, green}}) {
+    for (Object* o : engine.scene().roots())
+      if (o->name() != "Camera") engine.scene().destroy(o);
+    engine.step(0.02f);
+    quadAt("Far", green, 5, c.depthTest ? tested : untested);
+    quadAt("Near", red, 0, c.depthTest ? tested : untested);
+    cam->opaqueFrontToBack = c.frontToBack;
+    engine.step(0.02f);
+    EXPECT_EQ(screen().at(32, 32), c.shows) << "front to back " << c.frontToBack << ", depth test " << c.depthTest;
+  }
+}
+
 TEST_F(SceneGl, PerspectiveCamerasDrawTheFarMeshFromItsDistanceOn) {
   Camera* cam = camera(0);
   cam->fieldOfView = 2 * glm::degrees(std::atan(0.1f));  // 1 up and 1 across at z = 0, as orthographic
