@@ -7,7 +7,9 @@
 #include <type_traits>
 
 #include "voxel/meshers/DensityColors.h"
+#include "voxel/meshers/ColorCache.h"
 #include "voxel/meshers/FaceCorners.h"
+#include "voxel/meshers/FaceWriter.h"
 
 namespace VoxelEngine {
 namespace {
@@ -79,39 +81,6 @@ struct VoxelReader {
   }
 };
 
-class FaceWriter {
- public:
-  explicit FaceWriter(pl::Mesh& mesh) : mesh_(mesh) {}
-
-  // The face of the box centred at centre, half its size along each axis, that looks towards d (on
-  // the box's lower plane across d), with its corners' light levels as FaceCorners::PackedLevels
-  // gives them.
-  // Lit as if it looked along normal when one is given.
-  void Add(std::int32_t d, const pl::Vec3& centre, const pl::Vec3& half, pl::Color32 color, std::uint32_t levels,
-           const pl::Vec3* litAs = nullptr) {
-    const std::uint32_t b = static_cast<std::uint32_t>(mesh_.positions.size());
-    // Far faces are bigger than the voxel faces of their neighbours: they reach a little past
-    // their cells across their plane (FaceCorners::kOverlap).
-    pl::Vec3 reach = half + pl::Vec3(FaceCorners::kOverlap);
-    reach[d >> 1] = half[d >> 1];
-    const pl::Vec3& normal = litAs ? *litAs : MeshBuilder::directionNormals[static_cast<std::size_t>(d)];
-    for (std::int32_t j = 0; j < 4; ++j) {
-      const std::int8_t* s = FaceCorners::kSigns[d][j];
-      mesh_.positions.push_back(centre + reach * pl::Vec3(s[0], s[1], s[2]));  // per axis
-      mesh_.normals.push_back(normal);
-      mesh_.colors.push_back(MeshBuilder::LightColorAdjust(color, static_cast<std::int32_t>((levels >> (2 * j)) & 3u)));
-    }
-    // Split along the lighter diagonal, as the ambient-occlusion mesher does.
-    const std::uint32_t alongV1V3[6] = {b + 1, b + 2, b + 3, b + 1, b + 3, b};
-    const std::uint32_t alongV0V2[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
-    const std::uint32_t* tri = ((levels >> 8) & 1u) != 0 ? alongV1V3 : alongV0V2;
-    mesh_.indices.insert(mesh_.indices.end(), tri, tri + 6);
-  }
-
- private:
-  pl::Mesh& mesh_;
-};
-
 std::uint32_t Levels(std::int32_t d, std::uint32_t block) {
   return FaceCorners::kLevelTable.levels[static_cast<std::size_t>(d)][block];
 }
@@ -137,17 +106,7 @@ std::unique_ptr<pl::Mesh> BuildFarMesh(const MeshInput& input, MeshContext& cont
   const Shape shape{voxels, cells};
   const VoxelReader reader(input);
 
-  // DensityColor depends on the density byte alone: each byte's colour is asked for once.
-  pl::Color32 byteColors[256];
-  std::uint64_t known[4] = {0, 0, 0, 0};
-  auto colorOf = [&](Voxel v) {
-    const std::uint8_t b = v._densityByte;
-    if (((known[b >> 6] >> (b & 63)) & 1u) == 0) {
-      byteColors[b] = colors.DensityColor(v);
-      known[b >> 6] |= 1ull << (b & 63);
-    }
-    return byteColors[b];
-  };
+  ColorCache colorOf(colors);
   // The colour of a coarse cell of the box: its solid voxel nearest the surface.
   auto cellColor = [&](const Coords& c) {
     Voxel pick = Voxel::FromByte(255);
@@ -182,20 +141,15 @@ std::unique_ptr<pl::Mesh> BuildFarMesh(const MeshInput& input, MeshContext& cont
     };
     const std::int32_t lower = 2 * a, upper = 2 * a + 1;  // Left / Right, Down / Up, Back / Forward
     // The open-side layer around (p, q) at along, in the shape or in the coarse cells.
-    auto shapeBlock = [&](std::int32_t along, std::int32_t p, std::int32_t q) {
-      std::uint32_t block = 0;
+    auto block = [&](const auto& solid, std::int32_t along, std::int32_t p, std::int32_t q) {
+      std::uint32_t bits = 0;
       for (std::int32_t du = -1; du <= 1; ++du)
         for (std::int32_t dv = -1; dv <= 1; ++dv)
-          block |= static_cast<std::uint32_t>(shape.Solid(at(along, p + du, q + dv))) << ((du + 1) * 3 + (dv + 1));
-      return block;
+          bits |= static_cast<std::uint32_t>(solid.Solid(at(along, p + du, q + dv))) << ((du + 1) * 3 + (dv + 1));
+      return bits;
     };
-    auto cellBlock = [&](std::int32_t along, std::int32_t p, std::int32_t q) {
-      std::uint32_t block = 0;
-      for (std::int32_t du = -1; du <= 1; ++du)
-        for (std::int32_t dv = -1; dv <= 1; ++dv)
-          block |= static_cast<std::uint32_t>(cells.Solid(at(along, p + du, q + dv))) << ((du + 1) * 3 + (dv + 1));
-      return block;
-    };
+    auto shapeBlock = [&](std::int32_t along, std::int32_t p, std::int32_t q) { return block(shape, along, p, q); };
+    auto cellBlock = [&](std::int32_t along, std::int32_t p, std::int32_t q) { return block(cells, along, p, q); };
 
     // Between coarse cells: on the lower plane of cell c, two voxels wide. Faces without shaded
     // corners that look the same way in the same colour are drawn as one rectangle (greedily:
@@ -271,7 +225,9 @@ std::unique_ptr<pl::Mesh> BuildFarMesh(const MeshInput& input, MeshContext& cont
           centre[v] = static_cast<float>(q + q1) - 0.5f;
           half[u] = static_cast<float>(p1 - p + 1);
           half[v] = static_cast<float>(q1 - q + 1);
-          faces.Add(f.d, centre, half, f.color, f.levels);
+          // Far faces are bigger than the voxel faces of their neighbours: they reach a little
+          // past their cells (FaceCorners::kOverlap).
+          faces.Add(f.d, centre, FaceWriter::Overlapping(half, f.d), f.color, f.levels);
         }
     }
 
@@ -300,7 +256,7 @@ std::unique_ptr<pl::Mesh> BuildFarMesh(const MeshInput& input, MeshContext& cont
         const std::uint32_t block =
             bits == (bits & (0u - bits)) ? shapeBlock(openAlong, p0, q0) : cellBlock(openCell, cp, cq);
         // Lit as the ground, unshaded as well: the cells beside such a face are the ground it stands on.
-        faces.Add(d, centre, half, colorOf(bits), litAs ? 0u : Levels(d, block), litAs);
+        faces.Add(d, centre, FaceWriter::Overlapping(half, d), colorOf(bits), litAs ? 0u : Levels(d, block), litAs);
       };
       if (mask == 15u) return rect(15u, 0, 1, 0, 1);
       for (std::int32_t dp = 0; dp < 2; ++dp) {  // pairs along q

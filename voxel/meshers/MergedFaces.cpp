@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "voxel/meshers/FaceCorners.h"
+#include "voxel/meshers/FaceWriter.h"
 #include "voxel/meshers/MeshBuilder.h"
 
 namespace VoxelEngine {
@@ -84,6 +85,7 @@ std::unique_ptr<pl::Mesh> MergeFlatFaces(const pl::Mesh& m) {
   out->normals.reserve(m.normals.size());
   out->colors.reserve(m.colors.size());
   out->indices.reserve(m.indices.size());
+  FaceWriter writer(*out);
   // The faces kept as they are, and the flat ones by direction and plane.
   std::vector<GridFace> flat;
   std::vector<std::uint32_t> count(6 * kPlanes, 0);
@@ -155,25 +157,17 @@ std::unique_ptr<pl::Mesh> MergeFlatFaces(const pl::Mesh& m) {
           n == 1 ? f.color
                  : pl::Color32{static_cast<std::uint8_t>((r + n / 2) / n), static_cast<std::uint8_t>((g + n / 2) / n),
                                static_cast<std::uint8_t>((b + n / 2) / n), f.color.a};
-      // The rectangle's corners in the order the meshers give a face of its direction.
+      // The rectangle, unshaded (either diagonal gives its one colour).
       const std::int32_t axis = f.d >> 1, ua = axis == 0 ? 1 : 0, va = axis == 2 ? 1 : 2;
       pl::Vec3 centre(0.0f), half(0.5f);
       centre[axis] = static_cast<float>(f.plane - 1);
       centre[ua] = 0.5f * static_cast<float>(u0 + u1) - 1.0f;
       centre[va] = 0.5f * static_cast<float>(v0 + v1) - 1.0f;
+      half[ua] = 0.5f * static_cast<float>(u1 - u0 + 1);
+      half[va] = 0.5f * static_cast<float>(v1 - v0 + 1);
       // A rectangle's edges meet its neighbours' corners midway (T-junctions), where rounding can
       // leave pixels between them unlit: it reaches kOverlap past its cells, which covers them.
-      const float grow = n == 1 ? 0.0f : FaceCorners::kOverlap;
-      half[ua] = 0.5f * static_cast<float>(u1 - u0 + 1) + grow;
-      half[va] = 0.5f * static_cast<float>(v1 - v0 + 1) + grow;
-      const std::uint32_t base = static_cast<std::uint32_t>(out->positions.size());
-      for (std::int32_t j = 0; j < 4; ++j) {
-        const std::int8_t* s = FaceCorners::kSigns[f.d][j];
-        out->positions.push_back(centre + half * pl::Vec3(s[0], s[1], s[2]));
-        out->normals.push_back(MeshBuilder::directionNormals[static_cast<std::size_t>(f.d)]);
-        out->colors.push_back(color);
-      }
-      for (std::uint32_t o : {0u, 1u, 2u, 0u, 2u, 3u}) out->indices.push_back(base + o);
+      writer.Add(f.d, centre, n == 1 ? half : FaceWriter::Overlapping(half, f.d), color, 0u);
     }
   }
   out->markChanged();

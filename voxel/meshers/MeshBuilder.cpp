@@ -27,6 +27,7 @@
 
 #include "engine/core/CurrentContext.h"
 #include "engine/core/Engine.h"
+#include "voxel/meshers/ColorCache.h"
 #include "voxel/meshers/DensityColors.h"
 #include "voxel/meshers/FaceCorners.h"
 #include "voxel/storage/Chunk.h"
@@ -251,32 +252,6 @@ void BuildRowMasks(const Neighbourhood& n, std::int32_t lo, RowMasks& rowMasks) 
     rowBits(n.src[mx] + xOffset, lo < 0 || x >= 0 ? n.src[mx | 4u] + xOffset : nullptr, 32, out + 2);
   }
 }
-
-// DensityColor depends on the density byte alone (and the generator's colour settings, which do
-// not change during a build), so each byte's colour is asked for once per build at most.
-class ColorCache {
- public:
-  explicit ColorCache(const DensityColors& gen) : gen_(gen) {}
-  pl::Color32 operator()(Voxel v) {
-    const std::uint8_t b = v._densityByte;
-    const std::uint64_t bit = 1ull << (b & 63);
-    std::uint64_t& word = known_[b >> 6];
-    if ((word & bit) == 0) {
-      const pl::Color32 c = gen_.DensityColor(v);
-      std::memcpy(&colors_[b], &c, 4);
-      word |= bit;
-    }
-    pl::Color32 c;
-    std::memcpy(static_cast<void*>(&c), &colors_[b], 4);
-    return c;
-  }
-
- private:
-  const DensityColors& gen_;
-  std::uint64_t known_[4] = {0, 0, 0, 0};
-  // As raw bytes: a colour is only read after it is written, so the table is never cleared.
-  std::uint32_t colors_[256];
-};
 
 // The number of faces the walk over cells lo..lo + 31 emits: one per differing pair. Each
 // row's count is kept too, in the context's rowFaces, and which rows have any; a row without a

@@ -1,6 +1,7 @@
 #include "voxel/render/ChunkRenderObject.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "engine/core/Scene.h"
 #include "voxel/render/FaceGroups.h"
@@ -49,20 +50,30 @@ void ChunkRenderObject::SetMesh(std::unique_ptr<pl::Mesh> mesh) {
 
 const pl::Mesh* ChunkRenderObject::mesh() const { return meshFilter ? meshFilter->sharedMesh().get() : nullptr; }
 
+namespace {
+
+// Puts a level of detail into the filter: grouped as the mesh is, drawn from distance on; none
+// clears the level.
+void SetLevel(pl::MeshFilter* filter, const char* caller, std::unique_ptr<pl::Mesh> level, float distance,
+              void (pl::MeshFilter::*set)(std::shared_ptr<pl::Mesh>), float pl::MeshFilter::*levelDistance) {
+  if (!filter) throw std::logic_error(std::string("ChunkRenderObject: ") + caller + " before Setup");
+  if (level) GroupFacesByDirection(*level);
+  filter->*levelDistance = level ? distance : 0.0f;
+  (filter->*set)(std::shared_ptr<pl::Mesh>(std::move(level)));
+}
+
+}  // namespace
+
 void ChunkRenderObject::SetFarMesh(std::unique_ptr<pl::Mesh> farMesh, float distance) {
-  if (!meshFilter) throw std::logic_error("ChunkRenderObject: SetFarMesh before Setup");
-  if (farMesh) GroupFacesByDirection(*farMesh);
-  meshFilter->farMeshDistance = farMesh ? distance : 0.0f;
-  meshFilter->setFarMesh(std::shared_ptr<pl::Mesh>(std::move(farMesh)));
+  SetLevel(meshFilter.get(), "SetFarMesh", std::move(farMesh), distance, &pl::MeshFilter::setFarMesh,
+           &pl::MeshFilter::farMeshDistance);
 }
 
 const pl::Mesh* ChunkRenderObject::farMesh() const { return meshFilter ? meshFilter->sharedFarMesh().get() : nullptr; }
 
 void ChunkRenderObject::SetMidMesh(std::unique_ptr<pl::Mesh> midMesh, float distance) {
-  if (!meshFilter) throw std::logic_error("ChunkRenderObject: SetMidMesh before Setup");
-  if (midMesh) GroupFacesByDirection(*midMesh);
-  meshFilter->midMeshDistance = midMesh ? distance : 0.0f;
-  meshFilter->setMidMesh(std::shared_ptr<pl::Mesh>(std::move(midMesh)));
+  SetLevel(meshFilter.get(), "SetMidMesh", std::move(midMesh), distance, &pl::MeshFilter::setMidMesh,
+           &pl::MeshFilter::midMeshDistance);
 }
 
 const pl::Mesh* ChunkRenderObject::midMesh() const { return meshFilter ? meshFilter->sharedMidMesh().get() : nullptr; }
